@@ -1,0 +1,84 @@
+// Micro-benchmarks of the hot paths: the line reader over a listing, the
+// file-entry test, and the menu writer.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/listing_scan.h"
+#include "bbsdata/line_reader.h"
+#include "menu/menu_writer.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+Text SampleListing(size_t bytes) {
+  Text listing;
+  unsigned n = 0;
+  while (listing.size() < bytes) {
+    if (n % 4 == 3) {
+      listing += Text(31, ' ') + "| Continued description of the file above, line two.\r\n";
+    } else {
+      listing += MakeListingEntry("FILE" + std::to_string(n % 10000) + ".ZIP",
+                                  std::to_string((n * 7919u) % 9999999u), "05-17-94",
+                                  "A useful program for the sysop, shareware") + "\r\n";
+    }
+    ++n;
+  }
+  return listing;
+}
+
+void BM_ReadLine(benchmark::State& state) {
+  char folder[] = "/tmp/listpage-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return;
+  const std::string path = std::string(folder) + "/LISTING";
+  const Text listing = SampleListing(8 << 20);
+  std::ofstream(path, std::ios::binary) << listing;
+  static LineReader reader;
+  for (auto _ : state) {
+    int16_t endFlag = 0;
+    size_t lines = 0;
+    do {
+      benchmark::DoNotOptimize(ReadLine(reader, path, endFlag));
+      ++lines;
+    } while (endFlag == 0);
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * listing.size()));
+  unlink(path.c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
+
+void BM_IsFileEntry(benchmark::State& state) {
+  const Text entry = MakeListingEntry("PROG1.ZIP", "12345", "05-17-94", "A program");
+  const Text continuation = Text(31, ' ') + "| more text";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(IsFileEntry(entry));
+    benchmark::DoNotOptimize(IsFileEntry(continuation));
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_IsFileEntry);
+
+void BM_MakeMenuText(benchmark::State& state) {
+  DirectoryTable table;
+  SizeDirectoryTable(table, static_cast<int>(state.range(0)));
+  for (int r = 1; r <= table.RowCount; ++r) {
+    DirectoryRow& row = table.Row(r);
+    row.NumberText = "001";
+    row.Description = RepeatChar(36, 0xFA);
+    row.FilesText = "[        1]";
+    row.BytesText = "[         12,345]";
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MakeMenuText(table, "        1", "         12,345"));
+  }
+  state.SetItemsProcessed(state.iterations() * table.RowCount);
+}
+BENCHMARK(BM_MakeMenuText)->Arg(25)->Arg(32767)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,180 @@
+#include "menu/menu_writer.h"
+
+#include <cstdio>
+
+#include "menu/menu_templates.h"
+#include "platform/dos_path.h"
+#include "platform/replace_file.h"
+
+namespace {
+
+// The templates' bytes, made once.
+struct MenuBytes {
+  Text TitleBarLine = MenuTemplate(menu_template::TitleBarLine);
+  Text ColourResetLine = MenuTemplate(menu_template::ColourResetLine);
+  Text OuterBoxTop = MenuTemplate(menu_template::OuterBoxTop);
+  Text ColumnBoxTop = MenuTemplate(menu_template::ColumnBoxTop);
+  Text ColumnHeadings = MenuTemplate(menu_template::ColumnHeadings);
+  Text ColumnBoxBottom = MenuTemplate(menu_template::ColumnBoxBottom);
+  Text RowStart = MenuTemplate(menu_template::RowStart);
+  Text CellJoin = MenuTemplate(menu_template::CellJoin);
+  Text RowEnd = MenuTemplate(menu_template::RowEnd);
+  Text TotalsBoxTop = MenuTemplate(menu_template::TotalsBoxTop);
+  Text TotalsStart = MenuTemplate(menu_template::TotalsStart);
+  Text TotalsMiddle = MenuTemplate(menu_template::TotalsMiddle);
+  Text TotalsEnd = MenuTemplate(menu_template::TotalsEnd);
+  Text TotalsBoxBottom = MenuTemplate(menu_template::TotalsBoxBottom);
+  Text OuterBoxBottom = MenuTemplate(menu_template::OuterBoxBottom);
+  Text MorePageBreak = MenuTemplate(menu_template::MorePageBreak);
+  Text BlankRow = MenuTemplate(menu_template::BlankRow);
+  Text PageRestart = MenuTemplate(menu_template::PageRestart);
+  Text MenuEnd = MenuTemplate(menu_template::MenuEnd);
+  Text FillerRow = MenuTemplate(menu_template::FillerRow);
+  Text Bar = MenuTemplate("│");
+};
+
+const MenuBytes& Bytes() {
+  static const MenuBytes bytes;
+  return bytes;
+}
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kCtrlZ = '\x1a';
+constexpr size_t kFlushSize = 64 * 1024;
+
+// Collects the file's lines; with a replacement attached, hands them on in
+// large writes so that memory stays small however many rows there are.
+struct MenuOutput {
+  Text Buffer;
+  FileReplacement* File = nullptr;
+
+  void Line(const Text& text) {
+    Buffer += text;
+    Buffer += kLineEnd;
+    if (File != nullptr && Buffer.size() >= kFlushSize) Flush();
+  }
+  void Flush() {
+    if (File != nullptr) WriteReplacement(*File, Buffer.data(), Buffer.size());
+    Buffer.clear();
+  }
+};
+
+Text RowLine(const DirectoryRow& row) {
+  const MenuBytes& b = Bytes();
+  Text line;
+  line.reserve(140);
+  line += b.RowStart;
+  line += row.NumberText;
+  line += b.Bar;
+  line += b.CellJoin;
+  line += row.Description;
+  line += b.Bar;
+  line += b.CellJoin;
+  line += row.FilesText;
+  line += b.Bar;
+  line += b.CellJoin;
+  line += row.BytesText;
+  line += b.RowEnd;
+  return line;
+}
+
+void WriteTotalsBox(MenuOutput& out, const Text& totalFilesField, const Text& totalBytesField) {
+  const MenuBytes& b = Bytes();
+  out.Line(b.ColumnBoxBottom);
+  out.Line(b.TotalsBoxTop);
+  out.Line(b.TotalsStart + totalFilesField + b.TotalsMiddle + totalBytesField + b.TotalsEnd);
+  out.Line(b.TotalsBoxBottom);
+  out.Line(b.OuterBoxBottom);
+}
+
+void WritePageBreak(MenuOutput& out) {
+  const MenuBytes& b = Bytes();
+  out.Line(b.MorePageBreak);
+  for (int i = 0; i < 10; ++i) out.Line(b.BlankRow);
+  out.Line(b.PageRestart);
+}
+
+void WriteMultiPageEnd(MenuOutput& out) { out.Line(Bytes().MenuEnd + kCtrlZ); }
+
+void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
+               const Text& totalBytesField) {
+  const MenuBytes& b = Bytes();
+  out.Line(b.TitleBarLine);
+  out.Line(b.ColourResetLine);
+  out.Line(b.OuterBoxTop);
+  out.Line(b.ColumnBoxTop);
+  out.Line(b.ColumnHeadings);
+  out.Line(b.ColumnBoxBottom);
+  out.Line(b.ColumnBoxTop);  // opens the boxes around the table rows
+  const int rowCount = table.RowCount;
+  for (int r = 1; r <= rowCount; ++r) {
+    out.Line(RowLine(table.Row(r)));
+    if (r == 10 || (rowCount <= 10 && r == rowCount)) {
+      // The end of the first page: the totals box, drawn once.
+      WriteTotalsBox(out, totalFilesField, totalBytesField);
+      if (r == rowCount) {
+        char end[16];
+        std::snprintf(end, sizeof end, "\x1b[%d;1H", rowCount + 13);
+        out.Line(end + Text(1, kCtrlZ));
+      } else {
+        WritePageBreak(out);
+      }
+    } else if (r % 10 == 0) {
+      if (r == rowCount) {
+        WriteMultiPageEnd(out);
+      } else {
+        WritePageBreak(out);
+      }
+    } else if (r == rowCount) {
+      // The last page is padded to ten rows.
+      for (int i = 0; i < 10 - rowCount % 10; ++i) out.Line(b.FillerRow);
+      WriteMultiPageEnd(out);
+    }
+  }
+}
+
+}  // namespace
+
+Text MenuTemplate(std::string_view shown) {
+  struct Glyph {
+    std::string_view Utf8;
+    char Byte;
+  };
+  static constexpr Glyph kGlyphs[] = {
+      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'}, {"│", '\xb3'},
+      {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
+  };
+  Text bytes;
+  size_t i = 0;
+  while (i < shown.size()) {
+    bool matched = false;
+    for (const Glyph& glyph : kGlyphs) {
+      if (shown.substr(i, glyph.Utf8.size()) == glyph.Utf8) {
+        bytes.push_back(glyph.Byte);
+        i += glyph.Utf8.size();
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) bytes.push_back(shown[i++]);
+  }
+  return bytes;
+}
+
+Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
+                  const Text& totalBytesField) {
+  MenuOutput out;
+  WriteMenu(out, table, totalFilesField, totalBytesField);
+  return out.Buffer;
+}
+
+void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
+                   const Text& totalFilesField, const Text& totalBytesField) {
+  FileReplacement file;
+  if (!BeginFileReplacement(ResolveHostPath(menuFilePath), file)) return;
+  MenuOutput out;
+  out.File = &file;
+  WriteMenu(out, table, totalFilesField, totalBytesField);
+  out.Flush();
+  FinishFileReplacement(file);
+}

@@ -1,0 +1,20 @@
+// The directory menu display file: a boxed table of every directory of the
+// conference, ten rows to a page, with the totals box drawn once.
+#ifndef LISTPAGE_MENU_MENU_WRITER_H_
+#define LISTPAGE_MENU_MENU_WRITER_H_
+
+#include "records/directory_table.h"
+#include "text/text.h"
+
+// The whole display file for the table and the two totals texts (9 and 15
+// characters, written byte for byte).
+Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
+                  const Text& totalBytesField);
+
+// Writes the display file at MenuFilePath (a DOS path). The new menu replaces
+// the old one only once every byte of it is on disk; any failure leaves the
+// old file as it was. Nothing is reported.
+void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
+                   const Text& totalFilesField, const Text& totalBytesField);
+
+#endif  // LISTPAGE_MENU_MENU_WRITER_H_

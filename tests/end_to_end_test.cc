@@ -1,0 +1,174 @@
+// Runs the real listpage program on boards built in temporary folders.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "menu/menu_writer.h"
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string kListpage = LISTPAGE_BINARY;
+
+// Records name DOS paths in upper case; the files on disk are in lower or
+// mixed case, as after copying a board from a DOS machine.
+const char kBoard[] = R"(board-title   The Test Board BBS
+conference-file pcb/main/cnames.dat
+conference 0
+  name Main Board
+  upload-listing C:\PCB\UPLOADS\UPLOADS.LST
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+conference 1
+  name No Dirs
+  menu-file C:\PCB\GEN\NODIRS
+  directory-list C:\PCB\GEN\NONE.LST
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\DIR1 | Utilities
+  C:\PCB\DIR\DIR2 |   Games
+  C:\PCB\DIR\GONE | Missing listing
+listing pcb/dir/dir1
+  | Utilities for the sysop
+  |
+  + PROG1.ZIP 12345 05-17-94 A program
+  |                                 continued description
+  + PROG2.ZIP 100 01-01-80 Another
+  + OLD.ZIP 999 12-31-79 Too old to count
+listing pcb/dir/Dir2 read-only
+  + GAME.ZIP 5000 12-31-99 A game
+listing pcb/Uploads/uploads.lst ctrl-z
+  + NEW.ZIP 42 06-01-95 New upload
+file pcb/gen/dirmenu
+  | the old menu
+)";
+
+Text Dots(int n) { return RepeatChar(n, 0xFA); }
+
+struct EndToEnd : ::testing::Test {
+  TempFolder board;
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+  }
+  ProgramResult Run(const std::vector<std::string>& arguments, long fileSizeLimit = 0) {
+    return RunProgram(kListpage, arguments, board.Path(), fileSizeLimit);
+  }
+  std::string File(const std::string& path) { return ReadWholeFile(board.Path() + "/" + path); }
+};
+
+DirectoryTable ExpectedMainTable() {
+  DirectoryTable table;
+  SizeDirectoryTable(table, 4);
+  const struct {
+    const char* Description;
+    const char* Files;
+    const char* Bytes;
+  } rows[] = {{"Utilities", "2", "12,445"},
+              {"Games", "1", "5,000"},
+              {"Missing listing", "0", "0"},
+              {"New Uploads", "1", "42"}};
+  for (int r = 1; r <= 4; ++r) {
+    DirectoryRow& row = table.Row(r);
+    row.NumberText = "00" + std::to_string(r);
+    row.Description = SetFieldLeft(rows[r - 1].Description, 36);
+    row.Description.replace(std::strlen(rows[r - 1].Description),
+                            36 - std::strlen(rows[r - 1].Description),
+                            Dots(36 - static_cast<int>(std::strlen(rows[r - 1].Description))));
+    row.FilesText = "[" + SetFieldRight(rows[r - 1].Files, 9) + "]";
+    row.BytesText = "[" + SetFieldRight(rows[r - 1].Bytes, 15) + "]";
+  }
+  return table;
+}
+
+TEST_F(EndToEnd, WholeRunOnDosPathsInAnotherCase) {
+  const TreeSnapshot before = SnapshotTree(board.Path());
+  const ProgramResult result = Run({"0", "C:\\PCB\\MAIN\\CNAMES.DAT"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  // One line end for each of the first ten table rows and one at the close.
+  EXPECT_EQ(result.Output, "\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(File("pcb/gen/dirmenu"),
+            MakeMenuText(ExpectedMainTable(), "        4", "         17,487"));
+
+  // Only the menu changed and the missing listing was created empty, under
+  // the folder found in another case and with its name as written.
+  const auto changes = TreeChanges(before, SnapshotTree(board.Path()));
+  EXPECT_EQ(changes, (std::map<std::string, std::string>{{"/pcb/dir/GONE", "added"},
+                                                         {"/pcb/gen/dirmenu", "changed"}}));
+  EXPECT_EQ(File("pcb/dir/GONE"), "");
+}
+
+TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
+  const std::string menu = board.Path() + "/pcb/gen/dirmenu";
+  chmod(menu.c_str(), 0640);
+  ASSERT_EQ(rename(menu.c_str(), (board.Path() + "/pcb/gen/real-menu").c_str()), 0);
+  ASSERT_EQ(symlink("real-menu", menu.c_str()), 0);
+  EXPECT_EQ(Run({"0", "pcb/main/cnames.dat"}).ExitStatus, 0);
+  struct stat info;
+  ASSERT_EQ(lstat(menu.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(stat(menu.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(File("pcb/gen/real-menu").size(), 669u + 4 * 140 + 545 + 10);
+}
+
+TEST_F(EndToEnd, EarlyExitsChangeNothing) {
+  const std::vector<std::vector<std::string>> commandLines = {
+      {}, {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"}};
+  const TreeSnapshot before = SnapshotTree(board.Path());
+  for (const auto& arguments : commandLines) {
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Output, "");
+    EXPECT_EQ(result.Errors, "");
+  }
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Path())).empty());
+
+  // Without LISTPAGE.CNF nothing happens whatever the command line says.
+  ASSERT_EQ(unlink((board.Path() + "/LISTPAGE.CNF").c_str()), 0);
+  const TreeSnapshot withoutConfiguration = SnapshotTree(board.Path());
+  const ProgramResult result = Run({"0", "pcb/main/cnames.dat"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Output, "");
+  EXPECT_TRUE(TreeChanges(withoutConfiguration, SnapshotTree(board.Path())).empty());
+}
+
+TEST_F(EndToEnd, MissingDirectoryListWritesTheHeaderOnly) {
+  const ProgramResult result = Run({"1", "pcb/main/cnames.dat"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Output, "\r\n");  // the closing line end only
+  EXPECT_EQ(File("pcb/gen/NODIRS"), MakeMenuText(DirectoryTable(), "", ""));
+  EXPECT_EQ(File("pcb/gen/NODIRS").size(), 669u);
+}
+
+TEST_F(EndToEnd, MenuThatCannotBeWrittenIsLeftAlone) {
+  const std::string oldMenu = File("pcb/gen/dirmenu");
+  // A write that fails part way (here a file-size limit) leaves the old menu.
+  ProgramResult result = Run({"0", "pcb/main/cnames.dat"}, 1000);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(File("pcb/gen/dirmenu"), oldMenu);
+  // A read-only menu is not replaced, not even by root.
+  chmod((board.Path() + "/pcb/gen/dirmenu").c_str(), 0444);
+  result = Run({"0", "pcb/main/cnames.dat"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(File("pcb/gen/dirmenu"), oldMenu);
+  // No temporary file stays behind.
+  const TreeSnapshot after = SnapshotTree(board.Path());
+  for (const auto& [path, entry] : after) EXPECT_EQ(path.find(".tmp"), std::string::npos) << path;
+
+  // A menu whose folder is missing is simply not written.
+  std::filesystem::remove_all(board.Path() + "/pcb/gen/");
+  std::string error;
+  ASSERT_TRUE(BuildBoard("directory-list pcb/gen/dir.lst\n  C:\\PCB\\DIR\\DIR1 | x\n",
+                         board.Path() + "/elsewhere", error));
+  result = Run({"0", "pcb/main/cnames.dat"});
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_FALSE(std::filesystem::exists(board.Path() + "/pcb/gen"));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// A picture of a folder tree (every entry's kind, permission bits and
+// content) so a test can say exactly what a run changed.
+#ifndef LISTPAGE_TESTS_TREE_SNAPSHOT_H_
+#define LISTPAGE_TESTS_TREE_SNAPSHOT_H_
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/run_program.h"
+
+using TreeSnapshot = std::map<std::string, std::string>;
+
+inline TreeSnapshot SnapshotTree(const std::string& root) {
+  TreeSnapshot tree;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string path = it->path().string();
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) continue;
+    std::string entry = std::to_string(info.st_mode) + ":";
+    if (S_ISREG(info.st_mode)) entry += ReadWholeFile(path);
+    if (S_ISLNK(info.st_mode)) entry += std::filesystem::read_symlink(it->path(), ec).string();
+    tree[path.substr(root.size())] = entry;
+  }
+  return tree;
+}
+
+// The entries that differ between two pictures, added, removed or changed.
+inline std::map<std::string, std::string> TreeChanges(const TreeSnapshot& before,
+                                                      const TreeSnapshot& after) {
+  std::map<std::string, std::string> changes;
+  for (const auto& [path, entry] : after) {
+    auto old = before.find(path);
+    if (old == before.end()) changes[path] = "added";
+    else if (old->second != entry) changes[path] = "changed";
+  }
+  for (const auto& [path, entry] : before) {
+    if (!after.count(path)) changes[path] = "removed";
+  }
+  return changes;
+}
+
+#endif  // LISTPAGE_TESTS_TREE_SNAPSHOT_H_

@@ -1,0 +1,217 @@
+#include "text/numbers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int16_t kNotADate = -32768;
+// GroupingMask: eighteen digit positions and the "," that switches grouping on.
+constexpr size_t kGroupingWidth = 19;
+
+// The decimal digits of an exact value, rounded half-up to at most 15
+// significant digits with trailing zeros dropped, and the power of ten of
+// the first digit.
+struct Significant {
+  Text digits;
+  int exponent = 0;
+};
+
+Significant RoundToFifteenDigits(double magnitude) {
+  // glibc prints the exact binary value; 768 significant digits hold every
+  // finite double's full expansion (at most 767), so the sixteenth digit is
+  // never itself a rounded one.
+  char buffer[800];
+  std::snprintf(buffer, sizeof buffer, "%.767e", magnitude);
+  Text mantissa;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') mantissa.push_back(*p);
+  }
+  Significant result;
+  result.exponent = std::atoi(p + 1);
+  result.digits = mantissa.substr(0, 15);
+  if (mantissa.size() > 15 && mantissa[15] >= '5') {
+    int i = 14;
+    for (; i >= 0 && result.digits[static_cast<size_t>(i)] == '9'; --i) {
+      result.digits[static_cast<size_t>(i)] = '0';
+    }
+    if (i >= 0) {
+      ++result.digits[static_cast<size_t>(i)];
+    } else {
+      result.digits.insert(result.digits.begin(), '1');
+      result.digits.pop_back();
+      ++result.exponent;
+    }
+  }
+  while (result.digits.size() > 1 && result.digits.back() == '0') result.digits.pop_back();
+  return result;
+}
+
+Text ExponentForm(const Significant& s) {
+  Text text = s.digits.substr(0, 1) + "." + s.digits.substr(1);
+  text += s.exponent < 0 ? "D-" : "D+";
+  Text exponent = std::to_string(std::abs(s.exponent));
+  if (exponent.size() < 2) exponent.insert(exponent.begin(), '0');
+  return text + exponent;
+}
+
+// Reads one digit position of a date text: a "/" or "-" before it is passed
+// over, then a "." Returns false when the text ends first.
+bool ReadDatePosition(const Text& text, size_t& next, uint8_t& value) {
+  auto take = [&](unsigned char& byte) {
+    if (next >= text.size()) return false;
+    byte = static_cast<unsigned char>(text[next++]);
+    return true;
+  };
+  unsigned char byte = 0;
+  if (!take(byte)) return false;
+  if ((byte == '/' || byte == '-') && !take(byte)) return false;
+  if (byte == '.' && !take(byte)) return false;
+  value = static_cast<uint8_t>(byte - 48);
+  return true;
+}
+
+bool ReadDatePair(const Text& text, size_t& next, uint8_t& value) {
+  uint8_t first = 0;
+  uint8_t second = 0;
+  if (!ReadDatePosition(text, next, first) || !ReadDatePosition(text, next, second)) return false;
+  value = static_cast<uint8_t>(10 * first + second);
+  return true;
+}
+
+Text GroupDigits(const Text& digits) {
+  Text grouped;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[i]);
+  }
+  return grouped;
+}
+
+// Formats a number text made by IntegerText or RealText.
+Text GroupNumberText(const Text& number) {
+  const bool negative = !number.empty() && number[0] == '-';
+  Text integer;
+  Text fraction;
+  size_t i = 1;
+  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) integer.push_back(number[i]);
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
+      fraction.push_back(number[i]);
+    }
+  }
+  Text digits = integer;
+  if (i < number.size() && static_cast<unsigned char>(number[i]) >= 'D') {
+    // The exponent: one sign byte and exactly two digits.
+    const Text exponentText = number.substr(i + 1);
+    int exponent = 0;
+    for (size_t k = 1; k < 3 && k < exponentText.size(); ++k) {
+      exponent = exponent * 10 + (exponentText[k] - '0');
+    }
+    if (!exponentText.empty() && exponentText[0] == '-') {
+      digits.assign(1, '0');
+    } else {
+      digits = integer + fraction;
+      const int zeros = exponent - static_cast<int>(fraction.size());
+      if (zeros > 0) digits += Text(static_cast<size_t>(zeros), '0');
+    }
+  } else if (!fraction.empty() && fraction[0] >= '5') {
+    int k = static_cast<int>(digits.size()) - 1;
+    for (; k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k) digits[static_cast<size_t>(k)] = '0';
+    if (k >= 0) {
+      ++digits[static_cast<size_t>(k)];
+    } else {
+      digits.insert(digits.begin(), '1');
+    }
+  }
+  if (digits.empty()) digits.assign(1, '0');
+  Text grouped = GroupDigits(digits);
+  if (negative) grouped.insert(grouped.begin(), '-');
+  if (grouped.size() > kGroupingWidth) grouped = "%" + grouped.substr(grouped.size() - 18);
+  return grouped;
+}
+
+}  // namespace
+
+Text IntegerText(int32_t n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%s%lld", n < 0 ? "-" : " ",
+                std::llabs(static_cast<long long>(n)));
+  return buffer;
+}
+
+Text RealText(double x) {
+  // A sum of file sizes is never infinite or NaN; should one arrive, it
+  // still gets a number text: NaN that of 0, infinity that of the largest
+  // finite value.
+  if (std::isnan(x)) return " 0";
+  if (std::isinf(x)) x = std::copysign(std::numeric_limits<double>::max(), x);
+  if (x == 0) return " 0";
+  Text text = x < 0 ? "-" : " ";
+  const Significant s = RoundToFifteenDigits(x < 0 ? -x : x);
+  const int count = static_cast<int>(s.digits.size());
+  if (s.exponent >= 15) return text + ExponentForm(s);
+  if (s.exponent >= 0) {
+    const size_t before = static_cast<size_t>(s.exponent) + 1;
+    if (s.digits.size() <= before) return text + s.digits + Text(before - s.digits.size(), '0');
+    return text + s.digits.substr(0, before) + "." + s.digits.substr(before);
+  }
+  if (count - s.exponent <= 16) {
+    return text + "." + Text(static_cast<size_t>(-s.exponent - 1), '0') + s.digits;
+  }
+  return text + ExponentForm(s);
+}
+
+int32_t ParseInteger(const Text& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint32_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') break;
+    value = value * 10u + static_cast<uint32_t>(c - '0');
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+int16_t DateDayNumber(const Text& text) {
+  if (text.empty()) return kNotADate;
+  size_t next = 0;
+  uint8_t month = 0;
+  uint8_t day = 0;
+  uint8_t v = 0;
+  if (!ReadDatePair(text, next, month) || month < 1 || month > 12) return kNotADate;
+  if (!ReadDatePair(text, next, day) || day < 1 || day > 31) return kNotADate;
+  if (!ReadDatePair(text, next, v)) return kNotADate;
+  int year = 1900 + v;
+  if (next < text.size()) {
+    uint8_t w = 0;
+    if (!ReadDatePair(text, next, w)) return kNotADate;
+    year = 100 * v + w;
+    if (year < 1900 || year > 2065) return kNotADate;
+  }
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  auto leapYearsBelow = [](int y) { return (y + 3) / 4; };  // multiples of 4 in [0, y), y >= 0
+  int days = 365 * (year - 1980);
+  days += leapYearsBelow(year) - leapYearsBelow(1980);  // negative for years before 1980
+  days += kDaysBefore[month - 1] + day;
+  if (year % 4 == 0 && month >= 3) ++days;
+  // The count is a 16-bit quantity; a year far beyond 2065 wraps.
+  return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
+}
+
+Text GroupedNumber(int32_t n) { return GroupNumberText(IntegerText(n)); }
+
+Text GroupedNumber(double x) { return GroupNumberText(RealText(x)); }

@@ -1,0 +1,30 @@
+// Number and date helpers: decimal texts, parsing, the day number of a
+// listing date, and counts with thousands separators.
+#ifndef LISTPAGE_TEXT_NUMBERS_H_
+#define LISTPAGE_TEXT_NUMBERS_H_
+
+#include <cstdint>
+
+#include "text/text.h"
+
+// A sign position ("-" or one space) followed by the decimal digits.
+Text IntegerText(int32_t n);
+
+// A sign position followed by the value rounded to 15 significant digits:
+// plain digits below 10^15 ("1234", ".5"), else "1.23456789012346D+15".
+Text RealText(double x);
+
+// Leading spaces skipped, an optional sign, then digits with spaces between
+// them ignored, up to the first other byte. Wraps modulo 2^32.
+int32_t ParseInteger(const Text& text);
+
+// The day number of a date text, 1 for 01-01-80, or -32768 when the text is
+// not a date (or would have to be read past its end).
+int16_t DateDayNumber(const Text& text);
+
+// The number with a comma before every group of three digits, no blanks;
+// a result longer than 19 characters becomes "%" and its last 18.
+Text GroupedNumber(int32_t n);
+Text GroupedNumber(double x);
+
+#endif  // LISTPAGE_TEXT_NUMBERS_H_
