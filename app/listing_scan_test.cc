@@ -76,7 +76,8 @@ TEST(FileEntry, Dates) {
   } cases[] = {
       {"01-01-80", true},  {"12-31-79", false}, {"05-17-94", true},  {"12-31-99", true},
       {"00-10-95", false}, {"13-01-95", false}, {"01-00-95", false}, {"01-32-95", false},
-      {"02-31-95", true},  {"01/15/95", true},  {"01-15-19", false},
+      // An entry needs "-" in columns 26 and 29, whatever the date check accepts.
+      {"02-31-95", true},  {"01/15/95", false}, {"01-15-19", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsFileEntry(Entry("F.ZIP", "1", c.Date)), c.Counts) << c.Date;

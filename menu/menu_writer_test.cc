@@ -166,7 +166,9 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
     for (const Text& line : ExpectedLines(table)) expected += line + "\r\n";
     EXPECT_EQ(menu, expected);
     EXPECT_EQ(Count(menu, "\r\n"), c.Lines);
-    if (c.Bytes != 0) EXPECT_EQ(menu.size(), c.Bytes);
+    if (c.Bytes != 0) {
+      EXPECT_EQ(menu.size(), c.Bytes);
+    }
     EXPECT_EQ(Count(menu, T.FillerRow), c.FillerRows);
     // The totals box and its line are written exactly once on any menu with rows.
     EXPECT_EQ(Count(menu, T.TotalsStart), c.RowCount > 0 ? 1u : 0u);

@@ -75,10 +75,8 @@ DirectoryTable ExpectedMainTable() {
   for (int r = 1; r <= 4; ++r) {
     DirectoryRow& row = table.Row(r);
     row.NumberText = "00" + std::to_string(r);
-    row.Description = SetFieldLeft(rows[r - 1].Description, 36);
-    row.Description.replace(std::strlen(rows[r - 1].Description),
-                            36 - std::strlen(rows[r - 1].Description),
-                            Dots(36 - static_cast<int>(std::strlen(rows[r - 1].Description))));
+    const Text description = rows[r - 1].Description;
+    row.Description = description + Dots(36 - static_cast<int>(description.size()));
     row.FilesText = "[" + SetFieldRight(rows[r - 1].Files, 9) + "]";
     row.BytesText = "[" + SetFieldRight(rows[r - 1].Bytes, 15) + "]";
   }

@@ -1,0 +1,49 @@
+#include "bbsdata/conference_record.h"
+
+#include <cstring>
+
+#include "platform/file_access.h"
+
+namespace {
+
+// The fields of the image that the run uses: offset and size.
+struct ImageField {
+  size_t Offset;
+  size_t Size;
+};
+constexpr ImageField NameField = {0, 14};
+constexpr ImageField UploadListingField = {156, 29};
+constexpr ImageField MenuFileField = {453, 29};
+constexpr ImageField DirectoryListField = {482, 33};
+
+constexpr int ConferenceNameWidth = 14;
+
+Text FieldText(const ConferenceRecord& record, ImageField field) {
+  return Text(reinterpret_cast<const char*>(record.Image) + field.Offset, field.Size);
+}
+
+}  // namespace
+
+void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
+                          ConferenceRecord& record) {
+  std::memset(record.Image, 0, sizeof record.Image);
+  const int fd = OpenFileForReading(conferenceFilePath);
+  if (fd >= 0) {
+    uint8_t sizeBytes[2] = {0, 0};
+    ReadFileAt(fd, 0, sizeBytes, 2);
+    const int16_t recordSize = static_cast<int16_t>(sizeBytes[0] | (sizeBytes[1] << 8));
+    // 32-bit two's-complement arithmetic, then an unsigned position: a
+    // negative offset lies far beyond the end of any conference file.
+    const uint32_t offset = 2u + static_cast<uint32_t>(conferenceNumber) *
+                                     static_cast<uint32_t>(static_cast<int32_t>(recordSize));
+    ReadFileAt(fd, static_cast<int64_t>(offset), record.Image, ConferenceRecordSize);
+    CloseFile(fd);
+  }
+
+  record.ConferenceName =
+      LeftPart(TrimBlanks(FieldText(record, NameField)) + RepeatChar(ConferenceNameWidth, 0xFA),
+               ConferenceNameWidth);
+  record.UploadListingPath = TrimLeading(FieldText(record, UploadListingField));
+  record.MenuFilePath = TrimBlanks(FieldText(record, MenuFileField));
+  record.DirectoryListPath = TrimBlanks(FieldText(record, DirectoryListField));
+}

@@ -1,0 +1,33 @@
+// The record of one conference in the board's conference file, and the four
+// values that the run takes from it.
+//
+// The conference file: a signed 16-bit record size (low byte first) at
+// offset 0, then the records, conference N at offset 2 + N * size.
+#ifndef LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_
+#define LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_
+
+#include <cstdint>
+
+#include "text/text.h"
+
+// The bytes of a record image, whatever size the file gives its records.
+constexpr int ConferenceRecordSize = 548;
+
+struct ConferenceRecord {
+  uint8_t Image[ConferenceRecordSize] = {};
+  Text ConferenceName;     // exactly 14 characters, the name followed by 0xFA
+  Text UploadListingPath;  // left-trimmed: blanks and NULs at its end stay
+  Text MenuFilePath;       // trimmed
+  Text DirectoryListPath;  // trimmed
+};
+
+// Reads the record of conference `conferenceNumber` into `record.Image` and
+// derives the four values. The offset 2 + number * size wraps as a 32-bit
+// value and is then taken as an unsigned file position; what lies beyond
+// the end of the file stays zero, so a record past it gives a name of
+// fourteen 0xFA and three empty paths. The same holds for a file that
+// cannot be read.
+void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
+                          ConferenceRecord& record);
+
+#endif  // LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_

@@ -1,0 +1,49 @@
+// The line reader: hands out the lines of one listing file, one per call,
+// reading the file in chunks into one buffer and splitting them at CR.
+//
+// A line ends at a CR; the byte after the CR is skipped unexamined (the LF
+// of a CR LF pair). An LF anywhere else, and a Ctrl-Z anywhere but at the
+// very end of the file, are ordinary characters. A line that a chunk
+// boundary cuts is not carried over in memory: the file position moves back
+// to the start of the line, which is read again at the start of the next
+// chunk.
+#ifndef LISTPAGE_BBSDATA_LINE_READER_H_
+#define LISTPAGE_BBSDATA_LINE_READER_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "text/text.h"
+
+constexpr int ChunkSize = 8192;
+
+// The reader's place in the file it serves, kept between calls. The program
+// has one of these; it serves one file at a time.
+struct LineReader {
+  bool Active = false;    // a file is open and not yet finished
+  int Fd = -1;            // the open file
+  int64_t Position = 0;   // where the next chunk is read
+  int64_t Remaining = 0;  // bytes from the start of Chunk to the end of the file
+  int32_t ChunkLength = 0;
+  int32_t ScanPos = 0;  // index in Chunk where the next search for CR starts
+  int32_t LastCR = 0;   // index in Chunk of the last CR found
+  char Chunk[ChunkSize] = {};
+};
+
+// The next line of the file at `path`, without its CR and the byte after it.
+//
+// The first call for a file opens it (a missing file is created empty) and
+// sets `endFlag` to 0; later calls go on with the open file and look at the
+// path only to see whether it is empty. The call that reaches the end of the
+// file sets `endFlag` to -1, closes the file and returns the text after the
+// last CR (less one final Ctrl-Z), or "" when there is none; the next call
+// starts a new file. An empty path ends at once with "".
+//
+// A line of ChunkSize characters or more comes back cut to its first
+// ChunkSize, once its CR has been found; reading goes on after that CR. A
+// file that is no regular file, or cannot be opened, reads as empty.
+//
+// The view points into the reader's chunk and is valid until the next call.
+std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag);
+
+#endif  // LISTPAGE_BBSDATA_LINE_READER_H_

@@ -1,0 +1,143 @@
+#include "console/screen_display.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/interrupt.h"
+#include "platform/terminal_display.h"
+
+struct ScreenDisplay {
+  Screen* Model = nullptr;
+  TerminalDisplay Terminal;  // used by the painter, then by FinishScreenDisplay
+
+  std::mutex Lock;  // guards the model's cells and cursor against the painter, and the flags
+  std::condition_variable Wake;
+  bool Changed = false;       // the model changed since the painter last copied it
+  bool EverChanged = false;   // the model changed at all
+  bool PainterWaiting = false;
+  bool Stopping = false;
+  pthread_t Painter;
+};
+
+namespace {
+
+// Copies the model; the caller holds the lock.
+void CopyModel(const Screen& screen, TerminalFrame& frame) {
+  for (int number = 0; number < ScreenCellCount; ++number) {
+    const ScreenCell& cell = screen.Cells[static_cast<size_t>(number)];
+    frame.Cells[static_cast<size_t>(number)] = FrameCell{cell.Character, cell.Attribute};
+  }
+  frame.CursorRow = screen.Cursor.Row;
+  frame.CursorColumn = screen.Cursor.Column;
+  frame.CursorVisible = screen.Cursor.Visible;
+}
+
+void Paint(ScreenDisplay& display) {
+  TerminalFrame frame;
+  std::unique_lock<std::mutex> lock(display.Lock);
+  for (;;) {
+    while (!display.Changed && !display.Stopping) {
+      display.PainterWaiting = true;
+      display.Wake.wait(lock);
+      display.PainterWaiting = false;
+    }
+    if (display.Stopping) return;
+    display.Changed = false;
+    CopyModel(*display.Model, frame);
+    // The terminal may be slow; the program never waits for it.
+    lock.unlock();
+    ShowTerminalFrame(display.Terminal, frame);
+    lock.lock();
+    // One frame per interval at most; Finish need not wait for the rest of it.
+    display.Wake.wait_for(lock, FrameInterval, [&display] { return display.Stopping; });
+  }
+}
+
+void* RunPainter(void* display) {
+  Paint(*static_cast<ScreenDisplay*>(display));
+  return nullptr;
+}
+
+}  // namespace
+
+void BeginScreenChange(Screen& screen) {
+  if (screen.Link.Display != nullptr) screen.Link.Display->Lock.lock();
+}
+
+void EndScreenChange(Screen& screen) {
+  ScreenDisplay* display = screen.Link.Display;
+  if (display == nullptr) return;
+  display->Changed = true;
+  display->EverChanged = true;
+  const bool wake = display->PainterWaiting;
+  display->PainterWaiting = false;
+  display->Lock.unlock();
+  if (wake) display->Wake.notify_one();
+}
+
+namespace {
+
+// Starts the painter of a display whose terminal is open.
+void Attach(Screen& screen, ScreenDisplay* display) {
+  display->Model = &screen;
+  // The painter never takes an interrupt; the program's thread does (interrupt.h).
+  sigset_t previous;
+  BlockInterruptSignals(previous);
+  const bool started = pthread_create(&display->Painter, nullptr, RunPainter, display) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!started) {
+    // Without a painter the run goes on unseen.
+    CloseTerminalDisplay(display->Terminal);
+    delete display;
+    return;
+  }
+  screen.Link.Display = display;
+}
+
+}  // namespace
+
+void StartScreenDisplay(Screen& screen) {
+  const bool outputIsScreen = isatty(STDOUT_FILENO) == 1;
+  screen.LineEndMovesCursor = outputIsScreen;
+  screen.LineEndFd = outputIsScreen ? -1 : STDOUT_FILENO;
+  if (screen.Link.Display != nullptr) return;
+  ScreenDisplay* display = new ScreenDisplay;
+  if (!OpenTerminalDisplay(display->Terminal)) {
+    delete display;
+    return;
+  }
+  Attach(screen, display);
+}
+
+void StartScreenDisplayOn(Screen& screen, int terminalFd) {
+  if (screen.Link.Display != nullptr) {
+    close(terminalFd);
+    return;
+  }
+  ScreenDisplay* display = new ScreenDisplay;
+  AttachTerminalDisplay(display->Terminal, terminalFd);
+  Attach(screen, display);
+}
+
+void FinishScreenDisplay(Screen& screen) {
+  ScreenDisplay* display = screen.Link.Display;
+  if (display == nullptr) return;
+  {
+    std::lock_guard<std::mutex> lock(display->Lock);
+    display->Stopping = true;
+  }
+  display->Wake.notify_one();
+  pthread_join(display->Painter, nullptr);
+  screen.Link.Display = nullptr;
+
+  if (display->EverChanged) {
+    TerminalFrame frame;
+    CopyModel(screen, frame);
+    ShowTerminalFrame(display->Terminal, frame);
+  }
+  CloseTerminalDisplay(display->Terminal);
+  delete display;
+}

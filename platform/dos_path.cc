@@ -1,0 +1,137 @@
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `folder` ("" for the current folder, else ending in "/") that
+// `name` stands for: `name` itself when it exists as spelled, else the first
+// entry in bytewise order that matches it ignoring letter case. False when
+// there is none.
+bool FindEntry(const std::string& folder, std::string_view name, std::string& entry) {
+  if (EntryExists(folder + std::string(name))) {
+    entry = name;
+    return true;
+  }
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* d = readdir(dir)) {
+    const std::string_view candidate(d->d_name);
+    if (!SameIgnoringCase(candidate, name)) continue;
+    // std::string orders its bytes as unsigned values.
+    if (!found || candidate < std::string_view(entry)) entry = candidate;
+    found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
+// `base` ("" or ending in "/") followed by the components of `rest`, each as
+// the folder before it spells it. Separators are kept as they stand.
+std::string ResolveComponents(std::string base, std::string_view rest) {
+  std::string path = base + std::string(rest);
+  // The usual case: the path exists as written, and so does every folder on
+  // its way.
+  if (EntryExists(path)) return path;
+
+  path = std::move(base);
+  bool folderExists = true;
+  std::string entry;
+  size_t i = 0;
+  while (i < rest.size()) {
+    if (rest[i] == '/') {
+      path += '/';
+      ++i;
+      continue;
+    }
+    size_t end = rest.find('/', i);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view name = rest.substr(i, end - i);
+    if (folderExists && FindEntry(path, name, entry)) {
+      path += entry;
+    } else {
+      // Nothing below a missing name can exist: the rest keeps its spelling.
+      folderExists = false;
+      path += name;
+    }
+    i = end;
+  }
+  return path;
+}
+
+std::string CurrentFolder() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// The drive root of a DOS-rooted path whose first component is `first`: the
+// nearest of the current folder and its ancestors that holds an entry of
+// that name in any letter case, ending in "/"; "/" where none does.
+std::string DriveRoot(std::string_view first) {
+  if (first.empty()) return "/";
+  std::string folder = CurrentFolder();
+  std::string entry;
+  while (!folder.empty() && folder != "/") {
+    folder += '/';
+    if (FindEntry(folder, first, entry)) return folder;
+    folder.resize(folder.size() - 1);
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) break;
+    folder.resize(slash);
+  }
+  return "/";
+}
+
+}  // namespace
+
+Text ResolveHostPath(const Text& dosPath) {
+  std::string_view path(dosPath);
+  path = path.substr(0, path.find('\0'));
+  if (path.empty()) return Text();
+
+  bool rooted = false;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    path.remove_prefix(2);
+    rooted = true;
+  }
+  if (!path.empty() && path[0] == '\\') rooted = true;
+
+  std::string hostPath(path);
+  for (char& c : hostPath) {
+    if (c == '\\') c = '/';
+  }
+  if (!rooted) return ResolveComponents(std::string(), hostPath);
+
+  std::string_view rest(hostPath);
+  while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+  return ResolveComponents(DriveRoot(rest.substr(0, rest.find('/'))), rest);
+}

@@ -1,0 +1,98 @@
+#include "platform/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_path.h"
+
+namespace {
+
+// Opens `path` for reading when it is a regular file. O_NONBLOCK keeps a
+// FIFO that slipped in between the test and the open from blocking; it has
+// no effect on a regular file.
+int OpenRegularFile(const std::string& path, int extraFlags) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool FileExists(const Text& name) {
+  if (name.empty()) return false;
+  const std::string path = ResolveHostPath(name);
+  struct stat info;
+  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int OpenFileForReading(const Text& name) {
+  const std::string path = ResolveHostPath(name);
+  if (path.empty()) return -1;
+  // Tested before the open: opening a device can have effects of its own.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return OpenRegularFile(path, 0);
+}
+
+int OpenOrCreateFileForReading(const Text& name) {
+  const std::string path = ResolveHostPath(name);
+  if (path.empty()) return -1;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) {
+    return S_ISREG(info.st_mode) ? OpenRegularFile(path, 0) : -1;
+  }
+  // O_EXCL: a dangling link is not followed to create a file elsewhere, and
+  // a file that appeared meanwhile is simply opened.
+  const int fd = OpenRegularFile(path, O_CREAT | O_EXCL);
+  if (fd >= 0 || errno != EEXIST) return fd;
+  return OpenRegularFile(path, 0);
+}
+
+int64_t FileLength(int fd) {
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return 0;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count) {
+  if (fd < 0 || offset < 0) return 0;
+  char* bytes = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes + done, static_cast<size_t>(count - done),
+                              static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
+int64_t ReadFile(int fd, void* buffer, int64_t count) {
+  if (fd < 0) return 0;
+  char* bytes = static_cast<char*>(buffer);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t got = read(fd, bytes + done, static_cast<size_t>(count - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += got;
+  }
+  return done;
+}
+
+void MoveFilePosition(int fd, int64_t delta) {
+  if (fd >= 0 && delta != 0) lseek(fd, static_cast<off_t>(delta), SEEK_CUR);
+}
+
+void CloseFile(int fd) {
+  if (fd >= 0) close(fd);
+}

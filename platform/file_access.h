@@ -1,0 +1,48 @@
+// File access for the readers: existence tests and reads of regular files,
+// all by the DOS or host names that the board's files hold (see
+// ResolveHostPath).
+//
+// Only regular files are ever opened for reading: a folder, device or FIFO
+// reads as no file at all, so that no name in a board's files can make the
+// run wait.
+#ifndef LISTPAGE_PLATFORM_FILE_ACCESS_H_
+#define LISTPAGE_PLATFORM_FILE_ACCESS_H_
+
+#include <cstdint>
+
+#include "text/text.h"
+
+// True when `name` names a regular file, links followed. Folders, devices
+// and FIFOs never exist, nor does an empty name. "*" and "?" are ordinary
+// characters of a name. Opens nothing.
+bool FileExists(const Text& name);
+
+// Opens the regular file that `name` names for reading; -1 when there is
+// none or it cannot be opened.
+int OpenFileForReading(const Text& name);
+
+// As OpenFileForReading, except that a name that names nothing is first
+// created as an empty file (mode 0666 less the umask), with the spelling
+// that ResolveHostPath keeps for what does not exist. A name in a missing
+// folder gives -1. A file without write permission is read like any other.
+int OpenOrCreateFileForReading(const Text& name);
+
+// The length of the open file in bytes; 0 when it cannot be told.
+int64_t FileLength(int fd);
+
+// Reads up to `count` bytes at `offset` without moving the file position.
+// Returns the number read: less than `count` only at the end of the file or
+// when reading fails.
+int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count);
+
+// Reads up to `count` bytes at the file position and moves it past them.
+// Returns the number read: less than `count` only at the end of the file or
+// when reading fails.
+int64_t ReadFile(int fd, void* buffer, int64_t count);
+
+// Moves the file position by `delta` bytes, backwards when negative.
+void MoveFilePosition(int fd, int64_t delta);
+
+void CloseFile(int fd);
+
+#endif  // LISTPAGE_PLATFORM_FILE_ACCESS_H_

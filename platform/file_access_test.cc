@@ -1,0 +1,148 @@
+#include "platform/file_access.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <string>
+
+#include "tests/temp_folder.h"
+
+namespace {
+
+struct FileAccessTest : ::testing::Test {
+  TempFolder temp;
+  std::string saved;
+
+  void SetUp() override {
+    char buffer[PATH_MAX];
+    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+    saved = buffer;
+    ASSERT_EQ(chdir(temp.Path().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
+
+  static void Write(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static bool Exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+  }
+};
+
+TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
+  Write("Plain", "x");
+  Write("ReadOnly", "x");
+  ASSERT_EQ(chmod("ReadOnly", 0444), 0);
+  Write("Empty", "");
+  ASSERT_EQ(mkdir("Folder", 0777), 0);
+  ASSERT_EQ(mkfifo("Fifo", 0666), 0);
+  ASSERT_EQ(symlink("Plain", "LinkToFile"), 0);
+  ASSERT_EQ(symlink("Folder", "LinkToFolder"), 0);
+  ASSERT_EQ(symlink("Nowhere", "Dangling"), 0);
+  const std::string longName(200, 'N');
+  Write(longName, "x");
+
+  const struct {
+    Text Name;
+    bool Exists;
+  } cases[] = {
+      {"Plain", true},         {"PLAIN", true},         {"ReadOnly", true},
+      {"Empty", true},         {"LinkToFile", true},    {longName, true},
+      {"Folder", false},       {"Fifo", false},         {"LinkToFolder", false},
+      {"Dangling", false},     {"", false},             {"Missing", false},
+      {"/dev/null", false},    {"Plain/", false},       {temp.Path() + "/PLAIN", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileExists(c.Name), c.Exists) << c.Name;
+}
+
+TEST_F(FileAccessTest, WildcardsAreOrdinaryCharacters) {
+  Write("A.LST", "x");
+  EXPECT_FALSE(FileExists("*"));
+  EXPECT_FALSE(FileExists("?.LST"));
+  EXPECT_FALSE(FileExists("*.*"));
+  Write("*", "x");
+  EXPECT_TRUE(FileExists("*"));
+  EXPECT_FALSE(FileExists("?"));
+}
+
+TEST_F(FileAccessTest, ReadsAtOffsetsAndInSequence) {
+  Write("Data", "0123456789");
+  const int fd = OpenFileForReading("DATA");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(FileLength(fd), 10);
+  char bytes[16] = {};
+  EXPECT_EQ(ReadFileAt(fd, 7, bytes, 16), 3);
+  EXPECT_EQ(std::string(bytes, 3), "789");
+  EXPECT_EQ(ReadFileAt(fd, 10, bytes, 4), 0);
+  EXPECT_EQ(ReadFileAt(fd, 4294967296, bytes, 4), 0);
+  // Reads at offsets leave the file position alone.
+  EXPECT_EQ(ReadFile(fd, bytes, 4), 4);
+  EXPECT_EQ(std::string(bytes, 4), "0123");
+  MoveFilePosition(fd, -2);
+  EXPECT_EQ(ReadFile(fd, bytes, 3), 3);
+  EXPECT_EQ(std::string(bytes, 3), "234");
+  MoveFilePosition(fd, 1);
+  EXPECT_EQ(ReadFile(fd, bytes, 16), 4);
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  CloseFile(fd);
+
+  EXPECT_EQ(FileLength(-1), 0);
+  EXPECT_EQ(ReadFileAt(-1, 0, bytes, 4), 0);
+  EXPECT_EQ(ReadFile(-1, bytes, 4), 0);
+}
+
+TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
+  ASSERT_EQ(mkdir("Folder", 0777), 0);
+  // No writer: opening this FIFO for reading in the ordinary way would block.
+  ASSERT_EQ(mkfifo("Fifo", 0666), 0);
+  for (const Text name : {"", "Folder", "Fifo", "/dev/zero"}) {
+    EXPECT_EQ(OpenFileForReading(name), -1) << name;
+    EXPECT_EQ(OpenOrCreateFileForReading(name), -1) << name;
+  }
+  // Only OpenOrCreateFileForReading makes a missing file.
+  EXPECT_EQ(OpenFileForReading("Missing"), -1);
+  EXPECT_FALSE(Exists("Missing"));
+  struct stat info;
+  ASSERT_EQ(stat("Fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
+  ASSERT_EQ(mkdir("dir", 0777), 0);
+  const mode_t mask = umask(022);
+  const int fd = OpenOrCreateFileForReading("C:\\DIR\\New.Lst");
+  umask(mask);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(FileLength(fd), 0);
+  CloseFile(fd);
+  struct stat info;
+  ASSERT_EQ(stat("dir/New.Lst", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_size, 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+  // Into a missing folder nothing is made; a dangling link is not followed.
+  EXPECT_EQ(OpenOrCreateFileForReading("NoDir\\New.Lst"), -1);
+  EXPECT_FALSE(Exists("NoDir"));
+  ASSERT_EQ(symlink("Target", "Dangling"), 0);
+  EXPECT_EQ(OpenOrCreateFileForReading("Dangling"), -1);
+  EXPECT_FALSE(Exists("Target"));
+}
+
+TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
+  Write("Listing", "ABC");
+  ASSERT_EQ(chmod("Listing", 0444), 0);
+  const int fd = OpenOrCreateFileForReading("LISTING");
+  ASSERT_GE(fd, 0);
+  char bytes[3];
+  EXPECT_EQ(ReadFile(fd, bytes, 3), 3);
+  EXPECT_EQ(std::string(bytes, 3), "ABC");
+  CloseFile(fd);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "platform/interrupt.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Written by the setters in the main thread with the signals blocked, read by
+// the handler, which runs in the main thread too (all others block them).
+volatile sig_atomic_t resetFd = -1;
+char resetBytes[InterruptResetCapacity];
+volatile sig_atomic_t resetLength = 0;
+// Set by whichever thread first draws on the terminal.
+std::atomic<bool> resetArmed{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+char removePath[InterruptPathCapacity];
+volatile sig_atomic_t removeSet = 0;
+
+void WriteAll(int fd, const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t written = write(fd, bytes, n);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    bytes += written;
+    n -= static_cast<size_t>(written);
+  }
+}
+
+void HandleInterrupt(int signalNumber) {
+  const int savedErrno = errno;
+  if (resetFd >= 0 && resetArmed.load()) WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
+  if (removeSet) unlink(removePath);
+  errno = savedErrno;
+  // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
+  // signal unblocked, so this ends the process by the same signal.
+  raise(signalNumber);
+}
+
+struct SignalBlock {
+  sigset_t previous;
+  SignalBlock() { BlockInterruptSignals(previous); }
+  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+};
+
+}  // namespace
+
+void InstallInterruptHandlers() {
+  for (const int signalNumber : InterruptSignals) {
+    struct sigaction old;
+    if (sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = HandleInterrupt;
+    sigemptyset(&action.sa_mask);
+    // A second, different signal waits until the first has done its work.
+    for (const int other : InterruptSignals) {
+      if (other != signalNumber) sigaddset(&action.sa_mask, other);
+    }
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+void SetInterruptTerminalReset(int fd, const char* bytes, size_t n) {
+  SignalBlock block;
+  resetFd = -1;
+  resetArmed.store(false);
+  if (fd < 0 || bytes == nullptr) {
+    resetLength = 0;
+    return;
+  }
+  if (n > InterruptResetCapacity) n = InterruptResetCapacity;
+  std::memcpy(resetBytes, bytes, n);
+  resetLength = static_cast<sig_atomic_t>(n);
+  resetFd = fd;
+}
+
+void SetInterruptRemovePath(const char* hostPath) {
+  SignalBlock block;
+  removeSet = 0;
+  if (hostPath == nullptr) return;
+  const size_t length = std::strlen(hostPath);
+  if (length == 0 || length >= InterruptPathCapacity) return;
+  std::memcpy(removePath, hostPath, length + 1);
+  removeSet = 1;
+}
+
+void ArmInterruptTerminalReset() { resetArmed.store(true); }
+
+void BlockInterruptSignals(sigset_t& previous) {
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : InterruptSignals) sigaddset(&blocked, signalNumber);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+}

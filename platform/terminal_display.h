@@ -1,0 +1,43 @@
+// The controlling terminal as the screen of a PC: frames of the 80x25 text
+// screen are shown in the terminal's top-left cells, each frame sending only
+// the cells that changed since the one before.
+//
+// Opening the terminal sends nothing. The first frame clears the terminal
+// and paints every cell; from then on an interrupt (see interrupt.h) resets
+// the terminal's colours and shows its cursor before the process ends.
+#ifndef LISTPAGE_PLATFORM_TERMINAL_DISPLAY_H_
+#define LISTPAGE_PLATFORM_TERMINAL_DISPLAY_H_
+
+#include <string>
+
+#include "platform/terminal_frame.h"
+
+struct TerminalDisplay {
+  int Fd = -1;
+  bool Started = false;  // the terminal has been cleared and painted
+  bool Broken = false;   // a write failed; nothing more is sent
+  int Rows = 0;          // the terminal's size when the last frame was sent
+  int Columns = 0;
+  TerminalFrame Shown;   // what the terminal shows once Started
+  std::string Bytes;     // the bytes of the frame being sent
+};
+
+// Opens the process's controlling terminal (/dev/tty) for writing and
+// registers its reset for interrupts. False, and nothing to show frames on,
+// when the process has none. Open and close in the main thread (interrupt.h);
+// frames may be shown from another thread, one frame at a time.
+bool OpenTerminalDisplay(TerminalDisplay& display);
+
+// The same for a terminal that is open already (a pseudo-terminal); the
+// display closes `fd` when it is closed.
+void AttachTerminalDisplay(TerminalDisplay& display, int fd);
+
+// Makes the terminal show `frame`. The first frame, and the first after the
+// terminal changed its size, clears the terminal and paints every cell.
+void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame);
+
+// Closes the terminal, leaving on it what the last frame showed; an
+// interrupt no longer writes to it.
+void CloseTerminalDisplay(TerminalDisplay& display);
+
+#endif  // LISTPAGE_PLATFORM_TERMINAL_DISPLAY_H_

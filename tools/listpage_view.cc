@@ -1,0 +1,169 @@
+// listpage-view: shows a PCBoard display file, such as the directory menu
+// that listpage writes, as a caller sees it on an 80x25 ANSI screen.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/terminal_display.h"
+#include "tools/menu_preview.h"
+#include "tools/page_output.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: listpage-view [options] DISPLAY-FILE\n"
+    "Shows a PCBoard display file page by page as a caller sees it.\n"
+    "\n"
+    "  --page N           show page N only (1 is the first)\n"
+    "  --text             plain text, no colours\n"
+    "  --html FILE        write every page into one HTML page\n"
+    "  --board-name NAME  the name for @BOARDNAME@ (default: the first line of\n"
+    "                     LISTPAGE.CNF in the current folder)\n"
+    "  --help             this text\n"
+    "\n"
+    "On a terminal it waits for a key between pages (q quits); otherwise it\n"
+    "prints the pages one after another.\n";
+
+std::string ReadAll(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string DefaultBoardName() {
+  const Text path = ResolveHostPath("LISTPAGE.CNF");
+  bool ok = false;
+  const std::string content = ReadAll(path, ok);
+  if (!ok) return "";
+  const size_t end = content.find_first_of("\r\x1a");
+  return TrimBlanks(content.substr(0, end));
+}
+
+// Waits for one key on the terminal; false when it was "q" or the terminal is gone.
+bool WaitForKey(int tty) {
+  struct termios saved;
+  if (tcgetattr(tty, &saved) != 0) return false;
+  struct termios raw = saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(tty, TCSANOW, &raw);
+  char key = 0;
+  const ssize_t got = read(tty, &key, 1);
+  tcsetattr(tty, TCSANOW, &saved);
+  return got == 1 && key != 'q' && key != 'Q';
+}
+
+int ShowOnTerminal(const std::vector<Screen>& pages) {
+  TerminalDisplay display;
+  if (!OpenTerminalDisplay(display)) return 1;
+  const int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    Screen page = pages[i];
+    const bool last = i + 1 == pages.size();
+    if (!last) SetCursor(page, 24, 80, 0);
+    ShowTerminalFrame(display, PageFrame(page));
+    if (!last && !WaitForKey(tty)) break;
+  }
+  CloseTerminalDisplay(display);
+  if (tty >= 0) close(tty);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int onlyPage = 0;
+  bool text = false;
+  std::string html;
+  std::string boardName;
+  bool boardNameGiven = false;
+  std::string file;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* option) -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "listpage-view: %s needs a value\n%s", option, kUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--page") {
+      onlyPage = std::atoi(value("--page").c_str());
+      if (onlyPage < 1) {
+        std::fprintf(stderr, "listpage-view: --page takes a number from 1\n");
+        return 2;
+      }
+    } else if (arg == "--text") {
+      text = true;
+    } else if (arg == "--html") {
+      html = value("--html");
+    } else if (arg == "--board-name") {
+      boardName = value("--board-name");
+      boardNameGiven = true;
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      std::fprintf(stderr, "listpage-view: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else if (file.empty()) {
+      file = arg;
+    } else {
+      std::fprintf(stderr, "listpage-view: one display file at a time\n%s", kUsage);
+      return 2;
+    }
+  }
+  if (file.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  bool ok = false;
+  const std::string content = file == "-" ? [&] {
+    std::ostringstream in;
+    in << std::cin.rdbuf();
+    ok = true;
+    return in.str();
+  }() : ReadAll(file, ok);
+  if (!ok) {
+    std::fprintf(stderr, "listpage-view: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  if (!boardNameGiven) boardName = DefaultBoardName();
+
+  std::vector<Screen> pages = PreviewPages(content, boardName);
+  if (onlyPage > 0) {
+    if (static_cast<size_t>(onlyPage) > pages.size()) {
+      std::fprintf(stderr, "listpage-view: %s has %zu page(s)\n", file.c_str(), pages.size());
+      return 1;
+    }
+    pages = {pages[static_cast<size_t>(onlyPage) - 1]};
+  }
+  if (!html.empty()) {
+    std::ofstream out(html, std::ios::binary | std::ios::trunc);
+    out << HtmlPages(pages, file);
+    if (!out) {
+      std::fprintf(stderr, "listpage-view: cannot write %s\n", html.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!text && isatty(1)) return ShowOnTerminal(pages);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (pages.size() > 1) std::printf("--- page %zu of %zu ---\n", i + 1, pages.size());
+    const std::string shown = text ? PlainPage(pages[i]) : AnsiPage(pages[i]);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+  }
+  return 0;
+}
