@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "tests/temp_folder.h"
@@ -17,16 +18,21 @@ Text Entry(const Text& name, const Text& size, const Text& date, const Text& des
   return SetFieldLeft(name, 14) + SetFieldRight(size, 7) + "  " + date + "  " + description;
 }
 
+// Listing paths are short DOS paths, so the tests work in the listing's folder.
 struct ScanFixture : ::testing::Test {
   TempFolder folder;
+  std::string previousFolder = std::filesystem::current_path().string();
   LineReader reader;
   Screen screen;
   DirectoryTable table;
   ScanTotals totals;
 
+  void SetUp() override { std::filesystem::current_path(folder.Path()); }
+  void TearDown() override { std::filesystem::current_path(previousFolder); }
+
   // Scans a listing of `content` as row `r` of a table of r rows.
   void Scan(const Text& content, int r = 1) {
-    const Text path = folder.Path() + "/LISTING" + std::to_string(r);
+    const Text path = "LISTING." + std::to_string(r);
     std::ofstream(path, std::ios::binary) << content;
     SizeDirectoryTable(table, r);
     table.Row(r).ListingPath = path + "  ";  // left-trimmed paths keep their field's tail

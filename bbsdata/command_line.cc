@@ -12,7 +12,8 @@ Text MakeCommandTail(int argc, char** argv) {
   return first == Text::npos ? Text() : tail.substr(first);
 }
 
-void SplitCommandLine(const Text& commandTail, int32_t& conferenceNumber, Text& conferenceFilePath) {
+void SplitCommandLine(const Text& commandTail, int32_t& conferenceNumber,
+                      Text& conferenceFilePath) {
   // Positions below count from 0.
   size_t start = 0;
   for (int word = 1; word <= 2 && start < commandTail.size(); ++word) {

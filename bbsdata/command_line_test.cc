@@ -70,16 +70,24 @@ TEST(SplitCommandLine, Words) {
   }
 }
 
+// `text` with every "@" made a NUL.
+Text WithNuls(Text text) {
+  for (char& c : text) {
+    if (c == '@') c = '\0';
+  }
+  return text;
+}
+
 TEST(SplitCommandLine, WordsLoseBlanksAndNulsAtBothEnds) {
   int32_t number = 0;
   Text path;
-  SplitCommandLine(Text("\0" "12\0 \0C:\\A B\0\0 Z", 16), number, path);
+  SplitCommandLine(WithNuls("@12@ @C:\\A B@@ Z"), number, path);
   EXPECT_EQ(number, 12);
   EXPECT_EQ(path, "C:\\A");
   // A NUL inside a word stays; the number ends at it.
-  SplitCommandLine(Text("3\0" "4 P\0Q", 7), number, path);
+  SplitCommandLine(WithNuls("3@4 P@Q"), number, path);
   EXPECT_EQ(number, 3);
-  EXPECT_EQ(path, Text("P\0Q", 3));
+  EXPECT_EQ(path, WithNuls("P@Q"));
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST_F(ConferenceRecordTest, RecordSizeIsSigned) {
   // 0x8000 and more count as negative: conference 0 still reads at 2, 1
   // lies below 0 and so beyond the end.
   for (int size : {0x8000, 0x8224, 0xFDDC}) {
-    const Text big = SizeHeader(static_cast<uint16_t>(size)) + Record("BIG", "", "MBIG") + Record("NEXT", "", "MNEXT");
+    const Text big = SizeHeader(static_cast<uint16_t>(size)) + Record("BIG", "", "MBIG") +
+                     Record("NEXT", "", "MNEXT");
     Load(big, 0);
     EXPECT_EQ(record.MenuFilePath, "MBIG") << size;
     Load(big, 1);

@@ -8,7 +8,9 @@
 
 namespace {
 
-Text Padded(const Text& text) { return text + Text(63 - text.size(), ' '); }
+Text Padded(const Text& text) {
+  return text + Text(63 - text.size(), ' ');
+}
 
 struct ConfigurationTest : ::testing::Test {
   TempFolder temp;
@@ -36,7 +38,7 @@ TEST_F(ConfigurationTest, FirstLineBecomesTheTitle) {
       {"\x1aTitle\r\n", Padded("")},
       {"Cut\x1a here\r\n", Padded("Cut")},
       {"One\nTwo\nThree\n", Padded("One\nTwo\nThree\n")},
-      {"ab\ncd\x1a" "ef\n", Padded("ab\ncd")},
+      {"ab\ncd\032ef\n", Padded("ab\ncd")},
       {Text(40, 'a') + "\n" + Text(40, 'b') + "\n", Text(40, 'a') + "\n" + Text(22, 'b')},
       {"  Kept  As\tIs \xdb\r\n", Padded("  Kept  As\tIs \xdb")},
       {Text("A\0B\r\n", 5), Padded(Text("A\0B", 3))},

@@ -18,7 +18,9 @@ Text ListRecord(const Text& listingPath, const Text& description) {
   return record;
 }
 
-Text Dots(size_t n) { return Text(n, '\xfa'); }
+Text Dots(size_t n) {
+  return Text(n, '\xfa');
+}
 
 // "L1", "L2", ...
 Text Numbered(const char* prefix, int n) {

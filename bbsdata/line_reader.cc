@@ -24,8 +24,8 @@ std::string_view EndFile(LineReader& reader, int16_t& endFlag, std::string_view 
   return text;
 }
 
-// Reads the next chunk at the file position: ChunkSize bytes, or what
-// remains, and moves the position past it. False when nothing is left. A
+// Reads the next chunk at Position: ChunkSize bytes, or what remains, and
+// moves Position past it. False when nothing is left. A
 // file that turns out shorter than its length said is taken to end where
 // the read ended.
 bool ReadChunk(LineReader& reader) {
@@ -42,11 +42,11 @@ bool ReadChunk(LineReader& reader) {
 
 // The chunk holds the first ChunkSize characters of a line whose CR lies
 // beyond it. Looks for that CR further on and returns the chunk as the
-// line, leaving the file position after the CR and the byte after it; when
+// line, leaving Position after the CR and the byte after it; when
 // the file ends first, the chunk comes with the end of the file.
 [[gnu::noinline]] std::string_view ReadLongLine(LineReader& reader, int16_t& endFlag) {
   const std::string_view line(reader.Chunk, static_cast<size_t>(reader.ChunkLength));
-  // The file position is at the end of the chunk.
+  // Position is at the end of the chunk.
   int64_t after = reader.Remaining - reader.ChunkLength;
   char ahead[ChunkSize];
   while (after > 0) {
@@ -63,8 +63,8 @@ bool ReadChunk(LineReader& reader) {
     const int64_t consumed = std::min<int64_t>(static_cast<const char*>(cr) - ahead + 2, after);
     reader.Position += consumed;
     after -= consumed;
-    // The next call finds no CR after ScanPos and reads on at the file
-    // position, or ends the file when nothing is left.
+    // The next call finds no CR after ScanPos and reads on at Position, or
+    // ends the file when nothing is left.
     reader.Remaining = reader.ChunkLength + after;
     reader.ScanPos = reader.ChunkLength;
     return line;
@@ -103,7 +103,9 @@ std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag
       // The chunk reaches the end of the file: what follows the last CR is
       // the remainder, less a final Ctrl-Z.
       std::string_view remainder;
-      if (scan < length) remainder = std::string_view(chunk + scan, static_cast<size_t>(length - scan));
+      if (scan < length) {
+        remainder = std::string_view(chunk + scan, static_cast<size_t>(length - scan));
+      }
       if (!remainder.empty() && remainder.back() == CtrlZ) remainder.remove_suffix(1);
       return EndFile(reader, endFlag, remainder);
     }
@@ -111,9 +113,10 @@ std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag
     // Moving back by a whole chunk would read the same chunk for ever.
     if (scan == 0) return ReadLongLine(reader, endFlag);
 
-    // The next chunk starts with the first byte after the last line end.
-    // When the last CR was the chunk's very last byte, `back` is -1 and the
-    // position moves forward past the byte after it.
+    // The next chunk starts with the first byte after the last line end:
+    // the bytes after it are read again, not kept. When the last CR was the
+    // chunk's very last byte, `back` is -1 and Position moves forward past
+    // the byte after it.
     const int32_t back = length - scan;
     reader.Position -= back;
     reader.Remaining += back - length;

@@ -4,9 +4,9 @@
 // A line ends at a CR; the byte after the CR is skipped unexamined (the LF
 // of a CR LF pair). An LF anywhere else, and a Ctrl-Z anywhere but at the
 // very end of the file, are ordinary characters. A line that a chunk
-// boundary cuts is not carried over in memory: the file position moves back
-// to the start of the line, which is read again at the start of the next
-// chunk.
+// boundary cuts is not carried over in memory: reading moves back to the
+// start of the line, which is read again at the start of the next chunk.
+// File lengths and positions are 64-bit.
 #ifndef LISTPAGE_BBSDATA_LINE_READER_H_
 #define LISTPAGE_BBSDATA_LINE_READER_H_
 
@@ -22,7 +22,7 @@ constexpr int ChunkSize = 8192;
 struct LineReader {
   bool Active = false;    // a file is open and not yet finished
   int Fd = -1;            // the open file
-  int64_t Position = 0;   // where the next chunk is read
+  int64_t Position = 0;   // the file offset where the next chunk is read
   int64_t Remaining = 0;  // bytes from the start of Chunk to the end of the file
   int32_t ChunkLength = 0;
   int32_t ScanPos = 0;  // index in Chunk where the next search for CR starts

@@ -92,8 +92,8 @@ TEST_F(LineReaderTest, LinesEndAtCr) {
 // Lines shorter than a chunk come back as written wherever the chunk
 // boundaries fall.
 TEST_F(LineReaderTest, ChunkBoundariesDoNotShow) {
-  std::vector<std::vector<size_t>> layouts = {{8090, 500}, {100, 8090}, {8190}, {8191},
-                                              {100, 8089, 5}};
+  std::vector<std::vector<size_t>> layouts = {
+      {8090, 500}, {100, 8090}, {8190}, {8191}, {100, 8089, 5}};
   for (size_t first = 8180; first <= 8191; ++first) {
     for (size_t second : {0, 1, 2, 8000, 8190, 8191}) layouts.push_back({first, second, 3});
   }
@@ -143,8 +143,7 @@ TEST_F(LineReaderTest, LongLinesAreCut) {
       {Text(8193, 'L') + "\r\n", Lines({cut}, "")},
       {Text(20000, 'L'), Lines({}, cut)},
       {Text(9000, 'L') + "\x1a", Lines({}, cut)},
-      {Text(100, 'a') + "\r\n" + Text(9000, 'L') + "\r\nEND",
-       Lines({Text(100, 'a'), cut}, "END")},
+      {Text(100, 'a') + "\r\n" + Text(9000, 'L') + "\r\nEND", Lines({Text(100, 'a'), cut}, "END")},
       {Text(9000, 'L') + "\r\n" + Text(9000, 'L') + "\r\n" + Text(9000, 'L') + "\r\n",
        Lines({cut, cut, cut}, "")},
   };

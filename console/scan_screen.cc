@@ -94,8 +94,7 @@ void DrawScanScreen(Screen& screen, const Text& conferenceName, const Text& boar
   }
   // The totals box.
   DrawPlainBox(screen, 19, 4, 21, 77);
-  WriteAt(screen,
-          "Current Conference Directory Totals      [         ]  [               ]", 20, 6,
+  WriteAt(screen, "Current Conference Directory Totals      [         ]  [               ]", 20, 6,
           YellowOnGrey);
   PaintAttribute(screen, 20, 47, 20, 76, BlueOnGrey);
   LightBoxEdges(screen, 19, 4, 21, 77);
@@ -135,9 +134,10 @@ void ShowMenuHeading(Screen& screen, const Text& conferenceName) {
   for (int step = 0; step < 22; ++step) ScrollUp(screen, 2, 1, 25, 80, 1, -1);
   ScrollUp(screen, 1, 1, 3, 80, 1, -1);
   SetCursor(screen, 1, 80, 0);
-  WriteCentered(screen,
-                "Conference: [" + conferenceName + "]    [Creating Multi-Page PCBoard Directory Menu]",
-                1, 3, 78, BlueOnGrey);
+  WriteCentered(
+      screen,
+      "Conference: [" + conferenceName + "]    [Creating Multi-Page PCBoard Directory Menu]", 1, 3,
+      78, BlueOnGrey);
   PaintAttribute(screen, 1, 16, 1, 29, WhiteOnGrey);
   PaintAttribute(screen, 1, 36, 1, 77, WhiteOnGrey);
 }

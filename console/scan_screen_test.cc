@@ -14,7 +14,9 @@ namespace {
 const Text ConferenceName = "MAIN BOARD\xfa\xfa\xfa\xfa";
 
 // The title as read from LISTPAGE.CNF: 63 characters, blank-padded.
-Text BoardTitle(const Text& title) { return SetFieldLeft(title, 63); }
+Text BoardTitle(const Text& title) {
+  return SetFieldLeft(title, 63);
+}
 
 DirectoryRow Row(const Text& description, const Text& files = "[        1]",
                  const Text& bytes = "[         12,345]") {
@@ -129,10 +131,13 @@ TEST(ScanScreenTitle, IsTrimmedAndCentredInTheTitleBar) {
     Screen screen;
     DrawScanScreen(screen, ConferenceName, BoardTitle(c.Title));
     std::string attributes = ".b" + std::string(76, '-') + "b.";
-    if (c.Start > 0) attributes.replace(static_cast<size_t>(c.Start - 1), static_cast<size_t>(c.Length), static_cast<size_t>(c.Length), 'C');
+    if (c.Start > 0)
+      attributes.replace(static_cast<size_t>(c.Start - 1), static_cast<size_t>(c.Length),
+                         static_cast<size_t>(c.Length), 'C');
     EXPECT_EQ(AttributeRow(screen, 1), attributes) << c.Title;
     if (c.Start > 0) {
-      EXPECT_EQ(CharactersAt(screen, 1, c.Start, c.Length), Text(static_cast<size_t>(c.Length), 'x'));
+      EXPECT_EQ(CharactersAt(screen, 1, c.Start, c.Length),
+                Text(static_cast<size_t>(c.Length), 'x'));
     }
   }
 }
@@ -143,7 +148,8 @@ TEST_F(ScanScreen, FirstTenRowsFillTheTableByTheCursor) {
   EXPECT_EQ(screen.Cursor.Row, 18);
   EXPECT_EQ(screen.Cursor.Column, 1);
   for (int row = 8; row <= 17; ++row) {
-    EXPECT_EQ(AttributeRow(screen, row), ".W--WWWWW-WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW-WWWWWWWWWWWW-WWWWWWWWWWWWWWWWWW--.")
+    EXPECT_EQ(AttributeRow(screen, row),
+              ".W--WWWWW-WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW-WWWWWWWWWWWW-WWWWWWWWWWWWWWWWWW--.")
         << "row " << row;
   }
 }
@@ -188,7 +194,8 @@ TEST_F(ScanScreen, AShorterPathLeavesTheTailOfALongerOne) {
   ShowListingPath(screen, "C:\\PCB\\DIR\\LONGNAMES");  // 20
   ShowListingPath(screen, "C:\\PCB\\DIR\\A");          // 12
   EXPECT_EQ(CharactersAt(screen, 24, 47, 31), "C:\\PCB\\DIR\\AONGNAMES          ]");
-  EXPECT_EQ(AttributeRow(screen, 24).substr(46, 31), std::string(20, 'Y') + std::string(10, 'B') + "B");
+  EXPECT_EQ(AttributeRow(screen, 24).substr(46, 31),
+            std::string(20, 'Y') + std::string(10, 'B') + "B");
 }
 
 TEST_F(ScanScreen, TotalsGoInsideTheBrackets) {

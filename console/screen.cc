@@ -26,7 +26,9 @@ constexpr FrameCharacters FrameStyles[9] = {
     {0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0},  // 8
 };
 
-unsigned char Byte(int value) { return static_cast<unsigned char>(value & 0xFF); }
+unsigned char Byte(int value) {
+  return static_cast<unsigned char>(value & 0xFF);
+}
 
 // Holds the display off while an operation changes the screen.
 struct ChangeScope {
@@ -146,13 +148,12 @@ void DrawBox(Screen& screen, int top, int left, int bottom, int right, int frame
     }
   }
 
-  const FrameCharacters& frame =
-      FrameStyles[frameStyle >= 1 && frameStyle <= 8 ? frameStyle : 0];
+  const FrameCharacters& frame = FrameStyles[frameStyle >= 1 && frameStyle <= 8 ? frameStyle : 0];
   const unsigned char attribute = Byte(frameAttribute);
   // The frame's columns and rows are cut to the screen so that no loop runs
   // over columns or rows that are not there.
-  const Rectangle inner = CutToScreen(int64_t{top} + 1, int64_t{left} + 1, int64_t{bottom} - 1,
-                                      int64_t{right} - 1);
+  const Rectangle inner =
+      CutToScreen(int64_t{top} + 1, int64_t{left} + 1, int64_t{bottom} - 1, int64_t{right} - 1);
   for (const bool isTop : {true, false}) {
     const int row = isTop ? top : bottom;
     PutFrame(screen, row, left, isTop ? frame.TopLeft : frame.BottomLeft, attribute);
@@ -169,12 +170,14 @@ void DrawBox(Screen& screen, int top, int left, int bottom, int right, int frame
   }
 
   if (shadow != 0) {
-    PaintRect(screen, CutToScreen(int64_t{bottom} + 1, int64_t{left} + 1, int64_t{bottom} + 1,
-                                  int64_t{right} + 2),
+    PaintRect(screen,
+              CutToScreen(int64_t{bottom} + 1, int64_t{left} + 1, int64_t{bottom} + 1,
+                          int64_t{right} + 2),
               8);
-    PaintRect(screen, CutToScreen(int64_t{top} + 1, int64_t{right} + 1, int64_t{bottom} + 1,
-                                  int64_t{right} + 2),
-              8);
+    PaintRect(
+        screen,
+        CutToScreen(int64_t{top} + 1, int64_t{right} + 1, int64_t{bottom} + 1, int64_t{right} + 2),
+        8);
     PlaceCursor(screen, int64_t{bottom} + 1, int64_t{right} + 2);
   }
 }
@@ -221,7 +224,9 @@ void SetCursor(Screen& screen, int row, int column, int visible) {
   screen.Cursor.Visible = visible == 1;
 }
 
-int CursorRow(const Screen& screen) { return screen.Cursor.Row; }
+int CursorRow(const Screen& screen) {
+  return screen.Cursor.Row;
+}
 
 void ConsoleNewLine(Screen& screen) {
   if (screen.LineEndMovesCursor) {

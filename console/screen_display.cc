@@ -15,8 +15,8 @@ struct ScreenDisplay {
 
   std::mutex Lock;  // guards the model's cells and cursor against the painter, and the flags
   std::condition_variable Wake;
-  bool Changed = false;       // the model changed since the painter last copied it
-  bool EverChanged = false;   // the model changed at all
+  bool Changed = false;      // the model changed since the painter last copied it
+  bool EverChanged = false;  // the model changed at all
   bool PainterWaiting = false;
   bool Stopping = false;
   pthread_t Painter;

@@ -92,14 +92,13 @@ void RunScanScreen(Screen& screen, int rows) {
     row.Description = SetFieldLeft("Directory " + std::to_string(r), 36);
     ShowListingPath(screen, row.ListingPath);
     ShowDirectoryRow(screen, r, row);
-    ShowRunningTotals(screen, SetFieldRight(std::to_string(r), 9), SetFieldRight(std::to_string(r * 12345), 15));
+    ShowRunningTotals(screen, SetFieldRight(std::to_string(r), 9),
+                      SetFieldRight(std::to_string(r * 12345), 15));
   }
 }
 
 TEST(ScreenDisplay, TerminalEndsShowingTheModel) {
-  const struct {
-    int Rows, Columns;
-  } sizes[] = {{25, 80}, {40, 120}, {20, 60}};
+  const struct { int Rows, Columns; } sizes[] = {{25, 80}, {40, 120}, {20, 60}};
   for (const auto& size : sizes) {
     PseudoTerminal terminal(size.Rows, size.Columns);
     ASSERT_GE(terminal.Terminal, 0);

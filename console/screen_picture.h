@@ -30,15 +30,33 @@ inline std::string AttributeRow(const Screen& screen, int row) {
   std::string out;
   for (int column = 1; column <= ScreenColumns; ++column) {
     switch (CellAt(screen, row, column).Attribute) {
-      case 7: out += '.'; break;
-      case 1: out += 'b'; break;
-      case 8: out += 'd'; break;
-      case 112: out += '-'; break;
-      case 113: out += 'B'; break;
-      case 123: out += 'C'; break;
-      case 126: out += 'Y'; break;
-      case 127: out += 'W'; break;
-      default: out += '?'; break;
+      case 7:
+        out += '.';
+        break;
+      case 1:
+        out += 'b';
+        break;
+      case 8:
+        out += 'd';
+        break;
+      case 112:
+        out += '-';
+        break;
+      case 113:
+        out += 'B';
+        break;
+      case 123:
+        out += 'C';
+        break;
+      case 126:
+        out += 'Y';
+        break;
+      case 127:
+        out += 'W';
+        break;
+      default:
+        out += '?';
+        break;
     }
   }
   return out;
@@ -61,7 +79,8 @@ inline Text CharactersAt(const Screen& screen, int row, int column, int count) {
   Text out;
   for (int k = 0; k < count; ++k) {
     const int number = (row - 1) * ScreenColumns + (column - 1) + k;
-    out.push_back(static_cast<char>(CellAt(screen, number / ScreenColumns + 1, number % ScreenColumns + 1).Character));
+    out.push_back(static_cast<char>(
+        CellAt(screen, number / ScreenColumns + 1, number % ScreenColumns + 1).Character));
   }
   return out;
 }

@@ -20,8 +20,8 @@ using Position = std::pair<int, int>;
 Screen PatternScreen() {
   Screen screen;
   for (int n = 0; n < ScreenCellCount; ++n) {
-    screen.Cells[static_cast<size_t>(n)] =
-        ScreenCell{static_cast<unsigned char>('a' + n % 26), static_cast<unsigned char>(0x10 + n % 7)};
+    screen.Cells[static_cast<size_t>(n)] = ScreenCell{static_cast<unsigned char>('a' + n % 26),
+                                                      static_cast<unsigned char>(0x10 + n % 7)};
   }
   return screen;
 }
@@ -30,7 +30,8 @@ std::set<Position> ChangedCells(const Screen& before, const Screen& after) {
   std::set<Position> changed;
   for (int row = 1; row <= ScreenRows; ++row) {
     for (int column = 1; column <= ScreenColumns; ++column) {
-      if (!(CellAt(before, row, column) == CellAt(after, row, column))) changed.insert({row, column});
+      if (!(CellAt(before, row, column) == CellAt(after, row, column)))
+        changed.insert({row, column});
     }
   }
   return changed;
@@ -44,7 +45,9 @@ std::set<Position> Rect(int top, int left, int bottom, int right) {
   return cells;
 }
 
-bool SameCells(const Screen& a, const Screen& b) { return a.Cells == b.Cells; }
+bool SameCells(const Screen& a, const Screen& b) {
+  return a.Cells == b.Cells;
+}
 
 TEST(WriteAt, RunsOnIntoTheNextRowAndStoresEveryByte) {
   Screen screen = PatternScreen();
@@ -88,15 +91,16 @@ TEST(WriteCentered, StartsLeftOfTheMiddleAndNeverCuts) {
   const struct {
     int Length, Left, Right, Start;  // Start 0: nothing written
   } cases[] = {
-      {20, 3, 78, 31}, {21, 3, 78, 30}, {76, 3, 78, 3}, {77, 3, 78, 0}, {0, 3, 78, 0},
-      {20, 2, 79, 31}, {21, 2, 79, 30}, {63, 2, 79, 9}, {1, 5, 5, 5},   {2, 5, 5, 0},
-      {1, 6, 5, 0},
+      {20, 3, 78, 31}, {21, 3, 78, 30}, {76, 3, 78, 3},  {77, 3, 78, 0},
+      {0, 3, 78, 0},   {20, 2, 79, 31}, {21, 2, 79, 30}, {63, 2, 79, 9},
+      {1, 5, 5, 5},    {2, 5, 5, 0},    {1, 6, 5, 0},
   };
   for (const auto& c : cases) {
     Screen screen = PatternScreen();
     WriteCentered(screen, Text(static_cast<size_t>(c.Length), '#'), 1, c.Left, c.Right, 113);
     const std::set<Position> changed = ChangedCells(PatternScreen(), screen);
-    const std::set<Position> meant = c.Start == 0 ? std::set<Position>() : Rect(1, c.Start, 1, c.Start + c.Length - 1);
+    const std::set<Position> meant =
+        c.Start == 0 ? std::set<Position>() : Rect(1, c.Start, 1, c.Start + c.Length - 1);
     EXPECT_EQ(changed, meant) << c.Length << " between " << c.Left << " and " << c.Right;
   }
 }
@@ -172,7 +176,8 @@ TEST(DrawBox, ShadowDarkensBelowAndRightAndMovesTheCursor) {
   }
   std::set<Position> changed = shadow;
   for (const Position& cell : Rect(2, 2, 4, 6)) {
-    if (cell.first == 2 || cell.first == 4 || cell.second == 2 || cell.second == 6) changed.insert(cell);
+    if (cell.first == 2 || cell.first == 4 || cell.second == 2 || cell.second == 6)
+      changed.insert(cell);
   }
   EXPECT_EQ(ChangedCells(before, screen), changed);
   EXPECT_EQ(screen.Cursor.Row, 5);
@@ -218,8 +223,7 @@ TEST(ScrollUp, MovesTheRectangleOnly) {
     }
   }
   for (int column = 5; column <= 8; ++column) {
-    EXPECT_EQ(CellAt(screen, 17, column),
-              (ScreenCell{0x20, CellAt(before, 17, column).Attribute}));
+    EXPECT_EQ(CellAt(screen, 17, column), (ScreenCell{0x20, CellAt(before, 17, column).Attribute}));
   }
 
   screen = before;

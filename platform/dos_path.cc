@@ -11,9 +11,13 @@
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -53,8 +57,10 @@ bool FindEntry(const std::string& folder, std::string_view name, std::string& en
 
 // `base` ("" or ending in "/") followed by the components of `rest`, each as
 // the folder before it spells it. Separators are kept as they stand.
-std::string ResolveComponents(std::string base, std::string_view rest) {
+// `complete` tells whether every component was found.
+std::string ResolveComponents(std::string base, std::string_view rest, bool& complete) {
   std::string path = base + std::string(rest);
+  complete = true;
   // The usual case: the path exists as written, and so does every folder on
   // its way.
   if (EntryExists(path)) return path;
@@ -81,6 +87,7 @@ std::string ResolveComponents(std::string base, std::string_view rest) {
     }
     i = end;
   }
+  complete = folderExists;
   return path;
 }
 
@@ -111,6 +118,24 @@ std::string DriveRoot(std::string_view first) {
   return "/";
 }
 
+// The folder part of the last path resolved, so that the listings of one
+// folder (a board has thousands) do not search the same folders again. Only
+// a folder found whole is kept; the run creates files, never folders.
+struct FolderMemo {
+  std::string CurrentFolder;
+  bool Rooted = false;
+  std::string Folder;      // the folder part as given, "/" separated
+  std::string HostFolder;  // what it resolved to
+  bool Valid = false;
+};
+
+std::string ResolveUncached(bool rooted, std::string_view path, bool& complete) {
+  if (!rooted) return ResolveComponents(std::string(), path, complete);
+  std::string_view rest(path);
+  while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+  return ResolveComponents(DriveRoot(rest.substr(0, rest.find('/'))), rest, complete);
+}
+
 }  // namespace
 
 Text ResolveHostPath(const Text& dosPath) {
@@ -129,9 +154,23 @@ Text ResolveHostPath(const Text& dosPath) {
   for (char& c : hostPath) {
     if (c == '\\') c = '/';
   }
-  if (!rooted) return ResolveComponents(std::string(), hostPath);
-
-  std::string_view rest(hostPath);
-  while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
-  return ResolveComponents(DriveRoot(rest.substr(0, rest.find('/'))), rest);
+  bool complete = false;
+  const size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos || slash + 1 == hostPath.size()) {
+    return ResolveUncached(rooted, hostPath, complete);
+  }
+  static FolderMemo memo;
+  const std::string folder = hostPath.substr(0, slash + 1);
+  const std::string_view name = std::string_view(hostPath).substr(slash + 1);
+  const std::string current = CurrentFolder();
+  if (!(memo.Valid && memo.Rooted == rooted && memo.Folder == folder &&
+        memo.CurrentFolder == current)) {
+    memo.Valid = false;
+    const std::string hostFolder = ResolveUncached(rooted, folder, complete);
+    if (!complete || !EntryExists(hostFolder)) return hostFolder + std::string(name);
+    memo = {current, rooted, folder, hostFolder, true};
+  }
+  std::string entry;
+  if (FindEntry(memo.HostFolder, name, entry)) return memo.HostFolder + entry;
+  return memo.HostFolder + std::string(name);
 }

@@ -76,23 +76,6 @@ int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count) {
   return done;
 }
 
-int64_t ReadFile(int fd, void* buffer, int64_t count) {
-  if (fd < 0) return 0;
-  char* bytes = static_cast<char*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t got = read(fd, bytes + done, static_cast<size_t>(count - done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-  }
-  return done;
-}
-
-void MoveFilePosition(int fd, int64_t delta) {
-  if (fd >= 0 && delta != 0) lseek(fd, static_cast<off_t>(delta), SEEK_CUR);
-}
-
 void CloseFile(int fd) {
   if (fd >= 0) close(fd);
 }

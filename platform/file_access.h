@@ -30,18 +30,9 @@ int OpenOrCreateFileForReading(const Text& name);
 // The length of the open file in bytes; 0 when it cannot be told.
 int64_t FileLength(int fd);
 
-// Reads up to `count` bytes at `offset` without moving the file position.
-// Returns the number read: less than `count` only at the end of the file or
-// when reading fails.
+// Reads up to `count` bytes at `offset` and returns the number read: less
+// than `count` only at the end of the file or when reading fails.
 int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count);
-
-// Reads up to `count` bytes at the file position and moves it past them.
-// Returns the number read: less than `count` only at the end of the file or
-// when reading fails.
-int64_t ReadFile(int fd, void* buffer, int64_t count);
-
-// Moves the file position by `delta` bytes, backwards when negative.
-void MoveFilePosition(int fd, int64_t delta);
 
 void CloseFile(int fd);
 

@@ -51,11 +51,11 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
     Text Name;
     bool Exists;
   } cases[] = {
-      {"Plain", true},         {"PLAIN", true},         {"ReadOnly", true},
-      {"Empty", true},         {"LinkToFile", true},    {longName, true},
-      {"Folder", false},       {"Fifo", false},         {"LinkToFolder", false},
-      {"Dangling", false},     {"", false},             {"Missing", false},
-      {"/dev/null", false},    {"Plain/", false},       {temp.Path() + "/PLAIN", true},
+      {"Plain", true},      {"PLAIN", true},      {"ReadOnly", true},
+      {"Empty", true},      {"LinkToFile", true}, {longName, true},
+      {"Folder", false},    {"Fifo", false},      {"LinkToFolder", false},
+      {"Dangling", false},  {"", false},          {"Missing", false},
+      {"/dev/null", false}, {"Plain/", false},    {temp.Path() + "/PLAIN", true},
   };
   for (const auto& c : cases) EXPECT_EQ(FileExists(c.Name), c.Exists) << c.Name;
 }
@@ -70,7 +70,7 @@ TEST_F(FileAccessTest, WildcardsAreOrdinaryCharacters) {
   EXPECT_FALSE(FileExists("?"));
 }
 
-TEST_F(FileAccessTest, ReadsAtOffsetsAndInSequence) {
+TEST_F(FileAccessTest, ReadsAtOffsets) {
   Write("Data", "0123456789");
   const int fd = OpenFileForReading("DATA");
   ASSERT_GE(fd, 0);
@@ -80,20 +80,10 @@ TEST_F(FileAccessTest, ReadsAtOffsetsAndInSequence) {
   EXPECT_EQ(std::string(bytes, 3), "789");
   EXPECT_EQ(ReadFileAt(fd, 10, bytes, 4), 0);
   EXPECT_EQ(ReadFileAt(fd, 4294967296, bytes, 4), 0);
-  // Reads at offsets leave the file position alone.
-  EXPECT_EQ(ReadFile(fd, bytes, 4), 4);
-  EXPECT_EQ(std::string(bytes, 4), "0123");
-  MoveFilePosition(fd, -2);
-  EXPECT_EQ(ReadFile(fd, bytes, 3), 3);
-  EXPECT_EQ(std::string(bytes, 3), "234");
-  MoveFilePosition(fd, 1);
-  EXPECT_EQ(ReadFile(fd, bytes, 16), 4);
-  EXPECT_EQ(std::string(bytes, 4), "6789");
   CloseFile(fd);
 
   EXPECT_EQ(FileLength(-1), 0);
   EXPECT_EQ(ReadFileAt(-1, 0, bytes, 4), 0);
-  EXPECT_EQ(ReadFile(-1, bytes, 4), 0);
 }
 
 TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
@@ -140,7 +130,7 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
   const int fd = OpenOrCreateFileForReading("LISTING");
   ASSERT_GE(fd, 0);
   char bytes[3];
-  EXPECT_EQ(ReadFile(fd, bytes, 3), 3);
+  EXPECT_EQ(ReadFileAt(fd, 0, bytes, 3), 3);
   EXPECT_EQ(std::string(bytes, 3), "ABC");
   CloseFile(fd);
 }

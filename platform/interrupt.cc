@@ -37,7 +37,8 @@ void WriteAll(int fd, const char* bytes, size_t n) {
 
 void HandleInterrupt(int signalNumber) {
   const int savedErrno = errno;
-  if (resetFd >= 0 && resetArmed.load()) WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
+  if (resetFd >= 0 && resetArmed.load())
+    WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
   if (removeSet) unlink(removePath);
   errno = savedErrno;
   // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
@@ -94,7 +95,9 @@ void SetInterruptRemovePath(const char* hostPath) {
   removeSet = 1;
 }
 
-void ArmInterruptTerminalReset() { resetArmed.store(true); }
+void ArmInterruptTerminalReset() {
+  resetArmed.store(true);
+}
 
 void BlockInterruptSignals(sigset_t& previous) {
   sigset_t blocked;

@@ -18,8 +18,8 @@ struct TerminalDisplay {
   bool Broken = false;   // a write failed; nothing more is sent
   int Rows = 0;          // the terminal's size when the last frame was sent
   int Columns = 0;
-  TerminalFrame Shown;   // what the terminal shows once Started
-  std::string Bytes;     // the bytes of the frame being sent
+  TerminalFrame Shown;  // what the terminal shows once Started
+  std::string Bytes;    // the bytes of the frame being sent
 };
 
 // Opens the process's controlling terminal (/dev/tty) for writing and

@@ -26,12 +26,12 @@ TEST(TerminalFrame, GlyphsAreCodePage437) {
     unsigned char Character;
     const char* Utf8;
   } cases[] = {
-      {0x00, " "},  {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"}, {0x0A, "◙"}, {0x0D, "♪"},
-      {0x1A, "→"},  {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "}, {'A', "A"},  {'~', "~"},
-      {0x7F, "⌂"},  {0x80, "Ç"}, {0x9E, "₧"}, {0x9F, "ƒ"}, {0xA9, "⌐"}, {0xB0, "░"},
-      {0xB3, "│"},  {0xBA, "║"}, {0xBF, "┐"}, {0xC0, "└"}, {0xC4, "─"}, {0xD9, "┘"},
-      {0xDA, "┌"},  {0xDB, "█"}, {0xE0, "α"}, {0xE1, "ß"}, {0xE6, "µ"}, {0xF9, "∙"},
-      {0xFA, "·"},  {0xFC, "ⁿ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"},      {0x0A, "◙"}, {0x0D, "♪"},
+      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "},      {'A', "A"},  {'~', "~"},
+      {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"}, {0x9F, "ƒ"},      {0xA9, "⌐"}, {0xB0, "░"},
+      {0xB3, "│"}, {0xBA, "║"}, {0xBF, "┐"}, {0xC0, "└"},      {0xC4, "─"}, {0xD9, "┘"},
+      {0xDA, "┌"}, {0xDB, "█"}, {0xE0, "α"}, {0xE1, "ß"},      {0xE6, "µ"}, {0xF9, "∙"},
+      {0xFA, "·"}, {0xFC, "ⁿ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Glyph(c.Character), c.Utf8) << int{c.Character};
 }
@@ -51,10 +51,10 @@ TEST(TerminalFrame, AttributesBecomeSgrColours) {
     unsigned char Attribute;
     const char* Sgr;
   } cases[] = {
-      {1, "\x1b[0;34;40m"},    {7, "\x1b[0;37;40m"},    {8, "\x1b[0;90;40m"},
-      {112, "\x1b[0;30;47m"},  {113, "\x1b[0;34;47m"},  {123, "\x1b[0;96;47m"},
-      {126, "\x1b[0;93;47m"},  {127, "\x1b[0;97;47m"},  {0x00, "\x1b[0;30;40m"},
-      {0x4C, "\x1b[0;91;41m"}, {0x26, "\x1b[0;33;42m"}, {0x35, "\x1b[0;35;46m"},
+      {1, "\x1b[0;34;40m"},      {7, "\x1b[0;37;40m"},      {8, "\x1b[0;90;40m"},
+      {112, "\x1b[0;30;47m"},    {113, "\x1b[0;34;47m"},    {123, "\x1b[0;96;47m"},
+      {126, "\x1b[0;93;47m"},    {127, "\x1b[0;97;47m"},    {0x00, "\x1b[0;30;40m"},
+      {0x4C, "\x1b[0;91;41m"},   {0x26, "\x1b[0;33;42m"},   {0x35, "\x1b[0;35;46m"},
       {0x9E, "\x1b[0;93;44;5m"}, {0xE9, "\x1b[0;94;43;5m"}, {0xFF, "\x1b[0;97;47;5m"},
   };
   for (const auto& c : cases) EXPECT_EQ(Selection(c.Attribute), c.Sgr) << int{c.Attribute};
@@ -158,8 +158,8 @@ TEST(TerminalFrame, FirstFramePaintsEveryCell) {
 // Random frames one after another: the terminal always shows the latest.
 TEST(TerminalFrame, UpdatesKeepTheTerminalInStep) {
   std::mt19937 random(4);
-  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 132},
-                                      std::pair{10, 40}}) {
+  for (const auto& [rows, columns] :
+       {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 132}, std::pair{10, 40}}) {
     TerminalReplay replay = StartReplay(rows, columns);
     TerminalFrame last = BlankFrame();
     std::string out = TerminalClearBytes;

@@ -84,7 +84,8 @@ inline void ReplayBytes(TerminalReplay& t, const std::string& bytes) {
             current.push_back(p);
           }
         }
-        if (!current.empty() || !numbers.empty()) numbers.push_back(current.empty() ? 0 : std::stoi(current));
+        if (!current.empty() || !numbers.empty())
+          numbers.push_back(current.empty() ? 0 : std::stoi(current));
       }
       if (isPrivate && numbers == std::vector<int>{25} && (final == 'h' || final == 'l')) {
         t.CursorVisible = final == 'h';
@@ -121,9 +122,12 @@ inline void ReplayBytes(TerminalReplay& t, const std::string& bytes) {
       continue;
     }
     size_t length = 1;
-    if (c >= 0xF0) length = 4;
-    else if (c >= 0xE0) length = 3;
-    else if (c >= 0xC0) length = 2;
+    if (c >= 0xF0)
+      length = 4;
+    else if (c >= 0xE0)
+      length = 3;
+    else if (c >= 0xC0)
+      length = 2;
     if (c < 0x20 || c == 0x7f) {
       t.Unknown += "control " + std::to_string(c) + " ";
       ++i;
@@ -137,7 +141,8 @@ inline void ReplayBytes(TerminalReplay& t, const std::string& bytes) {
       if (t.CursorRow < t.Rows) ++t.CursorRow;  // scrolling is never meant
     }
     const auto found = glyphToByte.find(glyph);
-    ReplayCell& cell = t.Cells[static_cast<size_t>((t.CursorRow - 1) * t.Columns + t.CursorColumn - 1)];
+    ReplayCell& cell =
+        t.Cells[static_cast<size_t>((t.CursorRow - 1) * t.Columns + t.CursorColumn - 1)];
     cell.Character = found == glyphToByte.end() ? -1 : found->second;
     cell.Attribute = ReplayAttribute(t);
     if (t.CursorColumn < t.Columns) {
@@ -156,17 +161,20 @@ inline ReplayCell ReplayCellAt(const TerminalReplay& t, int row, int column) {
 // True when the replay shows `frame` in its top-left cells (clipped to the
 // terminal), with the frame's cursor (kept inside the terminal) and its
 // visibility. A 0x00 character shows as a space.
-inline bool ReplayShows(const TerminalReplay& t, const TerminalFrame& frame, std::string* difference = nullptr) {
+inline bool ReplayShows(const TerminalReplay& t, const TerminalFrame& frame,
+                        std::string* difference = nullptr) {
   for (int row = 1; row <= std::min(t.Rows, FrameRows); ++row) {
     for (int column = 1; column <= std::min(t.Columns, FrameColumns); ++column) {
-      const FrameCell& cell = frame.Cells[static_cast<size_t>((row - 1) * FrameColumns + column - 1)];
+      const FrameCell& cell =
+          frame.Cells[static_cast<size_t>((row - 1) * FrameColumns + column - 1)];
       const ReplayCell shown = ReplayCellAt(t, row, column);
       const int character = cell.Character == 0 ? 0x20 : cell.Character;
       if (shown.Character != character || shown.Attribute != cell.Attribute) {
         if (difference != nullptr) {
           *difference = "cell " + std::to_string(row) + "," + std::to_string(column) + " shows " +
                         std::to_string(shown.Character) + "/" + std::to_string(shown.Attribute) +
-                        ", meant " + std::to_string(character) + "/" + std::to_string(cell.Attribute);
+                        ", meant " + std::to_string(character) + "/" +
+                        std::to_string(cell.Attribute);
         }
         return false;
       }

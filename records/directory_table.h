@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "records/fixed_text.h"
 #include "text/text.h"
 
+// The texts of one directory, kept in the row itself: a table of 32,766 rows
+// takes about 3 MiB.
 struct DirectoryRow {
-  Text ListingPath;  // left-trimmed as loaded; may keep trailing blanks or NULs
-  Text Description;  // exactly 36 characters, padded with 0xFA
-  Text NumberText;   // 3 characters, empty until the row is scanned
-  Text FilesText;    // 11 characters, "[" DirFilesField "]"
-  Text BytesText;    // 17 characters, "[" DirBytesField "]"
+  FixedText<30> ListingPath;  // left-trimmed as loaded; may keep trailing blanks or NULs
+  FixedText<36> Description;  // exactly 36 characters, padded with 0xFA
+  FixedText<3> NumberText;    // 3 characters, empty until the row is scanned
+  FixedText<11> FilesText;    // 11 characters, "[" DirFilesField "]"
+  FixedText<17> BytesText;    // 17 characters, "[" DirBytesField "]"
 };
 
 // The most rows a table holds: RowCount is a signed 16-bit count.

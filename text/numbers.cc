@@ -24,15 +24,22 @@ Significant RoundToFifteenDigits(double magnitude) {
   // glibc prints the exact binary value; 768 significant digits hold every
   // finite double's full expansion (at most 767), so the sixteenth digit is
   // never itself a rounded one.
-  char buffer[800];
-  std::snprintf(buffer, sizeof buffer, "%.767e", magnitude);
   Text mantissa;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') mantissa.push_back(*p);
-  }
   Significant result;
-  result.exponent = std::atoi(p + 1);
+  if (magnitude >= 1 && magnitude < 1e19 && magnitude == std::floor(magnitude)) {
+    // An integral value (every byte total) has exactly its integer's digits;
+    // printing 768 digits for it is the slow way to get them.
+    mantissa = std::to_string(static_cast<unsigned long long>(magnitude));
+    result.exponent = static_cast<int>(mantissa.size()) - 1;
+  } else {
+    char buffer[800];
+    std::snprintf(buffer, sizeof buffer, "%.767e", magnitude);
+    const char* p = buffer;
+    for (; *p != 'e'; ++p) {
+      if (*p != '.') mantissa.push_back(*p);
+    }
+    result.exponent = std::atoi(p + 1);
+  }
   result.digits = mantissa.substr(0, 15);
   if (mantissa.size() > 15 && mantissa[15] >= '5') {
     int i = 14;
