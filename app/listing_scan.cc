@@ -1,5 +1,7 @@
 #include "app/listing_scan.h"
 
+#include <cstring>
+
 #include "console/scan_screen.h"
 #include "text/numbers.h"
 
@@ -8,10 +10,35 @@ namespace {
 // The scan looks at no more than the first 31 columns of a line.
 constexpr size_t kScannedColumns = 31;
 
-// The bytes from 1-based column `start`, at most `length` of them.
-Text Columns(std::string_view line, size_t start, size_t length) {
-  if (line.size() < start) return Text();
-  return Text(line.substr(start - 1, length));
+// At most `length` bytes from 1-based column `start`; empty past the end.
+std::string_view Columns(std::string_view line, size_t start, size_t length) {
+  if (line.size() < start) return std::string_view();
+  return line.substr(start - 1, length);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\0'; }
+
+// The day numbers of the date texts seen last. A listing holds few distinct
+// dates, most of them many times over, so most lines find theirs here.
+struct DateMemo {
+  static constexpr size_t Size = 1024;
+  uint64_t Key[Size] = {};
+  int16_t DayNumber[Size] = {};
+  bool Used[Size] = {};
+};
+
+int16_t MemoizedDayNumber(std::string_view date) {
+  if (date.size() != 8) return DateDayNumber(date);
+  static DateMemo memo;
+  uint64_t key;
+  std::memcpy(&key, date.data(), 8);
+  const size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
+  if (!memo.Used[slot] || memo.Key[slot] != key) {
+    memo.Key[slot] = key;
+    memo.DayNumber[slot] = DateDayNumber(date);
+    memo.Used[slot] = true;
+  }
+  return memo.DayNumber[slot];
 }
 
 }  // namespace
@@ -21,12 +48,22 @@ bool IsFileEntry(std::string_view line) {
   // The two dashes are tested first: the day number is only asked of lines
   // that could be entries, which leaves the result the same.
   if (line.size() < 29 || line[25] != '-' || line[28] != '-') return false;
-  return DateDayNumber(Columns(line, 24, 8)) > 0;
+  return MemoizedDayNumber(Columns(line, 24, 8)) > 0;
 }
 
 int32_t FileEntrySize(std::string_view line) {
   line = line.substr(0, std::min(line.size(), kScannedColumns));
-  return ParseInteger(TrimBlanks(Columns(line, 15, 7)));
+  // Columns 15-21 with the blanks (spaces and NULs) at both ends removed.
+  std::string_view size = Columns(line, 15, 7);
+  while (!size.empty() && IsBlank(size.front())) size.remove_prefix(1);
+  while (!size.empty() && IsBlank(size.back())) size.remove_suffix(1);
+  // Nothing but digits, as in nearly every entry: the value is plain.
+  int32_t value = 0;
+  for (char c : size) {
+    if (c < '0' || c > '9') return ParseInteger(size);
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader,

@@ -130,6 +130,10 @@ TEST(ScreenDisplay, FinishedScreenIsAPlainModelAgain) {
   Screen screen;
   StartScreenDisplayOn(screen, terminal.Terminal);
   WriteAt(screen, "hello", 1, 1, 7);
+  Screen copy = screen;
+  EXPECT_EQ(copy.Link.Display, nullptr) << "a copy is a screen that nothing shows";
+  copy = screen;
+  EXPECT_EQ(copy.Link.Display, nullptr);
   FinishScreenDisplay(screen);
   const size_t sent = terminal.AllReceived().size();
   EXPECT_GT(sent, 0u);

@@ -334,15 +334,4 @@ TEST(Screen, AnyArgumentsStayOnTheScreen) {
   }
 }
 
-TEST(Screen, ACopyIsNeverShown) {
-  Screen screen;
-  ScreenDisplay* const fake = reinterpret_cast<ScreenDisplay*>(&screen);
-  screen.Link.Display = fake;
-  Screen copy = screen;
-  EXPECT_EQ(copy.Link.Display, nullptr);
-  copy = screen;
-  EXPECT_EQ(copy.Link.Display, nullptr);
-  screen.Link.Display = nullptr;
-}
-
 }  // namespace

@@ -3,13 +3,17 @@
 #ifndef LISTPAGE_FUZZ_FUZZ_INPUT_H_
 #define LISTPAGE_FUZZ_FUZZ_INPUT_H_
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 struct FuzzInput {
   const uint8_t* Data;
@@ -40,17 +44,75 @@ struct FuzzInput {
   std::string Rest() { return Bytes(Size); }
 };
 
-// A folder of this process's own, made once; the target chdirs into it.
+// `bytes` with its runs expanded, cut to at most `limit` bytes: the byte
+// 0xF0 followed by a 16-bit count (high byte first) and a byte stands for
+// that many copies of the byte, so that a small input can make a file of any
+// size. A 0xF0 without its three bytes stands for itself.
+inline std::string ExpandRuns(const std::string& bytes, size_t limit) {
+  std::string out;
+  size_t i = 0;
+  while (i < bytes.size() && out.size() < limit) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0xF0 && i + 3 < bytes.size()) {
+      const size_t count = (static_cast<size_t>(static_cast<unsigned char>(bytes[i + 1])) << 8) |
+                           static_cast<unsigned char>(bytes[i + 2]);
+      out.append(std::min(count, limit - out.size()), bytes[i + 3]);
+      i += 4;
+    } else {
+      out.push_back(bytes[i]);
+      ++i;
+    }
+  }
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// `bytes` cut into the parts between the separator byte.
+inline std::vector<std::string> SplitAt(const std::string& bytes, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : bytes) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c);
+    }
+  }
+  return parts;
+}
+
+// A folder of this process's own, made once, and removed with what it holds
+// when the process exits normally.
 inline const std::string& FuzzFolder() {
-  static std::string folder = [] {
+  // Never destroyed: the exit handler still needs it.
+  static const std::string& folder = *[] {
     char pattern[] = "/tmp/listpage-fuzz-XXXXXX";
     const char* made = mkdtemp(pattern);
-    std::string path = made ? made : "/tmp";
-    if (chdir(path.c_str()) != 0) abort();
-    return path;
+    if (made == nullptr) abort();
+    return new std::string(made);
   }();
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }) == 0;
+  static_cast<void>(removedAtExit);
   return folder;
 }
+
+// The scratch folder is the current folder for one input. The fuzzer's own
+// paths (corpus, artifacts) may be relative, so the folder it was started in
+// comes back afterwards.
+struct InFuzzFolder {
+  int Saved = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  InFuzzFolder() {
+    if (Saved < 0 || chdir(FuzzFolder().c_str()) != 0) abort();
+  }
+  ~InFuzzFolder() {
+    if (fchdir(Saved) != 0) abort();
+    close(Saved);
+  }
+  InFuzzFolder(const InFuzzFolder&) = delete;
+  InFuzzFolder& operator=(const InFuzzFolder&) = delete;
+};
 
 inline void WriteFuzzFile(const std::string& name, const std::string& bytes) {
   std::FILE* f = std::fopen(name.c_str(), "wb");

@@ -68,7 +68,7 @@ Text ExponentForm(const Significant& s) {
 
 // Reads one digit position of a date text: a "/" or "-" before it is passed
 // over, then a "." Returns false when the text ends first.
-bool ReadDatePosition(const Text& text, size_t& next, uint8_t& value) {
+inline bool ReadDatePosition(std::string_view text, size_t& next, uint8_t& value) {
   auto take = [&](unsigned char& byte) {
     if (next >= text.size()) return false;
     byte = static_cast<unsigned char>(text[next++]);
@@ -82,7 +82,7 @@ bool ReadDatePosition(const Text& text, size_t& next, uint8_t& value) {
   return true;
 }
 
-bool ReadDatePair(const Text& text, size_t& next, uint8_t& value) {
+inline bool ReadDatePair(std::string_view text, size_t& next, uint8_t& value) {
   uint8_t first = 0;
   uint8_t second = 0;
   if (!ReadDatePosition(text, next, first) || !ReadDatePosition(text, next, second)) return false;
@@ -174,7 +174,7 @@ Text RealText(double x) {
   return text + ExponentForm(s);
 }
 
-int32_t ParseInteger(const Text& text) {
+int32_t ParseInteger(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   bool negative = false;
@@ -193,7 +193,7 @@ int32_t ParseInteger(const Text& text) {
   return static_cast<int32_t>(value);
 }
 
-int16_t DateDayNumber(const Text& text) {
+int16_t DateDayNumber(std::string_view text) {
   if (text.empty()) return kNotADate;
   size_t next = 0;
   uint8_t month = 0;

@@ -4,6 +4,7 @@
 #define LISTPAGE_TEXT_NUMBERS_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "text/text.h"
 
@@ -16,11 +17,11 @@ Text RealText(double x);
 
 // Leading spaces skipped, an optional sign, then digits with spaces between
 // them ignored, up to the first other byte. Wraps modulo 2^32.
-int32_t ParseInteger(const Text& text);
+int32_t ParseInteger(std::string_view text);
 
 // The day number of a date text, 1 for 01-01-80, or -32768 when the text is
 // not a date (or would have to be read past its end).
-int16_t DateDayNumber(const Text& text);
+int16_t DateDayNumber(std::string_view text);
 
 // The number with a comma before every group of three digits, no blanks;
 // a result longer than 19 characters becomes "%" and its last 18.

@@ -1,0 +1,57 @@
+// The directory list on random files, up to and past the 32,766 records that
+// the table's signed 16-bit row count allows: one row per whole record, the
+// upload row last, every Description 36 characters.
+#include <cstdlib>
+
+#include "bbsdata/directory_list.h"
+#include "fuzz/fuzz_input.h"
+
+namespace {
+
+constexpr size_t kLargestList = 3300000;  // a little over 32,767 records
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InFuzzFolder here;
+  FuzzInput in{data, size};
+  const uint8_t how = in.Byte();
+  const Text upload = in.Bytes(in.Byte() % 30);  // the field holds 29
+  std::string list = ExpandRuns(in.Rest(), kLargestList);
+  // Repeated, a few records make a list of any length.
+  if ((how & 1) && !list.empty()) {
+    const size_t copies =
+        std::min<size_t>(1 + ((how >> 2) & 15) * 2200, kLargestList / list.size());
+    std::string repeated;
+    repeated.reserve(copies * list.size());
+    for (size_t i = 0; i < copies; ++i) repeated += list;
+    list = std::move(repeated);
+  }
+  WriteFuzzFile("DIR.LST", list);
+
+  DirectoryTable table;
+  if ((how & 0xC0) == 0xC0) {
+    // A list that does not exist leaves the table alone.
+    SizeDirectoryTable(table, 2);
+    LoadDirectoryList("NO-SUCH.LST", upload, table);
+    if (table.RowCount != 2 || table.Rows.size() != 2 || !table.Row(1).Description.empty()) abort();
+    return 0;
+  }
+  LoadDirectoryList((how & 2) ? "dir.lst" : "DIR.LST", upload, table);
+
+  const size_t records = std::min<size_t>(list.size() / 96, MaxDirectoryListRecords);
+  if (table.RowCount != static_cast<int>(records) + 1 || table.Rows.size() != records + 1) abort();
+  for (size_t i = 0; i < records; ++i) {
+    const DirectoryRow& row = table.Rows[i];
+    const Text description = TrimBlanks(list.substr(i * 96 + 60, 35));
+    if (row.ListingPath != TrimLeading(list.substr(i * 96, 30))) abort();
+    if (row.Description != description + Text(36 - description.size(), '\xfa')) abort();
+  }
+  const DirectoryRow& last = table.Rows[records];
+  if (last.ListingPath != upload) abort();
+  if (last.Description != "New Uploads" + Text(25, '\xfa')) abort();
+  for (const DirectoryRow& row : table.Rows) {
+    if (!row.NumberText.empty() || !row.FilesText.empty() || !row.BytesText.empty()) abort();
+  }
+  return 0;
+}

@@ -1,0 +1,150 @@
+// The line reader fed through the listing scan, on random listings of any
+// size around the 8192-byte chunk. The lines that ReadLine hands out are
+// checked one by one against the rules applied to the whole file in memory
+// (chunk boundaries must not show); then ScanDirectoryRow scans up to three
+// listings in a row, and every count, field and total must follow from
+// those lines.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "app/listing_scan.h"
+#include "fuzz/fuzz_input.h"
+#include "text/numbers.h"
+
+namespace {
+
+constexpr size_t kLargestListing = 40000;  // almost five chunks
+
+struct Call {
+  std::string Line;
+  int16_t EndFlag;
+};
+
+// What successive ReadLine calls give for `content`: the text up to each
+// CR, the byte after the CR skipped, and last the text after the last line
+// end, less one final Ctrl-Z, with the end flag. A line of ChunkSize
+// characters or more comes back as its first ChunkSize.
+std::vector<Call> LinesByTheRules(const std::string& content) {
+  std::vector<Call> calls;
+  size_t position = 0;
+  for (;;) {
+    if (position >= content.size()) {
+      calls.push_back({"", -1});
+      return calls;
+    }
+    const size_t cr = content.find('\r', position);
+    if (cr == std::string::npos) {
+      std::string rest = content.substr(position);
+      if (rest.size() > ChunkSize) {
+        rest.resize(ChunkSize);
+      } else if (!rest.empty() && rest.back() == '\x1a') {
+        rest.pop_back();
+      }
+      calls.push_back({rest, -1});
+      return calls;
+    }
+    calls.push_back({content.substr(position, std::min<size_t>(cr - position, ChunkSize)), 0});
+    position = cr + 2;
+  }
+}
+
+struct Expected {
+  int32_t Files = 0;
+  int64_t Bytes = 0;
+};
+
+// The counts of the lines before the end flag, column by column.
+Expected CountByTheRules(const std::vector<Call>& calls) {
+  Expected expected;
+  for (const Call& call : calls) {
+    if (call.EndFlag != 0) break;
+    const Text kept = Substring(call.Line, 1, 31);
+    if (CharCodeAt(kept, 26) != '-' || CharCodeAt(kept, 29) != '-') continue;
+    if (DateDayNumber(Substring(kept, 24, 8)) <= 0) continue;
+    ++expected.Files;
+    expected.Bytes += ParseInteger(TrimBlanks(Substring(kept, 15, 7)));
+  }
+  return expected;
+}
+
+LineReader reader;
+Screen screen;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InFuzzFolder here;
+  FuzzInput in{data, size};
+  const uint8_t how = in.Byte();
+  std::vector<std::string> listings = SplitAt(in.Rest(), '\xf1');
+  if (listings.size() > 3) listings.resize(3);
+  const int rows = static_cast<int>(listings.size());
+  std::vector<Text> paths;
+  for (int r = 1; r <= rows; ++r) {
+    std::string& listing = listings[static_cast<size_t>(r - 1)];
+    listing = ExpandRuns(listing, kLargestListing);
+    paths.push_back("L" + std::to_string(r));
+    WriteFuzzFile(paths.back(), listing);
+  }
+  // The last listing may be missing: it is then created empty.
+  const bool lastMissing = (how & 4) != 0;
+  if (lastMissing) {
+    unlink(paths.back().c_str());
+    listings.back().clear();
+  }
+
+  // The reader alone, on the first listing.
+  if (!lastMissing || rows > 1) {
+    const std::vector<Call> calls = LinesByTheRules(listings[0]);
+    int16_t endFlag = 5;
+    for (const Call& call : calls) {
+      const std::string_view line = ReadLine(reader, paths[0], endFlag);
+      if (line != call.Line || endFlag != call.EndFlag) abort();
+    }
+    if (reader.Active) abort();
+  }
+
+  // The scan, row after row, on listing paths as a directory list holds
+  // them: left-trimmed, with the rest of their field after them.
+  DirectoryTable table;
+  SizeDirectoryTable(table, rows);
+  ScanTotals totals;
+  const Text tail = (how & 1) ? Text("  \0\0 ", 5) : Text();
+  for (int r = 1; r <= rows; ++r) {
+    table.Row(r).ListingPath = paths[static_cast<size_t>(r - 1)] + tail;
+    table.Row(r).Description = Text(36, '\xfa');
+  }
+  // A blank path reads as an empty listing.
+  const bool blankSecond = (how & 8) != 0 && rows >= 2;
+  if (blankSecond) {
+    table.Row(2).ListingPath = tail;
+    listings[1].clear();
+  }
+  int32_t totalFiles = 0;
+  double totalBytes = 0;
+  for (int r = 1; r <= rows; ++r) {
+    ScanDirectoryRow(r, table, totals, reader, screen);
+    if (reader.Active) abort();
+    const Expected expected = CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));
+    totalFiles += expected.Files;
+    totalBytes += static_cast<double>(expected.Bytes);
+    const DirectoryRow& row = table.Row(r);
+    if (row.NumberText != "00" + std::to_string(r)) abort();
+    if (row.FilesText != "[" + SetFieldRight(GroupedNumber(expected.Files), 9) + "]") abort();
+    if (row.BytesText !=
+        "[" + SetFieldRight(GroupedNumber(static_cast<double>(expected.Bytes)), 15) + "]")
+      abort();
+    if (totals.DirFiles != 0 || totals.DirBytes != 0) abort();
+    if (totals.DirFilesField.size() != 9 || totals.DirBytesField.size() != 15) abort();
+    if (totals.TotalFiles != totalFiles || totals.TotalBytes != totalBytes) abort();
+    if (totals.TotalFilesField != SetFieldRight(GroupedNumber(totalFiles), 9)) abort();
+    if (totals.TotalBytesField != SetFieldRight(GroupedNumber(totalBytes), 15)) abort();
+  }
+  // A missing listing is created, empty.
+  const bool lastScanned = !(blankSecond && rows == 2);
+  if (lastMissing && lastScanned && access(paths.back().c_str(), F_OK) != 0) abort();
+  return 0;
+}
