@@ -84,11 +84,14 @@ inline std::vector<std::string> SplitAt(const std::string& bytes, char separator
 // when the process exits normally.
 inline const std::string& FuzzFolder() {
   // Never destroyed: the exit handler still needs it.
+  // In memory where the host offers it: the targets write a file or more
+  // for every input.
   static const std::string& folder = *[] {
-    char pattern[] = "/tmp/listpage-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (made == nullptr) abort();
-    return new std::string(made);
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+      std::string pattern = std::string(base) + "/listpage-fuzz-XXXXXX";
+      if (mkdtemp(pattern.data()) != nullptr) return new std::string(pattern);
+    }
+    abort();
   }();
   static const bool removedAtExit = std::atexit([] {
     std::error_code ignored;
@@ -119,6 +122,17 @@ inline void WriteFuzzFile(const std::string& name, const std::string& bytes) {
   if (f == nullptr) abort();
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+}
+
+inline std::string ReadFuzzFile(const std::string& name) {
+  std::string bytes;
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
 }
 
 #endif  // LISTPAGE_FUZZ_FUZZ_INPUT_H_

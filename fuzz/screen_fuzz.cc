@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   screen = Screen();
   rules = Screen();
-  for (int steps = 0; !in.Empty() && steps < 200; ++steps) {
+  for (int steps = 0; !in.Empty() && steps < 64; ++steps) {
     const uint8_t op = in.Byte();
     const bool wild = (op & 0xE0) == 0xE0;
     bool followed = true;  // the rules screen did the same

@@ -28,6 +28,8 @@ const char kUsage[] =
     "  --html FILE        write every page into one HTML page\n"
     "  --board-name NAME  the name for @BOARDNAME@ (default: the first line of\n"
     "                     LISTPAGE.CNF in the current folder)\n"
+    "  --capture          the file is a terminal capture (tmux capture-pane -e -p):\n"
+    "                     UTF-8 glyphs, ANSI colours, LF line ends\n"
     "  --help             this text\n"
     "\n"
     "On a terminal it waits for a key between pages (q quits); otherwise it\n"
@@ -86,6 +88,7 @@ int ShowOnTerminal(const std::vector<Screen>& pages) {
 int main(int argc, char** argv) {
   int onlyPage = 0;
   bool text = false;
+  bool capture = false;
   std::string html;
   std::string boardName;
   bool boardNameGiven = false;
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "listpage-view: --page takes a number from 1\n");
         return 2;
       }
+    } else if (arg == "--capture") {
+      capture = true;
     } else if (arg == "--text") {
       text = true;
     } else if (arg == "--html") {
@@ -142,7 +147,8 @@ int main(int argc, char** argv) {
   }
   if (!boardNameGiven) boardName = DefaultBoardName();
 
-  std::vector<Screen> pages = PreviewPages(content, boardName);
+  std::vector<Screen> pages =
+      PreviewPages(capture ? CaptureToDisplayFile(content) : content, boardName);
   if (onlyPage > 0) {
     if (static_cast<size_t>(onlyPage) > pages.size()) {
       std::fprintf(stderr, "listpage-view: %s has %zu page(s)\n", file.c_str(), pages.size());

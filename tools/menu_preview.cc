@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+
+#include "platform/terminal_frame.h"
 
 namespace {
 
@@ -55,7 +58,59 @@ bool ReadNumber(const Text& text, size_t& at, int& value) {
   return at > start;
 }
 
+// The PC colour of each ANSI colour number.
+constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ApplyColours(const Text& parameters, int& attribute) {
+  size_t at = 0;
+  do {
+    int n = 0;
+    const size_t end = parameters.find(';', at);
+    const Text number = parameters.substr(at, end == Text::npos ? Text::npos : end - at);
+    for (char c : number) n = n * 10 + (c - '0');
+    if (n == 0) attribute = 7;
+    else if (n == 1) attribute |= 0x08;
+    else if (n == 5) attribute |= 0x80;
+    else if (n >= 30 && n <= 37) attribute = (attribute & 0xF8) | kPcColour[n - 30];
+    else if (n >= 90 && n <= 97) attribute = (attribute & 0xF0) | 0x08 | kPcColour[n - 90];
+    else if (n == 39) attribute = (attribute & 0xF0) | 7;
+    else if (n >= 40 && n <= 47) attribute = (attribute & 0x8F) | (kPcColour[n - 40] << 4);
+    else if (n == 49) attribute &= 0x8F;
+    at = end == Text::npos ? Text::npos : end + 1;
+  } while (at != Text::npos);
+}
+
 }  // namespace
+
+Text CaptureToDisplayFile(const std::string& capture) {
+  std::map<std::string, char> bytes;
+  for (int c = 255; c >= 0; --c) {
+    std::string glyph;
+    AppendGlyph(static_cast<unsigned char>(c), glyph);
+    bytes[glyph] = static_cast<char>(c);  // 0x20 wins over 0x00 for a space
+  }
+  bytes[" "] = ' ';
+  Text file;
+  // The last row's line end would scroll the picture up.
+  const size_t size = !capture.empty() && capture.back() == '\n' ? capture.size() - 1 : capture.size();
+  size_t i = 0;
+  while (i < size) {
+    const unsigned char c = static_cast<unsigned char>(capture[i]);
+    if (c == '\n') {
+      file += "\r\n";
+      ++i;
+    } else if (c == 0x1b || c < 0x80) {
+      file.push_back(static_cast<char>(c));
+      ++i;
+    } else {
+      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      const auto found = bytes.find(capture.substr(i, length));
+      file.push_back(found == bytes.end() ? '?' : found->second);
+      i += length;
+    }
+  }
+  return file;
+}
 
 std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
   std::vector<Screen> pages;
@@ -76,6 +131,15 @@ std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
       continue;
     }
     if (c == '\x1b' && i + 1 < file.size() && file[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < file.size() && (std::isdigit(static_cast<unsigned char>(file[end])) || file[end] == ';')) {
+        ++end;
+      }
+      if (end < file.size() && file[end] == 'm') {
+        ApplyColours(file.substr(i + 2, end - i - 2), caller.Attribute);
+        i = end + 1;
+        continue;
+      }
       size_t at = i + 2;
       int row = 1;
       int column = 1;

@@ -13,6 +13,13 @@
 // foreground), "@POS:n@", "@BOARDNAME:76C@" (`boardName` centred in 76
 // columns), "@MORE@", "@POFF@", "@PON@", ESC "[" row ";" column "H" and
 // Ctrl-Z. Any other @-code is shown as text.
+// ESC "[" ... "m" (SGR colours: 0, 1, 5, 30-37, 40-47, 90-97) is understood
+// too, as an ANSI screen does.
 std::vector<Screen> PreviewPages(const Text& file, const Text& boardName);
+
+// A terminal capture (what `tmux capture-pane -e -p` prints: UTF-8 glyphs,
+// SGR colours, LF line ends) turned back into code page 437 with CR LF line
+// ends, so that PreviewPages shows it.
+Text CaptureToDisplayFile(const std::string& capture);
 
 #endif  // LISTPAGE_TOOLS_MENU_PREVIEW_H_

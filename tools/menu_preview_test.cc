@@ -89,3 +89,22 @@ TEST(MenuPreview, HtmlHoldsEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuPreview, AnsiColoursAndTerminalCaptures) {
+  // A capture of a blue block and grey text on the second row.
+  const std::string capture = "\x1b[0;34;40m\xe2\x96\x88\x1b[0;30;47m x\x1b[0m\nrow two\n";
+  const std::vector<Screen> pages = PreviewPages(CaptureToDisplayFile(capture), "");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(CharactersAt(pages[0], 1, 1, 3), "\xdb x");
+  EXPECT_EQ(CellAt(pages[0], 1, 1).Attribute, 1);
+  EXPECT_EQ(CellAt(pages[0], 1, 2).Attribute, 112);
+  EXPECT_EQ(CharactersAt(pages[0], 2, 1, 7), "row two");
+  EXPECT_EQ(CellAt(pages[0], 2, 1).Attribute, 7);
+  // Bright foreground and blink.
+  const std::vector<Screen> bright = PreviewPages("\x1b[0;93;41;5mY", "");
+  EXPECT_EQ(CellAt(bright[0], 1, 1).Attribute, 0x80 | 0x40 | 0x0E);
+}
+
+}  // namespace

@@ -61,16 +61,19 @@ std::string HtmlPages(const std::vector<Screen>& pages, const std::string& title
   for (unsigned char c : title) AppendHtmlGlyph(c, out);
   out +=
       "</title>\n<style>\n"
-      "body { background: #222; color: #ccc; font-family: sans-serif; }\n"
-      "pre.page { display: inline-block; margin: 0 0 1.5em 0; padding: 0; line-height: 1.15;\n"
-      "  font: 16px/1.15 'DejaVu Sans Mono', 'Liberation Mono', monospace; background: #000; }\n"
+      "body { background: #222; color: #ccc; font-family: sans-serif; margin: 0; }\n"
+      "h2 { margin: 0.5em; font-size: 1em; }\n"
+      "pre.page { display: block; margin: 0 0 1em 0; padding: 0;\n"
+      "  font: 16px/18px 'DejaVu Sans Mono', 'Liberation Mono', monospace; background: #000; }\n"
       "pre.page span { white-space: pre; }\n"
       "</style></head><body>\n";
   int number = 0;
   for (const Screen& page : pages) {
-    char heading[64];
-    std::snprintf(heading, sizeof heading, "<h2>Page %d of %zu</h2>\n", ++number, pages.size());
-    out += heading;
+    if (pages.size() > 1) {
+      char heading[64];
+      std::snprintf(heading, sizeof heading, "<h2>Page %d of %zu</h2>\n", ++number, pages.size());
+      out += heading;
+    }
     out += "<pre class=\"page\">";
     for (int row = 1; row <= ScreenRows; ++row) {
       int column = 1;

@@ -1,0 +1,395 @@
+// Runs the real listpage program on boards made to hurt it: records cut
+// short or far too long, garbage bytes and NULs in every field, huge and
+// negative numbers, record sizes of 0, 0x8000 and more, listings of binary
+// junk, paths into missing folders, paths naming folders, devices, a FIFO,
+// dangling and looping links, and a directory list of more records than the
+// table can hold. The boards come from a fixed seed, so a failure names a
+// board that the next run builds again.
+//
+// Every run must exit 0 and print nothing but its line ends, and afterwards
+// the board may differ from before only by the menu file and the empty
+// listings that the run had to create.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "menu/menu_writer.h"
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string kListpage = LISTPAGE_BINARY;
+
+struct Random {
+  std::mt19937 Engine;
+  explicit Random(uint32_t seed) : Engine(seed) {}
+
+  // 0 to n - 1.
+  int Below(int n) { return static_cast<int>(Engine() % static_cast<uint32_t>(n)); }
+  bool OneIn(int n) { return Below(n) == 0; }
+  template <typename T>
+  const T& Pick(const std::vector<T>& choices) {
+    return choices[static_cast<size_t>(Below(static_cast<int>(choices.size())))];
+  }
+  Text Bytes(int n) {
+    Text bytes;
+    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>(Engine() & 0xFF));
+    return bytes;
+  }
+  // Any bytes but those that would make a path leave the board: no
+  // separator, no drive colon, no dot. NULs and blanks stay.
+  Text NameBytes(int n) {
+    Text bytes = Bytes(n);
+    for (char& c : bytes) {
+      if (c == '/' || c == '\\' || c == ':' || c == '.') c = 'x';
+    }
+    return bytes;
+  }
+};
+
+// `value` in a field of `width` bytes, filled with blanks or NULs.
+Text Field(const Text& value, size_t width, char fill) {
+  Text field = value.substr(0, width);
+  field.append(width - field.size(), fill);
+  return field;
+}
+
+void Put(const std::string& path, const Text& content) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The directory menu's size for a table of `rows` rows.
+size_t MenuSize(int rows) {
+  if (rows == 0) return 669;
+  const size_t pages = static_cast<size_t>(rows + 9) / 10;
+  const size_t size = 669 + static_cast<size_t>(rows) * 140 + 545 + (pages - 1) * 1429;
+  if (rows <= 10) return size + 10;
+  return size + 15 + static_cast<size_t>((10 - rows % 10) % 10) * 156;
+}
+
+bool IsMenuText(const std::string& content) {
+  static const Text header = MakeMenuText(DirectoryTable(), "", "");
+  if (content.compare(0, header.size(), header) != 0) return false;
+  for (int rows = 0; rows <= 32767; ++rows) {
+    if (MenuSize(rows) == content.size()) return true;
+    if (MenuSize(rows) > content.size()) return false;
+  }
+  return false;
+}
+
+// The name a listing path's run may create: its last component, as the
+// path ends (a NUL ends it, trailing blanks are trimmed by the scan).
+std::string LastComponent(const Text& path) {
+  Text name = TrimBlanks(path.substr(0, path.find('\0')));
+  const size_t separator = name.find_last_of("/\\");
+  return separator == Text::npos ? name : name.substr(separator + 1);
+}
+
+// One hostile board in a folder, and the command line to run on it.
+struct HostileBoard {
+  std::string Folder;
+  std::vector<std::string> Arguments;
+  std::set<std::string> ListingNames;  // what a run may create empty
+  std::string Description;             // the choices made, for a failure
+};
+
+// The fixed parts every board has: folders, a FIFO, links, an old menu.
+void MakeFixtures(const std::string& folder) {
+  for (const char* sub : {"pcb/gen", "pcb/dir", "pcb/folder"}) {
+    std::filesystem::create_directories(folder + "/" + sub);
+  }
+  Put(folder + "/pcb/gen/dirmenu", "the old menu\r\n");
+  mkfifo((folder + "/pcb/fifo").c_str(), 0644);
+  std::filesystem::create_symlink("/dev/zero", folder + "/pcb/zero");
+  std::filesystem::create_symlink("made-by-link", folder + "/pcb/dangling");
+  std::filesystem::create_symlink("loop2", folder + "/pcb/loop1");
+  std::filesystem::create_symlink("loop1", folder + "/pcb/loop2");
+}
+
+// A listing's bytes, of one of many kinds.
+Text ListingContent(Random& random, std::string& kind) {
+  static const std::vector<Text> sizes = {"12345", "0",        "-999999", "9999999", "  12 34",
+                                          "+5",    "99999999", "",        "abc",     "2147483647"};
+  static const std::vector<Text> dates = {"05-17-94", "01-01-80", "12-31-79", "13-01-95", "02-29-96",
+                                          "00-10-95", "12/31/99", "1-5-95",   "--------", "12-31-2065"};
+  Text content;
+  switch (random.Below(9)) {
+    case 0:
+      kind = "entries";
+      for (int i = random.Below(50); i > 0; --i) {
+        content += MakeListingEntry(random.NameBytes(8), random.Pick(sizes), random.Pick(dates),
+                                    random.Bytes(random.Below(40))) +
+                   "\r\n";
+        if (random.OneIn(3)) content += Text(32, ' ') + "continued\r\n";
+      }
+      break;
+    case 1:
+      kind = "junk";
+      content = random.Bytes(random.Below(20000));
+      break;
+    case 2:
+      kind = "nuls";
+      content = Text(static_cast<size_t>(random.Below(10000)), '\0');
+      break;
+    case 3:
+      kind = "huge line";
+      content = Text(static_cast<size_t>(20000 + random.Below(80000)), 'L');
+      if (random.OneIn(2)) content += "\r\n" + MakeListingEntry("A.ZIP", "1", "01-01-80", "x") + "\r\n";
+      break;
+    case 4:
+      kind = "cr only";
+      for (int i = random.Below(30); i > 0; --i) {
+        content += MakeListingEntry("B.ZIP", random.Pick(sizes), random.Pick(dates), "y") + "\r";
+      }
+      break;
+    case 5:
+      kind = "chunk edges";
+      for (int i = random.Below(4); i >= 0; --i) {
+        content += Text(static_cast<size_t>(8188 + random.Below(6)), 'e') + "\r\n";
+        content += MakeListingEntry("C.ZIP", "77", "06-01-95", "z") + "\r\n";
+      }
+      break;
+    case 6:
+      kind = "empty";
+      break;
+    case 7:
+      kind = "over 2 GiB";
+      for (int i = 0; i < 300; ++i) content += MakeListingEntry("D.ZIP", "9999999", "01-15-95", "") + "\r\n";
+      break;
+    default:
+      kind = "entries with ctrl-z";
+      content = MakeListingEntry("E.ZIP", "42", "06-01-95", "w") + "\r\n\x1a" + random.Bytes(3) + "\x1a";
+      break;
+  }
+  return content;
+}
+
+// A listing path as a directory list or conference record holds it.
+Text ListingPath(Random& random, HostileBoard& board) {
+  static const std::vector<Text> paths = {
+      "C:\\PCB\\DIR\\L0", "C:\\PCB\\DIR\\L1", "pcb/dir/l2", "\\PCB\\DIR\\L3", "PCB\\DIR\\L4",
+      "C:\\PCB\\DIR\\NEW1", "C:\\PCB\\DIR\\New2", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
+      "C:\\PCB\\ZERO", "/dev/zero", "/dev/null", "C:\\PCB\\DANGLING", "C:\\PCB\\LOOP1",
+      "C:\\NOWHERE\\X", "", "C:\\PCB\\DIR\\", "C:\\PCB\\CNAMES.DAT", "LISTPAGE.CNF",
+      "C:\\PCB\\DIR\\A-VERY-LONG-NAME-THAT-IS-CUT"};
+  Text path;
+  switch (random.Below(6)) {
+    case 0:
+      path = random.NameBytes(1 + random.Below(30));  // a garbage name in the board's folder
+      break;
+    case 1:
+      path = "  " + random.Pick(paths) + "  ";
+      break;
+    default:
+      path = random.Pick(paths);
+      break;
+  }
+  board.ListingNames.insert(LastComponent(path.substr(0, 30)));
+  return path;
+}
+
+Text DirectoryListRecord(Random& random, HostileBoard& board) {
+  if (random.OneIn(8)) return random.Bytes(96);
+  const char fill = random.OneIn(2) ? ' ' : '\0';
+  Text record = Field(ListingPath(random, board), 30, fill);
+  record += random.OneIn(2) ? random.Bytes(30) : Text(30, fill);
+  const Text description = random.OneIn(3) ? random.Bytes(random.Below(40)) : Text("  Files  ");
+  record += Field(description, 35, fill);
+  record += random.Bytes(1);
+  return record;
+}
+
+Text ConferenceImage(Random& random, HostileBoard& board, std::string& kind) {
+  static const std::vector<Text> lists = {
+      "C:\\PCB\\DIR.LST", "pcb/dir.lst", "C:\\PCB\\NONE.LST", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
+      "/dev/zero", "C:\\PCB\\ZERO", "", "C:\\PCB\\CNAMES.DAT", "LISTPAGE.CNF", "C:\\PCB\\LOOP1"};
+  static const std::vector<Text> menus = {
+      "C:\\PCB\\GEN\\DIRMENU", "C:\\PCB\\GEN\\NEWMENU", "C:\\NOWHERE\\MENU", "/dev/null",
+      "/dev/full", "/dev/zero", "C:\\PCB\\FIFO", "C:\\PCB\\FOLDER", "C:\\PCB\\GEN", "",
+      "C:\\PCB\\DIR.LST", "C:\\PCB\\CNAMES.DAT", "C:\\PCB\\DIR\\L0", "C:\\PCB\\DANGLING",
+      "C:\\PCB\\ZERO", "LISTPAGE.CNF", "C:\\PCB\\GEN\\DIRMENU\\SUB"};
+  Text image(548, random.OneIn(2) ? ' ' : '\0');
+  if (random.OneIn(6)) {
+    kind += " garbage-record";
+    return random.Bytes(548);
+  }
+  const Text name = random.OneIn(2) ? random.Bytes(14) : Text("Main Board");
+  const Text list = random.OneIn(5) ? random.NameBytes(33) : random.Pick(lists);
+  const Text menu = random.OneIn(6) ? random.NameBytes(29) : random.Pick(menus);
+  const Text upload = ListingPath(random, board);
+  image.replace(0, 14, Field(name, 14, image[0]));
+  image.replace(156, 29, Field(upload, 29, image[0]));
+  image.replace(453, 29, Field(menu, 29, image[0]));
+  image.replace(482, 33, Field(list, 33, image[0]));
+  if (random.OneIn(4)) image.replace(15, 100, random.Bytes(100));  // bytes nobody reads
+  kind += " list=[" + list + "] menu=[" + menu + "]";
+  return image;
+}
+
+HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool largestList) {
+  HostileBoard board;
+  board.Folder = folder;
+  MakeFixtures(folder);
+  std::string& d = board.Description;
+
+  // The configuration file.
+  switch (random.Below(10)) {
+    case 0:
+      d += "cnf=junk";
+      Put(folder + "/LISTPAGE.CNF", random.Bytes(random.Below(300)));
+      break;
+    case 1:
+      d += "cnf=1MB-line";
+      Put(folder + "/LISTPAGE.CNF", Text(1 << 20, 'T'));
+      break;
+    case 2:
+      d += "cnf=empty";
+      Put(folder + "/LISTPAGE.CNF", "");
+      break;
+    case 3:
+      d += "cnf=lower-case";
+      Put(folder + "/listpage.cnf", "lower case\r\n");
+      break;
+    case 4:
+      d += "cnf=folder";
+      std::filesystem::create_directory(folder + "/LISTPAGE.CNF");
+      break;
+    case 5:
+      d += "cnf=fifo";
+      mkfifo((folder + "/LISTPAGE.CNF").c_str(), 0644);
+      break;
+    default:
+      d += "cnf=title";
+      Put(folder + "/LISTPAGE.CNF", "Hostile\0Board\r\n" + random.Bytes(10));
+      break;
+  }
+
+  // The listings.
+  for (int k = 0; k < 5; ++k) {
+    std::string kind;
+    Put(folder + "/pcb/dir/l" + std::to_string(k), ListingContent(random, kind));
+    d += " l" + std::to_string(k) + "=" + kind;
+  }
+  if (random.OneIn(3)) chmod((folder + "/pcb/dir/l1").c_str(), 0444);
+
+  // The directory list.
+  Text list;
+  if (largestList) {
+    d += " dir.lst=32800-records";
+    for (int i = 0; i < 32800; ++i) {
+      list += i % 1000 == 0 ? DirectoryListRecord(random, board) : Field("", 96, ' ');
+    }
+  } else if (random.OneIn(8)) {
+    d += " dir.lst=junk";
+    list = random.Bytes(random.Below(2000));
+  } else {
+    const int records = random.Below(40);
+    for (int i = 0; i < records; ++i) list += DirectoryListRecord(random, board);
+    if (random.OneIn(3)) list += random.Bytes(1 + random.Below(95));  // a record cut short
+    d += " dir.lst=" + std::to_string(records) + "-records";
+  }
+  Put(folder + "/pcb/dir.lst", list);
+
+  // The conference file: a record size, then records, perhaps cut short.
+  static const std::vector<int> sizes = {548, 548, 0, 1, 100, 547, 549, 0x7FFF, 0x8000, 0x8224, 0xFFFF};
+  const int size = random.OneIn(6) ? random.Below(0x10000) : random.Pick(sizes);
+  Text conferences = {static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)};
+  d += " record-size=" + std::to_string(size);
+  for (int c = 0; c < 3; ++c) conferences += ConferenceImage(random, board, d);
+  if (random.OneIn(4)) {
+    conferences.resize(static_cast<size_t>(random.Below(static_cast<int>(conferences.size()))));
+    d += " cut-to=" + std::to_string(conferences.size());
+  }
+  if (random.OneIn(10)) {
+    conferences = random.Bytes(random.Below(3000));
+    d += " cnames=junk";
+  }
+  Put(folder + "/pcb/cnames.dat", conferences);
+
+  // The command line.
+  static const std::vector<std::string> numbers = {
+      "0", "1", "2", "-1", "4294967296", "4294967297", "99999999999999999999", "abc", "+2",
+      "-2147483648", "65535", "32768", " 1", "1 2"};
+  static const std::vector<std::string> files = {
+      "C:\\PCB\\CNAMES.DAT", "pcb/cnames.dat", "PCB\\CNAMES.DAT", "/dev/zero", "C:\\PCB\\ZERO",
+      "C:\\PCB\\FIFO", "C:\\PCB\\FOLDER", "C:\\PCB\\NONE.DAT", "", "C:\\PCB\\LOOP1",
+      "C:\\PCB\\CNAMES.DAT ", "pcb\tcnames.dat"};
+  board.Arguments.push_back(random.OneIn(8) ? std::to_string(random.Engine()) : random.Pick(numbers));
+  // The conference file most of the time: the rest of the run is the point.
+  board.Arguments.push_back(random.OneIn(3) ? random.Pick(files) : "C:\\PCB\\CNAMES.DAT");
+  if (random.OneIn(5)) board.Arguments.push_back("extra");
+  d += " args=[" + board.Arguments[0] + "|" + board.Arguments[1] + "]";
+  return board;
+}
+
+int ModeOf(const std::string& entry) { return std::stoi(entry.substr(0, entry.find(':'))); }
+
+// What a run may have done to the board: replaced or made the menu (one file
+// whose content is a whole menu; an existing one keeps its mode) and created
+// empty listings named by the board's listing paths. Nothing else.
+void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot& before,
+                                  const TreeSnapshot& after) {
+  int menus = 0;
+  for (const auto& [path, change] : TreeChanges(before, after)) {
+    SCOPED_TRACE(path + " " + change);
+    ASSERT_NE(change, "removed");
+    const std::string& entry = after.at(path);
+    const std::string content = entry.substr(entry.find(':') + 1);
+    ASSERT_TRUE(S_ISREG(ModeOf(entry)));
+    if (change == "changed") {
+      EXPECT_EQ(ModeOf(entry), ModeOf(before.at(path)));
+      EXPECT_TRUE(IsMenuText(content));
+      ++menus;
+    } else if (content.empty()) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      EXPECT_TRUE(board.ListingNames.count(name)) << "an empty file that no listing path names";
+    } else {
+      EXPECT_TRUE(IsMenuText(content));
+      ++menus;
+    }
+  }
+  EXPECT_LE(menus, 1);
+}
+
+void RunOnHostileBoard(Random& random, bool largestList, int number) {
+  TempFolder folder;
+  const HostileBoard board = MakeHostileBoard(random, folder.Path(), largestList);
+  SCOPED_TRACE("board " + std::to_string(number) + ": " + board.Description);
+  const TreeSnapshot before = SnapshotTree(board.Folder);
+  const ProgramResult result = RunProgram(kListpage, board.Arguments, board.Folder);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Signal, 0);
+  EXPECT_EQ(result.Errors, "");
+  // Only line ends: one per table row up to ten, and one at the close.
+  std::string lineEnds;
+  while (lineEnds.size() < result.Output.size() && lineEnds.size() < 22) lineEnds += "\r\n";
+  EXPECT_EQ(result.Output, lineEnds);
+  ExpectOnlyMenuAndNewListings(board, before, SnapshotTree(board.Folder));
+}
+
+TEST(HostileBoards, EveryRunEndsNormallyAndChangesOnlyTheMenu) {
+  // Paths into "\NOWHERE" must stay unusable for the boards to stay harmless.
+  ASSERT_FALSE(std::filesystem::exists("/NOWHERE"));
+  Random random(19940517);
+  for (int number = 1; number <= 80; ++number) {
+    RunOnHostileBoard(random, false, number);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(HostileBoards, DirectoryListOfMoreRecordsThanTheTableHolds) {
+  Random random(32767);
+  RunOnHostileBoard(random, true, 0);
+}
+
+}  // namespace
