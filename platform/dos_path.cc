@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -127,7 +129,45 @@ struct FolderMemo {
   std::string Folder;      // the folder part as given, "/" separated
   std::string HostFolder;  // what it resolved to
   bool Valid = false;
+  // The hashes of HostFolder's entry names in upper case, sorted, read at
+  // the first name that does not exist as written: a name whose hash is not
+  // among them has no match in any letter case, and the folder (which the
+  // run fills with the listings it creates) is not read again for it.
+  bool NamesRead = false;
+  std::vector<uint64_t> FoldedNames;
 };
+
+uint64_t FoldedHash(std::string_view name) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldCase(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+void ReadFoldedNames(FolderMemo& memo) {
+  memo.NamesRead = true;
+  memo.FoldedNames.clear();
+  DIR* dir = opendir(memo.HostFolder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* d = readdir(dir)) memo.FoldedNames.push_back(FoldedHash(d->d_name));
+  closedir(dir);
+  std::sort(memo.FoldedNames.begin(), memo.FoldedNames.end());
+}
+
+// The entry of the memo's folder that `name` stands for, as FindEntry finds it.
+bool FindMemoEntry(FolderMemo& memo, std::string_view name, std::string& entry) {
+  if (EntryExists(memo.HostFolder + std::string(name))) {
+    entry = name;
+    return true;
+  }
+  if (!memo.NamesRead) ReadFoldedNames(memo);
+  if (!std::binary_search(memo.FoldedNames.begin(), memo.FoldedNames.end(), FoldedHash(name))) {
+    return false;
+  }
+  return FindEntry(memo.HostFolder, name, entry);
+}
 
 std::string ResolveUncached(bool rooted, std::string_view path, bool& complete) {
   if (!rooted) return ResolveComponents(std::string(), path, complete);
@@ -168,9 +208,14 @@ Text ResolveHostPath(const Text& dosPath) {
     memo.Valid = false;
     const std::string hostFolder = ResolveUncached(rooted, folder, complete);
     if (!complete || !EntryExists(hostFolder)) return hostFolder + std::string(name);
-    memo = {current, rooted, folder, hostFolder, true};
+    memo.CurrentFolder = current;
+    memo.Rooted = rooted;
+    memo.Folder = folder;
+    memo.HostFolder = hostFolder;
+    memo.Valid = true;
+    memo.NamesRead = false;
   }
   std::string entry;
-  if (FindEntry(memo.HostFolder, name, entry)) return memo.HostFolder + entry;
+  if (FindMemoEntry(memo, name, entry)) return memo.HostFolder + entry;
   return memo.HostFolder + std::string(name);
 }

@@ -19,7 +19,11 @@
 #include <random>
 #include <set>
 
+#include "bbsdata/command_line.h"
+#include "bbsdata/conference_record.h"
+#include "bbsdata/directory_list.h"
 #include "menu/menu_writer.h"
+#include "platform/file_access.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
@@ -87,10 +91,11 @@ bool IsMenuText(const std::string& content) {
   return false;
 }
 
-// The name a listing path's run may create: its last component, as the
-// path ends (a NUL ends it, trailing blanks are trimmed by the scan).
+// The name of the file that a listing path may make a run create: its last
+// component, after the scan's trimming, up to a NUL (which ends a path).
 std::string LastComponent(const Text& path) {
-  Text name = TrimBlanks(path.substr(0, path.find('\0')));
+  Text name = TrimBlanks(path);
+  name = name.substr(0, name.find('\0'));
   const size_t separator = name.find_last_of("/\\");
   return separator == Text::npos ? name : name.substr(separator + 1);
 }
@@ -99,7 +104,6 @@ std::string LastComponent(const Text& path) {
 struct HostileBoard {
   std::string Folder;
   std::vector<std::string> Arguments;
-  std::set<std::string> ListingNames;  // what a run may create empty
   std::string Description;             // the choices made, for a failure
 };
 
@@ -174,8 +178,9 @@ Text ListingContent(Random& random, std::string& kind) {
   return content;
 }
 
-// A listing path as a directory list or conference record holds it.
-Text ListingPath(Random& random, HostileBoard& board) {
+// A listing path as a directory list or conference record holds it, in a
+// field of `width` bytes.
+Text ListingPath(Random& random, size_t width) {
   static const std::vector<Text> paths = {
       "C:\\PCB\\DIR\\L0", "C:\\PCB\\DIR\\L1", "pcb/dir/l2", "\\PCB\\DIR\\L3", "PCB\\DIR\\L4",
       "C:\\PCB\\DIR\\NEW1", "C:\\PCB\\DIR\\New2", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
@@ -194,14 +199,13 @@ Text ListingPath(Random& random, HostileBoard& board) {
       path = random.Pick(paths);
       break;
   }
-  board.ListingNames.insert(LastComponent(path.substr(0, 30)));
-  return path;
+  return path.substr(0, width);
 }
 
-Text DirectoryListRecord(Random& random, HostileBoard& board) {
-  if (random.OneIn(8)) return random.Bytes(96);
+Text DirectoryListRecord(Random& random) {
+  if (random.OneIn(8)) return random.NameBytes(96);
   const char fill = random.OneIn(2) ? ' ' : '\0';
-  Text record = Field(ListingPath(random, board), 30, fill);
+  Text record = Field(ListingPath(random, 30), 30, fill);
   record += random.OneIn(2) ? random.Bytes(30) : Text(30, fill);
   const Text description = random.OneIn(3) ? random.Bytes(random.Below(40)) : Text("  Files  ");
   record += Field(description, 35, fill);
@@ -209,7 +213,7 @@ Text DirectoryListRecord(Random& random, HostileBoard& board) {
   return record;
 }
 
-Text ConferenceImage(Random& random, HostileBoard& board, std::string& kind) {
+Text ConferenceImage(Random& random, std::string& kind) {
   static const std::vector<Text> lists = {
       "C:\\PCB\\DIR.LST", "pcb/dir.lst", "C:\\PCB\\NONE.LST", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
       "/dev/zero", "C:\\PCB\\ZERO", "", "C:\\PCB\\CNAMES.DAT", "LISTPAGE.CNF", "C:\\PCB\\LOOP1"};
@@ -221,12 +225,12 @@ Text ConferenceImage(Random& random, HostileBoard& board, std::string& kind) {
   Text image(548, random.OneIn(2) ? ' ' : '\0');
   if (random.OneIn(6)) {
     kind += " garbage-record";
-    return random.Bytes(548);
+    return random.NameBytes(548);
   }
   const Text name = random.OneIn(2) ? random.Bytes(14) : Text("Main Board");
   const Text list = random.OneIn(5) ? random.NameBytes(33) : random.Pick(lists);
   const Text menu = random.OneIn(6) ? random.NameBytes(29) : random.Pick(menus);
-  const Text upload = ListingPath(random, board);
+  const Text upload = ListingPath(random, 29);
   image.replace(0, 14, Field(name, 14, image[0]));
   image.replace(156, 29, Field(upload, 29, image[0]));
   image.replace(453, 29, Field(menu, 29, image[0]));
@@ -287,31 +291,44 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
   if (largestList) {
     d += " dir.lst=32800-records";
     for (int i = 0; i < 32800; ++i) {
-      list += i % 1000 == 0 ? DirectoryListRecord(random, board) : Field("", 96, ' ');
+      list += i % 1000 == 0 ? DirectoryListRecord(random) : Field("", 96, ' ');
     }
   } else if (random.OneIn(8)) {
     d += " dir.lst=junk";
-    list = random.Bytes(random.Below(2000));
+    list = random.NameBytes(random.Below(2000));
   } else {
     const int records = random.Below(40);
-    for (int i = 0; i < records; ++i) list += DirectoryListRecord(random, board);
+    for (int i = 0; i < records; ++i) list += DirectoryListRecord(random);
     if (random.OneIn(3)) list += random.Bytes(1 + random.Below(95));  // a record cut short
     d += " dir.lst=" + std::to_string(records) + "-records";
   }
   Put(folder + "/pcb/dir.lst", list);
+
+  if (largestList) {
+    // A plain board around the list, so that the run gets to scan it.
+    Put(folder + "/LISTPAGE.CNF", "Largest\r\n");
+    Text image(548, ' ');
+    image.replace(0, 4, "Main");
+    image.replace(156, 18, "C:\\PCB\\DIR\\UPLOADS");
+    image.replace(453, 18, "C:\\PCB\\GEN\\DIRMENU");
+    image.replace(482, 14, "C:\\PCB\\DIR.LST");
+    Put(folder + "/pcb/cnames.dat", Text("\x24\x02", 2) + image);
+    board.Arguments = {"0", "C:\\PCB\\CNAMES.DAT"};
+    return board;
+  }
 
   // The conference file: a record size, then records, perhaps cut short.
   static const std::vector<int> sizes = {548, 548, 0, 1, 100, 547, 549, 0x7FFF, 0x8000, 0x8224, 0xFFFF};
   const int size = random.OneIn(6) ? random.Below(0x10000) : random.Pick(sizes);
   Text conferences = {static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)};
   d += " record-size=" + std::to_string(size);
-  for (int c = 0; c < 3; ++c) conferences += ConferenceImage(random, board, d);
+  for (int c = 0; c < 3; ++c) conferences += ConferenceImage(random, d);
   if (random.OneIn(4)) {
     conferences.resize(static_cast<size_t>(random.Below(static_cast<int>(conferences.size()))));
     d += " cut-to=" + std::to_string(conferences.size());
   }
   if (random.OneIn(10)) {
-    conferences = random.Bytes(random.Below(3000));
+    conferences = random.NameBytes(random.Below(3000));
     d += " cnames=junk";
   }
   Put(folder + "/pcb/cnames.dat", conferences);
@@ -332,6 +349,29 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
   return board;
 }
 
+// The names of the listings that a run on `board` reads: the readers of the
+// program itself, run on the board in this process, tell which listing paths
+// the run takes from the board's files.
+std::set<std::string> ListingNames(const HostileBoard& board) {
+  std::set<std::string> names;
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(board.Folder);
+  Text tail;
+  for (const std::string& argument : board.Arguments) tail += (tail.empty() ? "" : " ") + argument;
+  int32_t number = 0;
+  Text conferenceFile;
+  SplitCommandLine(tail, number, conferenceFile);
+  if (FileExists("LISTPAGE.CNF") && FileExists(conferenceFile)) {
+    ConferenceRecord record;
+    LoadConferenceRecord(conferenceFile, number, record);
+    DirectoryTable table;
+    LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
+    for (const DirectoryRow& row : table.Rows) names.insert(LastComponent(row.ListingPath));
+  }
+  std::filesystem::current_path(saved);
+  return names;
+}
+
 int ModeOf(const std::string& entry) { return std::stoi(entry.substr(0, entry.find(':'))); }
 
 // What a run may have done to the board: replaced or made the menu (one file
@@ -339,6 +379,7 @@ int ModeOf(const std::string& entry) { return std::stoi(entry.substr(0, entry.fi
 // empty listings named by the board's listing paths. Nothing else.
 void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot& before,
                                   const TreeSnapshot& after) {
+  const std::set<std::string> listingNames = ListingNames(board);
   int menus = 0;
   for (const auto& [path, change] : TreeChanges(before, after)) {
     SCOPED_TRACE(path + " " + change);
@@ -348,11 +389,11 @@ void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot&
     ASSERT_TRUE(S_ISREG(ModeOf(entry)));
     if (change == "changed") {
       EXPECT_EQ(ModeOf(entry), ModeOf(before.at(path)));
-      EXPECT_TRUE(IsMenuText(content));
+      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes: " << content.substr(0, 100);
       ++menus;
     } else if (content.empty()) {
       const std::string name = path.substr(path.rfind('/') + 1);
-      EXPECT_TRUE(board.ListingNames.count(name)) << "an empty file that no listing path names";
+      EXPECT_TRUE(listingNames.count(name)) << "an empty file that no listing path names";
     } else {
       EXPECT_TRUE(IsMenuText(content));
       ++menus;
@@ -361,7 +402,8 @@ void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot&
   EXPECT_LE(menus, 1);
 }
 
-void RunOnHostileBoard(Random& random, bool largestList, int number) {
+// Runs listpage on a new hostile board; gives the board's menu file.
+std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   TempFolder folder;
   const HostileBoard board = MakeHostileBoard(random, folder.Path(), largestList);
   SCOPED_TRACE("board " + std::to_string(number) + ": " + board.Description);
@@ -375,6 +417,7 @@ void RunOnHostileBoard(Random& random, bool largestList, int number) {
   while (lineEnds.size() < result.Output.size() && lineEnds.size() < 22) lineEnds += "\r\n";
   EXPECT_EQ(result.Output, lineEnds);
   ExpectOnlyMenuAndNewListings(board, before, SnapshotTree(board.Folder));
+  return ReadWholeFile(board.Folder + "/pcb/gen/dirmenu");
 }
 
 TEST(HostileBoards, EveryRunEndsNormallyAndChangesOnlyTheMenu) {
@@ -388,8 +431,9 @@ TEST(HostileBoards, EveryRunEndsNormallyAndChangesOnlyTheMenu) {
 }
 
 TEST(HostileBoards, DirectoryListOfMoreRecordsThanTheTableHolds) {
+  // Every record is read up to the table's last row, the upload row after it.
   Random random(32767);
-  RunOnHostileBoard(random, true, 0);
+  EXPECT_EQ(RunOnHostileBoard(random, true, 0).size(), MenuSize(32767));
 }
 
 }  // namespace
