@@ -1,7 +1,5 @@
 #include "app/listing_scan.h"
 
-#include <cstring>
-
 #include "console/scan_screen.h"
 #include "text/numbers.h"
 
@@ -18,29 +16,6 @@ std::string_view Columns(std::string_view line, size_t start, size_t length) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\0'; }
 
-// The day numbers of the date texts seen last. A listing holds few distinct
-// dates, most of them many times over, so most lines find theirs here.
-struct DateMemo {
-  static constexpr size_t Size = 1024;
-  uint64_t Key[Size] = {};
-  int16_t DayNumber[Size] = {};
-  bool Used[Size] = {};
-};
-
-int16_t MemoizedDayNumber(std::string_view date) {
-  if (date.size() != 8) return DateDayNumber(date);
-  static DateMemo memo;
-  uint64_t key;
-  std::memcpy(&key, date.data(), 8);
-  const size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54);
-  if (!memo.Used[slot] || memo.Key[slot] != key) {
-    memo.Key[slot] = key;
-    memo.DayNumber[slot] = DateDayNumber(date);
-    memo.Used[slot] = true;
-  }
-  return memo.DayNumber[slot];
-}
-
 }  // namespace
 
 bool IsFileEntry(std::string_view line) {
@@ -48,7 +23,7 @@ bool IsFileEntry(std::string_view line) {
   // The two dashes are tested first: the day number is only asked of lines
   // that could be entries, which leaves the result the same.
   if (line.size() < 29 || line[25] != '-' || line[28] != '-') return false;
-  return MemoizedDayNumber(Columns(line, 24, 8)) > 0;
+  return DateDayNumber(Columns(line, 24, 8)) > 0;
 }
 
 int32_t FileEntrySize(std::string_view line) {

@@ -193,7 +193,36 @@ int32_t ParseInteger(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+namespace {
+
+// The day number of a date that has passed the checks: days since
+// 31 December 1979, every year divisible by 4 a leap year, as a 16-bit value
+// (a year far beyond 2065 wraps).
+int16_t DaysSince1979(int year, int month, int day) {
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  auto leapYearsBelow = [](int y) { return (y + 3) / 4; };  // multiples of 4 in [0, y), y >= 0
+  int days = 365 * (year - 1980);
+  days += leapYearsBelow(year) - leapYearsBelow(1980);  // negative for years before 1980
+  days += kDaysBefore[month - 1] + day;
+  if (year % 4 == 0 && month >= 3) ++days;
+  return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
 int16_t DateDayNumber(std::string_view text) {
+  // The form of nearly every listing date, "MM-DD-YY", read the short way;
+  // the general reading below gives the same value for it.
+  if (text.size() == 8 && text[2] == '-' && text[5] == '-' && IsDigit(text[0]) &&
+      IsDigit(text[1]) && IsDigit(text[3]) && IsDigit(text[4]) && IsDigit(text[6]) &&
+      IsDigit(text[7])) {
+    const int month = (text[0] - '0') * 10 + (text[1] - '0');
+    const int day = (text[3] - '0') * 10 + (text[4] - '0');
+    if (month < 1 || month > 12 || day < 1 || day > 31) return kNotADate;
+    return DaysSince1979(1900 + (text[6] - '0') * 10 + (text[7] - '0'), month, day);
+  }
   if (text.empty()) return kNotADate;
   size_t next = 0;
   uint8_t month = 0;
@@ -209,14 +238,7 @@ int16_t DateDayNumber(std::string_view text) {
     year = 100 * v + w;
     if (year < 1900 || year > 2065) return kNotADate;
   }
-  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  auto leapYearsBelow = [](int y) { return (y + 3) / 4; };  // multiples of 4 in [0, y), y >= 0
-  int days = 365 * (year - 1980);
-  days += leapYearsBelow(year) - leapYearsBelow(1980);  // negative for years before 1980
-  days += kDaysBefore[month - 1] + day;
-  if (year % 4 == 0 && month >= 3) ++days;
-  // The count is a 16-bit quantity; a year far beyond 2065 wraps.
-  return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
+  return DaysSince1979(year, month, day);
 }
 
 Text GroupedNumber(int32_t n) { return GroupNumberText(IntegerText(n)); }
