@@ -101,6 +101,16 @@ TEST_F(EndToEnd, WholeRunOnDosPathsInAnotherCase) {
   EXPECT_EQ(File("pcb/dir/GONE"), "");
 }
 
+TEST_F(EndToEnd, ClosedStandardFilesReceiveNothing) {
+  // Closed, standard output's number would go to the first file opened.
+  const ProgramResult result =
+      RunProgram(kListpage, {"0", "pcb/main/cnames.dat"}, board.Path(), 0, true);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(File("pcb/gen/dirmenu"),
+            MakeMenuText(ExpectedMainTable(), "        4", "         17,487"));
+  EXPECT_EQ(File("pcb/dir/GONE"), "");
+}
+
 TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
   const std::string menu = board.Path() + "/pcb/gen/dirmenu";
   chmod(menu.c_str(), 0640);

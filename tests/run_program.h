@@ -29,9 +29,11 @@ inline std::string ReadWholeFile(const std::string& path) {
 
 // Runs `program` with `arguments` in `folder`, standard input from /dev/null
 // and both outputs to files, so the program sees no terminal. A positive
-// `fileSizeLimit` sets RLIMIT_FSIZE for the child.
+// `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
+// starts it with standard input and output closed instead.
 inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                                const std::string& folder, long fileSizeLimit = 0) {
+                                const std::string& folder, long fileSizeLimit = 0,
+                                bool closeStandardFiles = false) {
   ProgramResult result;
   char outPattern[] = "/tmp/listpage-out-XXXXXX";
   char errPattern[] = "/tmp/listpage-err-XXXXXX";
@@ -45,6 +47,10 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
     dup2(nullFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
+    if (closeStandardFiles) {
+      close(0);
+      close(1);
+    }
     if (fileSizeLimit > 0) {
       struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
