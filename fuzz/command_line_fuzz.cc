@@ -19,7 +19,8 @@ void SplitByTheRules(const Text& tail, int32_t& number, Text& path) {
   for (;;) {
     int p = FindText(s, tail, " ");
     if (p == 0) p = length + 1;
-    const Text word = TrimBlanks(p > s ? tail.substr(static_cast<size_t>(s - 1), static_cast<size_t>(p - s)) : Text());
+    const Text word = TrimBlanks(
+        p > s ? tail.substr(static_cast<size_t>(s - 1), static_cast<size_t>(p - s)) : Text());
     if (k == 1) number = ParseInteger(word);
     if (k == 2) path = word;
     ++k;

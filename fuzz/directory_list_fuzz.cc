@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool largest = (how & 0x1C) == 0x1C && sinceLargest >= 1000;
     if (largest) sinceLargest = 0;
     const size_t wanted = largest ? kLargestList : list.size() * (1 + ((how >> 2) & 7) * 5);
-    const size_t copies = (std::min(wanted, largest ? kLargestList : kSmallList * 4) +
-                           list.size() - 1) / list.size();
+    const size_t copies =
+        (std::min(wanted, largest ? kLargestList : kSmallList * 4) + list.size() - 1) / list.size();
     std::string repeated;
     repeated.reserve(copies * list.size());
     for (size_t i = 0; i < copies; ++i) repeated += list;

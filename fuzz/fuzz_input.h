@@ -94,9 +94,9 @@ inline const std::string& FuzzFolder() {
     abort();
   }();
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }) == 0;
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(folder, ignored);
+                                    }) == 0;
   static_cast<void>(removedAtExit);
   return folder;
 }

@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int r = 1; r <= rows; ++r) {
     ScanDirectoryRow(r, table, totals, reader, screen);
     if (reader.Active) abort();
-    const Expected expected = CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));
+    const Expected expected =
+        CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));
     totalFiles += expected.Files;
     totalBytes += static_cast<double>(expected.Bytes);
     const DirectoryRow& row = table.Row(r);

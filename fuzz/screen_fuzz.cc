@@ -38,8 +38,8 @@ void RuleWriteCentered(Screen& s, const Text& text, int row, int left, int right
   RuleWriteAt(s, text, row, left + (width - length) / 2, attribute);
 }
 
-void RuleDrawBox(Screen& s, int top, int left, int bottom, int right, int frameAttribute,
-                 int style, int fillAttribute, int shadow) {
+void RuleDrawBox(Screen& s, int top, int left, int bottom, int right, int frameAttribute, int style,
+                 int fillAttribute, int shadow) {
   static const unsigned char kStyles[9][6] = {
       {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9}, {0xB3, 0xC4, 0xDA, 0xBF, 0xC0, 0xD9},
       {0xBA, 0xCD, 0xC9, 0xBB, 0xC8, 0xBC}, {0xBA, 0xC4, 0xD6, 0xB7, 0xD3, 0xBD},
@@ -56,7 +56,8 @@ void RuleDrawBox(Screen& s, int top, int left, int bottom, int right, int frameA
   }
   auto frame = [&](int row, int column, unsigned char character) {
     At(s, row, column).Character = character;
-    if (frameAttribute != 0) At(s, row, column).Attribute = static_cast<unsigned char>(frameAttribute);
+    if (frameAttribute != 0)
+      At(s, row, column).Attribute = static_cast<unsigned char>(frameAttribute);
   };
   for (int column = left; column <= right; ++column) {
     const bool first = column == left;
@@ -69,7 +70,8 @@ void RuleDrawBox(Screen& s, int top, int left, int bottom, int right, int frameA
     frame(row, right, f[0]);
   }
   if (shadow != 0) {
-    for (int column = left + 1; column <= right + 2; ++column) At(s, bottom + 1, column).Attribute = 8;
+    for (int column = left + 1; column <= right + 2; ++column)
+      At(s, bottom + 1, column).Attribute = 8;
     for (int row = top + 1; row <= bottom + 1; ++row) {
       At(s, row, right + 1).Attribute = 8;
       At(s, row, right + 2).Attribute = 8;
@@ -99,7 +101,8 @@ void RuleClearRect(Screen& s, int top, int left, int bottom, int right, int attr
 void RuleScrollUp(Screen& s, int top, int left, int bottom, int right, int lines) {
   if (lines == 0) return;
   for (int row = top; row <= bottom - lines; ++row) {
-    for (int column = left; column <= right; ++column) At(s, row, column) = At(s, row + lines, column);
+    for (int column = left; column <= right; ++column)
+      At(s, row, column) = At(s, row + lines, column);
   }
   for (int row = bottom - lines + 1; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) At(s, row, column).Character = 0x20;
@@ -118,7 +121,8 @@ void RuleNewLine(Screen& s) {
 
 void RuleShowDirectoryRow(Screen& s, int r, const DirectoryRow& row) {
   Text number = std::to_string(r);
-  number = number.size() >= 4 ? number.substr(number.size() - 4) : Text(4 - number.size(), '0') + number;
+  number =
+      number.size() >= 4 ? number.substr(number.size() - 4) : Text(4 - number.size(), '0') + number;
   const Text texts[4] = {number, Text(row.Description).substr(0, 34), row.FilesText, row.BytesText};
   const int lefts[4] = {5, 11, 47, 60};
   const int rights[4] = {8, 44, 57, 76};
@@ -198,7 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int column = wild ? Wild(in) : in.Small(1, 80);
         const int attribute = in.Byte();
         WriteAt(screen, text, row, column, attribute);
-        if (wild) followed = false; else RuleWriteAt(rules, text, row, column, attribute);
+        if (wild)
+          followed = false;
+        else
+          RuleWriteAt(rules, text, row, column, attribute);
         break;
       }
       case 1: {
@@ -208,7 +215,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int right = wild ? Wild(in) : in.Small(1, 80);
         const int attribute = in.Byte();
         WriteCentered(screen, text, row, left, right, attribute);
-        if (wild) followed = false; else RuleWriteCentered(rules, text, row, left, right, attribute);
+        if (wild)
+          followed = false;
+        else
+          RuleWriteCentered(rules, text, row, left, right, attribute);
         break;
       }
       case 2: {
@@ -225,8 +235,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Rect r = RectOnScreen(in, 2, 2);
         // A shadow needs a free row below and two free columns to the right.
         if (r.Bottom > 24 || r.Right > 78) shadow = 0;
-        DrawBox(screen, r.Top, r.Left, r.Bottom, r.Right, frameAttribute, style, fillAttribute, shadow);
-        RuleDrawBox(rules, r.Top, r.Left, r.Bottom, r.Right, frameAttribute, style, fillAttribute, shadow);
+        DrawBox(screen, r.Top, r.Left, r.Bottom, r.Right, frameAttribute, style, fillAttribute,
+                shadow);
+        RuleDrawBox(rules, r.Top, r.Left, r.Bottom, r.Right, frameAttribute, style, fillAttribute,
+                    shadow);
         break;
       }
       case 3:
@@ -234,8 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int attribute = in.Byte();
         if (wild) {
           const int top = Wild(in), left = Wild(in), bottom = Wild(in), right = Wild(in);
-          if ((op & 0x0F) == 3) PaintAttribute(screen, top, left, bottom, right, Wild(in));
-          else ClearRect(screen, top, left, bottom, right, Wild(in));
+          if ((op & 0x0F) == 3)
+            PaintAttribute(screen, top, left, bottom, right, Wild(in));
+          else
+            ClearRect(screen, top, left, bottom, right, Wild(in));
           followed = false;
           break;
         }
@@ -273,7 +287,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int column = wild ? Wild(in) : in.Small(1, 80);
         const int visible = static_cast<int8_t>(in.Byte() % 4) - 1;
         SetCursor(screen, row, column, visible);
-        if (wild) followed = false; else rules.Cursor = ScreenCursor{row, column, visible == 1};
+        if (wild)
+          followed = false;
+        else
+          rules.Cursor = ScreenCursor{row, column, visible == 1};
         break;
       }
       case 8:
@@ -305,7 +322,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         row.BytesText = in.Bytes(in.Byte() % 20);
         const int r = wild ? Wild(in) : in.Small(1, 40000);
         ShowDirectoryRow(screen, r, row);
-        if (wild) followed = false; else RuleShowDirectoryRow(rules, r, row);
+        if (wild)
+          followed = false;
+        else
+          RuleShowDirectoryRow(rules, r, row);
         break;
       }
       case 12: {

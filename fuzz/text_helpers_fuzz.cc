@@ -11,7 +11,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == '\0' || c == ' '; }
+bool IsBlank(char c) {
+  return c == '\0' || c == ' ';
+}
 
 int32_t ParseByTheRules(const Text& text) {
   size_t i = 0;
@@ -99,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text right = SetFieldRight(text, width);
   if (left.size() != static_cast<size_t>(width) || right.size() != static_cast<size_t>(width))
     abort();
-  if (text.size() >= static_cast<size_t>(width) && (left != text.substr(0, left.size()) || right != left))
+  if (text.size() >= static_cast<size_t>(width) &&
+      (left != text.substr(0, left.size()) || right != left))
     abort();
   if (RepeatChar(a & 0xFF, static_cast<unsigned char>(b)).size() != static_cast<size_t>(a & 0xFF))
     abort();

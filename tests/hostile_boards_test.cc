@@ -35,11 +35,16 @@ const std::string kListpage = LISTPAGE_BINARY;
 
 struct Random {
   std::mt19937 Engine;
+  // Most boards are sound but for a few hostile parts, so that their runs get
+  // to the scan and the menu; the others are hostile through and through.
+  bool Wild = false;
   explicit Random(uint32_t seed) : Engine(seed) {}
 
   // 0 to n - 1.
   int Below(int n) { return static_cast<int>(Engine() % static_cast<uint32_t>(n)); }
   bool OneIn(int n) { return Below(n) == 0; }
+  // Whether this part of the board is a hostile one.
+  bool Hostile() { return Below(4) < (Wild ? 3 : 1); }
   template <typename T>
   const T& Pick(const std::vector<T>& choices) {
     return choices[static_cast<size_t>(Below(static_cast<int>(choices.size())))];
@@ -84,9 +89,9 @@ size_t MenuSize(int rows) {
 bool IsMenuText(const std::string& content) {
   static const Text header = MakeMenuText(DirectoryTable(), "", "");
   if (content.compare(0, header.size(), header) != 0) return false;
+  // The filler rows make the size go up and down: try every row count.
   for (int rows = 0; rows <= 32767; ++rows) {
     if (MenuSize(rows) == content.size()) return true;
-    if (MenuSize(rows) > content.size()) return false;
   }
   return false;
 }
@@ -100,11 +105,27 @@ std::string LastComponent(const Text& path) {
   return separator == Text::npos ? name : name.substr(separator + 1);
 }
 
+// `text` with its unprintable bytes as \xNN, for a failure message.
+std::string Shown(const Text& text) {
+  std::string shown;
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      shown += escaped;
+    }
+  }
+  return shown;
+}
+
 // One hostile board in a folder, and the command line to run on it.
 struct HostileBoard {
   std::string Folder;
   std::vector<std::string> Arguments;
-  std::string Description;             // the choices made, for a failure
+  std::string Description;  // the choices made, for a failure
 };
 
 // The fixed parts every board has: folders, a FIFO, links, an old menu.
@@ -124,8 +145,9 @@ void MakeFixtures(const std::string& folder) {
 Text ListingContent(Random& random, std::string& kind) {
   static const std::vector<Text> sizes = {"12345", "0",        "-999999", "9999999", "  12 34",
                                           "+5",    "99999999", "",        "abc",     "2147483647"};
-  static const std::vector<Text> dates = {"05-17-94", "01-01-80", "12-31-79", "13-01-95", "02-29-96",
-                                          "00-10-95", "12/31/99", "1-5-95",   "--------", "12-31-2065"};
+  static const std::vector<Text> dates = {"05-17-94", "01-01-80",  "12-31-79", "13-01-95",
+                                          "02-29-96", "00-10-95",  "12/31/99", "1-5-95",
+                                          "--------", "12-31-2065"};
   Text content;
   switch (random.Below(9)) {
     case 0:
@@ -148,7 +170,8 @@ Text ListingContent(Random& random, std::string& kind) {
     case 3:
       kind = "huge line";
       content = Text(static_cast<size_t>(20000 + random.Below(80000)), 'L');
-      if (random.OneIn(2)) content += "\r\n" + MakeListingEntry("A.ZIP", "1", "01-01-80", "x") + "\r\n";
+      if (random.OneIn(2))
+        content += "\r\n" + MakeListingEntry("A.ZIP", "1", "01-01-80", "x") + "\r\n";
       break;
     case 4:
       kind = "cr only";
@@ -168,11 +191,13 @@ Text ListingContent(Random& random, std::string& kind) {
       break;
     case 7:
       kind = "over 2 GiB";
-      for (int i = 0; i < 300; ++i) content += MakeListingEntry("D.ZIP", "9999999", "01-15-95", "") + "\r\n";
+      for (int i = 0; i < 300; ++i)
+        content += MakeListingEntry("D.ZIP", "9999999", "01-15-95", "") + "\r\n";
       break;
     default:
       kind = "entries with ctrl-z";
-      content = MakeListingEntry("E.ZIP", "42", "06-01-95", "w") + "\r\n\x1a" + random.Bytes(3) + "\x1a";
+      content =
+          MakeListingEntry("E.ZIP", "42", "06-01-95", "w") + "\r\n\x1a" + random.Bytes(3) + "\x1a";
       break;
   }
   return content;
@@ -182,32 +207,37 @@ Text ListingContent(Random& random, std::string& kind) {
 // field of `width` bytes.
 Text ListingPath(Random& random, size_t width) {
   static const std::vector<Text> paths = {
-      "C:\\PCB\\DIR\\L0", "C:\\PCB\\DIR\\L1", "pcb/dir/l2", "\\PCB\\DIR\\L3", "PCB\\DIR\\L4",
-      "C:\\PCB\\DIR\\NEW1", "C:\\PCB\\DIR\\New2", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
-      "C:\\PCB\\ZERO", "/dev/zero", "/dev/null", "C:\\PCB\\DANGLING", "C:\\PCB\\LOOP1",
-      "C:\\NOWHERE\\X", "", "C:\\PCB\\DIR\\", "C:\\PCB\\CNAMES.DAT", "LISTPAGE.CNF",
-      "C:\\PCB\\DIR\\A-VERY-LONG-NAME-THAT-IS-CUT"};
+      "C:\\PCB\\DIR\\L0",   "C:\\PCB\\DIR\\L1",
+      "pcb/dir/l2",         "\\PCB\\DIR\\L3",
+      "PCB\\DIR\\L4",       "C:\\PCB\\DIR\\NEW1",
+      "C:\\PCB\\DIR\\New2", "C:\\PCB\\FOLDER",
+      "C:\\PCB\\FIFO",      "C:\\PCB\\ZERO",
+      "/dev/zero",          "/dev/null",
+      "C:\\PCB\\DANGLING",  "C:\\PCB\\LOOP1",
+      "C:\\NOWHERE\\X",     "",
+      "C:\\PCB\\DIR\\",     "C:\\PCB\\CNAMES.DAT",
+      "LISTPAGE.CNF",       "C:\\PCB\\DIR\\A-VERY-LONG-NAME-THAT-IS-CUT"};
+  static const std::vector<Text> sound = {"C:\\PCB\\DIR\\L0", "C:\\PCB\\DIR\\L1", "pcb/dir/l2",
+                                          "\\PCB\\DIR\\L3", "PCB\\DIR\\L4"};
   Text path;
-  switch (random.Below(6)) {
-    case 0:
-      path = random.NameBytes(1 + random.Below(30));  // a garbage name in the board's folder
-      break;
-    case 1:
-      path = "  " + random.Pick(paths) + "  ";
-      break;
-    default:
-      path = random.Pick(paths);
-      break;
+  if (!random.Hostile()) {
+    path = random.Pick(sound);
+  } else if (random.OneIn(4)) {
+    path = random.NameBytes(1 + random.Below(30));  // a garbage name in the board's folder
+  } else if (random.OneIn(3)) {
+    path = "  " + random.Pick(paths) + "  ";
+  } else {
+    path = random.Pick(paths);
   }
   return path.substr(0, width);
 }
 
 Text DirectoryListRecord(Random& random) {
-  if (random.OneIn(8)) return random.NameBytes(96);
+  if (random.Hostile() && random.OneIn(4)) return random.NameBytes(96);
   const char fill = random.OneIn(2) ? ' ' : '\0';
   Text record = Field(ListingPath(random, 30), 30, fill);
   record += random.OneIn(2) ? random.Bytes(30) : Text(30, fill);
-  const Text description = random.OneIn(3) ? random.Bytes(random.Below(40)) : Text("  Files  ");
+  const Text description = random.Hostile() ? random.Bytes(random.Below(40)) : Text("  Files  ");
   record += Field(description, 35, fill);
   record += random.Bytes(1);
   return record;
@@ -215,66 +245,100 @@ Text DirectoryListRecord(Random& random) {
 
 Text ConferenceImage(Random& random, std::string& kind) {
   static const std::vector<Text> lists = {
-      "C:\\PCB\\DIR.LST", "pcb/dir.lst", "C:\\PCB\\NONE.LST", "C:\\PCB\\FOLDER", "C:\\PCB\\FIFO",
-      "/dev/zero", "C:\\PCB\\ZERO", "", "C:\\PCB\\CNAMES.DAT", "LISTPAGE.CNF", "C:\\PCB\\LOOP1"};
-  static const std::vector<Text> menus = {
-      "C:\\PCB\\GEN\\DIRMENU", "C:\\PCB\\GEN\\NEWMENU", "C:\\NOWHERE\\MENU", "/dev/null",
-      "/dev/full", "/dev/zero", "C:\\PCB\\FIFO", "C:\\PCB\\FOLDER", "C:\\PCB\\GEN", "",
-      "C:\\PCB\\DIR.LST", "C:\\PCB\\CNAMES.DAT", "C:\\PCB\\DIR\\L0", "C:\\PCB\\DANGLING",
-      "C:\\PCB\\ZERO", "LISTPAGE.CNF", "C:\\PCB\\GEN\\DIRMENU\\SUB"};
-  Text image(548, random.OneIn(2) ? ' ' : '\0');
-  if (random.OneIn(6)) {
+      "C:\\PCB\\DIR.LST", "pcb/dir.lst",   "C:\\PCB\\NONE.LST", "C:\\PCB\\FOLDER",
+      "C:\\PCB\\FIFO",    "/dev/zero",     "C:\\PCB\\ZERO",     "",
+      "LISTPAGE.CNF",     "C:\\PCB\\LOOP1"};
+  static const std::vector<Text> menus = {"C:\\PCB\\GEN\\DIRMENU",
+                                          "C:\\PCB\\GEN\\NEWMENU",
+                                          "C:\\NOWHERE\\MENU",
+                                          "/dev/null",
+                                          "/dev/full",
+                                          "/dev/zero",
+                                          "C:\\PCB\\FIFO",
+                                          "C:\\PCB\\FOLDER",
+                                          "C:\\PCB\\GEN",
+                                          "",
+                                          "C:\\PCB\\DIR.LST",
+                                          "C:\\PCB\\CNAMES.DAT",
+                                          "C:\\PCB\\DIR\\L0",
+                                          "C:\\PCB\\DANGLING",
+                                          "C:\\PCB\\ZERO",
+                                          "LISTPAGE.CNF",
+                                          "C:\\PCB\\GEN\\DIRMENU\\SUB"};
+  const char fill = random.OneIn(2) ? ' ' : '\0';
+  Text image(548, fill);
+  if (random.Hostile() && random.OneIn(4)) {
     kind += " garbage-record";
     return random.NameBytes(548);
   }
-  const Text name = random.OneIn(2) ? random.Bytes(14) : Text("Main Board");
-  const Text list = random.OneIn(5) ? random.NameBytes(33) : random.Pick(lists);
-  const Text menu = random.OneIn(6) ? random.NameBytes(29) : random.Pick(menus);
+  const Text name = random.Hostile() ? random.Bytes(14) : Text("Main Board");
+  Text list = "C:\\PCB\\DIR.LST";
+  if (random.Hostile()) list = random.OneIn(5) ? random.NameBytes(33) : random.Pick(lists);
+  Text menu = random.OneIn(2) ? "C:\\PCB\\GEN\\DIRMENU" : "C:\\PCB\\GEN\\NEWMENU";
+  if (random.Hostile()) menu = random.OneIn(6) ? random.NameBytes(29) : random.Pick(menus);
   const Text upload = ListingPath(random, 29);
-  image.replace(0, 14, Field(name, 14, image[0]));
-  image.replace(156, 29, Field(upload, 29, image[0]));
-  image.replace(453, 29, Field(menu, 29, image[0]));
-  image.replace(482, 33, Field(list, 33, image[0]));
+  image.replace(0, 14, Field(name, 14, fill));
+  image.replace(156, 29, Field(upload, 29, fill));
+  image.replace(453, 29, Field(menu, 29, fill));
+  image.replace(482, 33, Field(list, 33, fill));
   if (random.OneIn(4)) image.replace(15, 100, random.Bytes(100));  // bytes nobody reads
   kind += " list=[" + list + "] menu=[" + menu + "]";
   return image;
 }
 
+// Whether the conference record that `arguments` select starts elsewhere than
+// at one of the 548-byte records as they were written into `conferences`.
+bool ReadsAcrossRecords(const Text& conferences, const std::vector<std::string>& arguments) {
+  Text tail;
+  for (const std::string& argument : arguments) tail += (tail.empty() ? "" : " ") + argument;
+  int32_t number = 0;
+  Text path;
+  SplitCommandLine(tail, number, path);
+  const auto byte = [&](size_t i) {
+    return i < conferences.size() ? static_cast<unsigned char>(conferences[i]) : 0u;
+  };
+  const int16_t size = static_cast<int16_t>(byte(0) | (byte(1) << 8));
+  const uint32_t offset = 2u + static_cast<uint32_t>(number) * static_cast<uint32_t>(int32_t{size});
+  return offset < conferences.size() && (offset - 2) % 548 != 0;
+}
+
 HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool largestList) {
   HostileBoard board;
   board.Folder = folder;
+  random.Wild = random.OneIn(3);
   MakeFixtures(folder);
   std::string& d = board.Description;
+  d = random.Wild ? "wild" : "sound";
 
   // The configuration file.
-  switch (random.Below(10)) {
+  switch (largestList || !random.Hostile() ? 6 : random.Below(6)) {
     case 0:
-      d += "cnf=junk";
-      Put(folder + "/LISTPAGE.CNF", random.Bytes(random.Below(300)));
+      d += " cnf=junk";
+      Put(folder + "/LISTPAGE.CNF", random.NameBytes(random.Below(300)));
       break;
     case 1:
-      d += "cnf=1MB-line";
+      d += " cnf=1MB-line";
       Put(folder + "/LISTPAGE.CNF", Text(1 << 20, 'T'));
       break;
     case 2:
-      d += "cnf=empty";
+      d += " cnf=empty";
       Put(folder + "/LISTPAGE.CNF", "");
       break;
     case 3:
-      d += "cnf=lower-case";
+      d += " cnf=lower-case";
       Put(folder + "/listpage.cnf", "lower case\r\n");
       break;
     case 4:
-      d += "cnf=folder";
+      d += " cnf=folder";
       std::filesystem::create_directory(folder + "/LISTPAGE.CNF");
       break;
     case 5:
-      d += "cnf=fifo";
+      d += " cnf=fifo";
       mkfifo((folder + "/LISTPAGE.CNF").c_str(), 0644);
       break;
     default:
-      d += "cnf=title";
-      Put(folder + "/LISTPAGE.CNF", "Hostile\0Board\r\n" + random.Bytes(10));
+      d += " cnf=title";
+      Put(folder + "/LISTPAGE.CNF", Text("Hostile\0Board\r\n", 15) + random.NameBytes(10));
       break;
   }
 
@@ -293,7 +357,7 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
     for (int i = 0; i < 32800; ++i) {
       list += i % 1000 == 0 ? DirectoryListRecord(random) : Field("", 96, ' ');
     }
-  } else if (random.OneIn(8)) {
+  } else if (random.Hostile() && random.OneIn(4)) {
     d += " dir.lst=junk";
     list = random.NameBytes(random.Below(2000));
   } else {
@@ -318,34 +382,60 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
   }
 
   // The conference file: a record size, then records, perhaps cut short.
-  static const std::vector<int> sizes = {548, 548, 0, 1, 100, 547, 549, 0x7FFF, 0x8000, 0x8224, 0xFFFF};
-  const int size = random.OneIn(6) ? random.Below(0x10000) : random.Pick(sizes);
+  static const std::vector<int> sizes = {548, 548,    0,      1,      100,   547,
+                                         549, 0x7FFF, 0x8000, 0x8224, 0xFFFF};
+  int size = 548;
+  if (random.Hostile()) size = random.OneIn(4) ? random.Below(0x10000) : random.Pick(sizes);
   Text conferences = {static_cast<char>(size & 0xFF), static_cast<char>(size >> 8)};
   d += " record-size=" + std::to_string(size);
   for (int c = 0; c < 3; ++c) conferences += ConferenceImage(random, d);
-  if (random.OneIn(4)) {
+  if (random.Hostile() && random.OneIn(2)) {
     conferences.resize(static_cast<size_t>(random.Below(static_cast<int>(conferences.size()))));
     d += " cut-to=" + std::to_string(conferences.size());
   }
-  if (random.OneIn(10)) {
+  if (random.Hostile() && random.OneIn(4)) {
     conferences = random.NameBytes(random.Below(3000));
     d += " cnames=junk";
   }
-  Put(folder + "/pcb/cnames.dat", conferences);
 
   // The command line.
   static const std::vector<std::string> numbers = {
-      "0", "1", "2", "-1", "4294967296", "4294967297", "99999999999999999999", "abc", "+2",
-      "-2147483648", "65535", "32768", " 1", "1 2"};
-  static const std::vector<std::string> files = {
-      "C:\\PCB\\CNAMES.DAT", "pcb/cnames.dat", "PCB\\CNAMES.DAT", "/dev/zero", "C:\\PCB\\ZERO",
-      "C:\\PCB\\FIFO", "C:\\PCB\\FOLDER", "C:\\PCB\\NONE.DAT", "", "C:\\PCB\\LOOP1",
-      "C:\\PCB\\CNAMES.DAT ", "pcb\tcnames.dat"};
-  board.Arguments.push_back(random.OneIn(8) ? std::to_string(random.Engine()) : random.Pick(numbers));
+      "0",   "1",  "2",           "-1",    "4294967296", "4294967297", "99999999999999999999",
+      "abc", "+2", "-2147483648", "65535", "32768",      " 1",         "1 2"};
+  static const std::vector<std::string> files = {"C:\\PCB\\CNAMES.DAT",
+                                                 "pcb/cnames.dat",
+                                                 "PCB\\CNAMES.DAT",
+                                                 "/dev/zero",
+                                                 "C:\\PCB\\ZERO",
+                                                 "C:\\PCB\\FIFO",
+                                                 "C:\\PCB\\FOLDER",
+                                                 "C:\\PCB\\NONE.DAT",
+                                                 "",
+                                                 "C:\\PCB\\LOOP1",
+                                                 "C:\\PCB\\CNAMES.DAT ",
+                                                 "pcb\tcnames.dat",
+                                                 std::string(5000, 'A'),
+                                                 "C:\\PCB\\" + std::string(300, 'B') + "\\X"};
+  std::string number = std::to_string(random.Below(3));
+  if (random.Hostile())
+    number = random.OneIn(4) ? std::to_string(random.Engine()) : random.Pick(numbers);
+  board.Arguments.push_back(number);
   // The conference file most of the time: the rest of the run is the point.
-  board.Arguments.push_back(random.OneIn(3) ? random.Pick(files) : "C:\\PCB\\CNAMES.DAT");
+  board.Arguments.push_back(random.Hostile() && random.OneIn(2) ? random.Pick(files)
+                                                                : "C:\\PCB\\CNAMES.DAT");
   if (random.OneIn(5)) board.Arguments.push_back("extra");
-  d += " args=[" + board.Arguments[0] + "|" + board.Arguments[1] + "]";
+  d += " args=[" + board.Arguments[0] + "|" + board.Arguments[1].substr(0, 40) + "]";
+
+  // A record read across the records' boundaries takes its paths from any
+  // bytes of the file, "\L0" out of "C:\PCB\DIR\L0" for one: that would name
+  // a file outside the board. Such a file keeps no separator at all.
+  if (ReadsAcrossRecords(conferences, board.Arguments)) {
+    for (char& c : conferences) {
+      if (c == '/' || c == '\\' || c == ':') c = 'x';
+    }
+    d += " unaligned";
+  }
+  Put(folder + "/pcb/cnames.dat", conferences);
   return board;
 }
 
@@ -372,7 +462,9 @@ std::set<std::string> ListingNames(const HostileBoard& board) {
   return names;
 }
 
-int ModeOf(const std::string& entry) { return std::stoi(entry.substr(0, entry.find(':'))); }
+int ModeOf(const std::string& entry) {
+  return std::stoi(entry.substr(0, entry.find(':')));
+}
 
 // What a run may have done to the board: replaced or made the menu (one file
 // whose content is a whole menu; an existing one keeps its mode) and created
@@ -382,20 +474,20 @@ void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot&
   const std::set<std::string> listingNames = ListingNames(board);
   int menus = 0;
   for (const auto& [path, change] : TreeChanges(before, after)) {
-    SCOPED_TRACE(path + " " + change);
+    SCOPED_TRACE(Shown(path) + " " + change);
     ASSERT_NE(change, "removed");
     const std::string& entry = after.at(path);
     const std::string content = entry.substr(entry.find(':') + 1);
     ASSERT_TRUE(S_ISREG(ModeOf(entry)));
     if (change == "changed") {
       EXPECT_EQ(ModeOf(entry), ModeOf(before.at(path)));
-      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes: " << content.substr(0, 100);
+      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes";
       ++menus;
     } else if (content.empty()) {
       const std::string name = path.substr(path.rfind('/') + 1);
       EXPECT_TRUE(listingNames.count(name)) << "an empty file that no listing path names";
     } else {
-      EXPECT_TRUE(IsMenuText(content));
+      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes";
       ++menus;
     }
   }
@@ -406,7 +498,7 @@ void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot&
 std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   TempFolder folder;
   const HostileBoard board = MakeHostileBoard(random, folder.Path(), largestList);
-  SCOPED_TRACE("board " + std::to_string(number) + ": " + board.Description);
+  SCOPED_TRACE("board " + std::to_string(number) + ": " + Shown(board.Description));
   const TreeSnapshot before = SnapshotTree(board.Folder);
   const ProgramResult result = RunProgram(kListpage, board.Arguments, board.Folder);
   EXPECT_EQ(result.ExitStatus, 0);
@@ -420,14 +512,57 @@ std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   return ReadWholeFile(board.Folder + "/pcb/gen/dirmenu");
 }
 
+// The names in a folder, not below it.
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 TEST(HostileBoards, EveryRunEndsNormallyAndChangesOnlyTheMenu) {
   // Paths into "\NOWHERE" must stay unusable for the boards to stay harmless.
   ASSERT_FALSE(std::filesystem::exists("/NOWHERE"));
+  // The boards name devices and rooted paths; nothing may appear beside them.
+  const std::set<std::string> root = NamesIn("/");
+  const std::set<std::string> devices = NamesIn("/dev");
   Random random(19940517);
   for (int number = 1; number <= 80; ++number) {
     RunOnHostileBoard(random, false, number);
     if (HasFatalFailure()) return;
   }
+  EXPECT_EQ(NamesIn("/"), root);
+  EXPECT_EQ(NamesIn("/dev"), devices);
+}
+
+TEST(HostileBoards, MissingListingNamedInThreeSpellingsIsCreatedOnce) {
+  // DOS names ignore letter case: the three rows name one missing listing,
+  // which the first row creates and the other two then find.
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title Spellings
+conference-file pcb/cnames.dat
+conference 0
+  name Spellings
+  upload-listing C:\PCB\DIR\New
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\NEW | First spelling
+  C:\PCB\DIR\new | Second spelling
+listing pcb/dir/other
+  | another listing in the same folder
+)",
+                         folder.Path(), error))
+      << error;
+  const TreeSnapshot before = SnapshotTree(folder.Path());
+  const ProgramResult result = RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(TreeChanges(before, SnapshotTree(folder.Path())),
+            (std::map<std::string, std::string>{{"/pcb/dir/NEW", "added"},
+                                                {"/pcb/gen/DIRMENU", "added"}}));
 }
 
 TEST(HostileBoards, DirectoryListOfMoreRecordsThanTheTableHolds) {

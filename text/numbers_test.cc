@@ -253,7 +253,7 @@ TEST(DateDayNumberTest, TextCutShortIsNotADate) {
 }
 
 TEST(DateDayNumberTest, TwoDigitYearsBeforeEightyAreNoDates) {
-  char text[16];
+  char text[24];  // room for any int, so that no compiler sees a cut
   for (int yy = 0; yy <= 99; ++yy) {
     std::snprintf(text, sizeof text, "12-31-%02d", yy);
     const int16_t lastDay = DateDayNumber(text);

@@ -1,0 +1,81 @@
+// DOS paths from the board's records on random bytes, resolved against a
+// small tree in the scratch folder: the host path has no backslash and no
+// NUL, keeps the length of what it resolves (a match ignoring letter case
+// is as long as the name), and a path without a drive or leading backslash
+// stays relative. Resolving only looks; it never makes anything.
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fuzz/fuzz_input.h"
+#include "platform/dos_path.h"
+#include "platform/file_access.h"
+
+namespace {
+
+char Fold(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Fold(a[i]) != Fold(b[i])) return false;
+  }
+  return true;
+}
+
+void MakeTree() {
+  static const bool made = [] {
+    std::filesystem::create_directories("PCB/Gen");
+    std::filesystem::create_directories("pcb2/DIR");
+    WriteFuzzFile("PCB/Gen/DirMenu", "menu");
+    WriteFuzzFile("pcb2/DIR/dir1", "");
+    WriteFuzzFile("pcb2/DIR/DIR1", "");
+    return true;
+  }();
+  static_cast<void>(made);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  InFuzzFolder here;
+  MakeTree();
+  const Text dosPath(reinterpret_cast<const char*>(data), size);
+  const Text host = ResolveHostPath(dosPath);
+  static_cast<void>(FileExists(dosPath));
+
+  std::string path = dosPath.substr(0, dosPath.find('\0'));
+  if (path.empty()) {
+    if (!host.empty()) abort();
+    return 0;
+  }
+  if (host.find('\\') != Text::npos || host.find('\0') != Text::npos) abort();
+  bool rooted = false;
+  if (path.size() >= 2 &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+      path[1] == ':') {
+    path.erase(0, 2);
+    rooted = true;
+  }
+  if (!path.empty() && path[0] == '\\') rooted = true;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  if (!rooted) {
+    // Relative or absolute as the host gives it, each name in its found case.
+    if (!SameIgnoringCase(host, path)) abort();
+    return 0;
+  }
+  // Under a drive root: "/" or the current folder or one of its ancestors.
+  const size_t slashes = path.find_first_not_of('/');
+  const std::string rest = slashes == std::string::npos ? std::string() : path.substr(slashes);
+  if (host.size() < rest.size() + 1 || host[0] != '/') abort();
+  const std::string root = host.substr(0, host.size() - rest.size());
+  if (!SameIgnoringCase(host.substr(root.size()), rest)) abort();
+  const std::string current = std::filesystem::current_path().string() + "/";
+  if (root != "/" && (root.back() != '/' || current.compare(0, root.size(), root) != 0)) abort();
+  return 0;
+}

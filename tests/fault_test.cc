@@ -1,0 +1,551 @@
+// Faults around a run of the real listpage program: a menu that cannot be
+// written in full (a file-size limit, a full device), a run interrupted by
+// SIGINT or SIGTERM while it scans and while it writes the menu, a menu
+// folder without write permission, and a listing that shrinks, grows or
+// disappears while the line reader is in the middle of it.
+//
+// The old menu must stay byte for byte, no temporary file may remain, an
+// interrupted run must end by its signal with the terminal usable again, and
+// the reader must reach the end of whatever is left of its file.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "bbsdata/line_reader.h"
+#include "platform/terminal_frame.h"
+#include "platform/terminal_replay.h"
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string kListpage = LISTPAGE_BINARY;
+const char kOldMenu[] = "the old menu\r\n";
+
+void Put(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// A board whose conference 0 has the directory list pcb/gen/dir.lst, the
+// upload listing pcb/dir/up and the old menu pcb/gen/dirmenu; `records`
+// is the directory list's text for the board builder.
+struct Board {
+  TempFolder Folder;
+  explicit Board(const std::string& records) {
+    const std::string text = std::string(R"(board-title Fault Board
+conference-file pcb/cnames.dat
+conference 0
+  name Faults
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+file pcb/gen/dirmenu
+  | the old menu
+directory-list pcb/gen/dir.lst
+)") + records;
+    std::string error;
+    EXPECT_TRUE(BuildBoard(text, Folder.Path(), error)) << error;
+  }
+  std::string Path(const std::string& relative) const { return Folder.Path() + "/" + relative; }
+  std::string Menu() const { return ReadWholeFile(Path("pcb/gen/dirmenu")); }
+};
+
+// Twenty-three directories: a menu of 8,399 bytes on three pages.
+std::string TwentyTwoRecords() {
+  std::string records;
+  for (int i = 1; i <= 22; ++i)
+    records += "  C:\\PCB\\DIR\\UP | Directory " + std::to_string(i) + "\n";
+  return records;
+}
+
+// The names below `folder` that end in ".tmp": what a half-written menu
+// would leave.
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) found.push_back(name);
+  }
+  return found;
+}
+
+// --- A menu that cannot be written in full ---
+
+TEST(MenuWriteFaults, FileSizeLimitKeepsTheOldMenu) {
+  Board board(TwentyTwoRecords());
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  // Limits that stop the write in its first byte, after the header, inside
+  // a later write, and one byte short.
+  for (const long limit : {1L, 669L, 4096L, 8398L}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    const ProgramResult result =
+        RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), limit);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_EQ(board.Menu(), kOldMenu);
+    EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
+  }
+  // With room for every byte the new menu takes the old one's place.
+  const ProgramResult result =
+      RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), 8399);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(board.Menu().size(), 8399u);
+  EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
+}
+
+TEST(MenuWriteFaults, FullDeviceAsMenuIsIgnored) {
+  // A device takes the bytes directly, without a temporary file; /dev/full
+  // refuses every one of them.
+  Board board(TwentyTwoRecords());
+  std::string error;
+  ASSERT_TRUE(
+      BuildBoard("conference-file pcb/full.dat\nconference 0\n  menu-file /dev/full\n"
+                 "  directory-list C:\\PCB\\GEN\\DIR.LST\n",
+                 board.Folder.Path(), error))
+      << error;
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  const ProgramResult result = RunProgram(kListpage, {"0", "pcb/full.dat"}, board.Folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  // The upload listing was read, the old menu not touched: nothing changed.
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
+}
+
+// --- A menu folder without write permission ---
+
+// Runs listpage in `folder` without a terminal, as the unprivileged user
+// `uid` when it is not -1, with standard input and output on /dev/null and
+// the descriptors `closed` closed.
+ProgramResult RunAs(uid_t uid, const std::vector<std::string>& arguments, const std::string& folder,
+                    const std::vector<int>& closed = {}) {
+  ProgramResult result;
+  const std::string errors =
+      folder + "/../" + std::filesystem::path(folder).filename().string() + ".errors";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    const int nullFd = open("/dev/null", O_RDWR);
+    const int errFd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(nullFd, 0);
+    dup2(nullFd, 1);
+    dup2(errFd, 2);
+    for (const int fd : closed) close(fd);
+    if (uid != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)) {
+      _exit(125);
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(kListpage.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kListpage.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
+  result.Errors = ReadWholeFile(errors);
+  unlink(errors.c_str());
+  return result;
+}
+
+TEST(MenuWriteFaults, MenuFolderWithoutWritePermissionKeepsTheOldMenu) {
+  // Permission bits do not stop root, so root runs the program as the
+  // unprivileged user "nobody" (65534), on a board everybody may read.
+  const uid_t uid = geteuid() == 0 ? 65534 : static_cast<uid_t>(-1);
+  const struct {
+    const char* What;
+    mode_t MenuMode;
+    bool MenuExists;
+  } cases[] = {{"read-only menu", 0644, true},
+               {"writable menu in a read-only folder", 0666, true},
+               {"no menu yet", 0644, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Board board(TwentyTwoRecords());
+    const std::string menu = board.Path("pcb/gen/dirmenu");
+    if (!c.MenuExists) unlink(menu.c_str());
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(board.Folder.Path(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      chmod(it->path().c_str(), it->is_directory() ? 0755 : 0644);
+    }
+    chmod(board.Folder.Path().c_str(), 0755);
+    if (c.MenuExists) chmod(menu.c_str(), c.MenuMode);
+    chmod(board.Path("pcb/gen").c_str(), 0555);
+    if (uid == static_cast<uid_t>(-1) && access(board.Path("pcb/gen").c_str(), W_OK) == 0) {
+      GTEST_SKIP() << "a folder without write permission is still writable here";
+    }
+    const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+    const ProgramResult result = RunAs(uid, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
+    if (result.ExitStatus == 125 || result.ExitStatus == 127) {
+      GTEST_SKIP() << "user " << uid << " cannot run " << kListpage;
+    }
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
+    if (c.MenuExists) {
+      EXPECT_EQ(board.Menu(), kOldMenu);
+    }
+  }
+}
+
+// --- Standard streams that are not there ---
+
+TEST(MenuWriteFaults, ClosedStandardStreamsChangeNothingElse) {
+  // With standard output closed the first file the run opens gets its
+  // number; the line ends must not end up in any file, the menu least of all.
+  Board board(TwentyTwoRecords());
+  ASSERT_EQ(RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path()).ExitStatus, 0);
+  const std::string menu = board.Menu();
+  ASSERT_EQ(menu.size(), 8399u);
+  Put(board.Path("pcb/gen/dirmenu"), kOldMenu);
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  for (const std::vector<int>& closed : std::vector<std::vector<int>>{{1}, {0, 1}, {0, 1, 2}}) {
+    SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " of 0, 1, 2");
+    const ProgramResult result =
+        RunAs(static_cast<uid_t>(-1), {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), closed);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(board.Menu(), menu);
+    const auto changes = TreeChanges(before, SnapshotTree(board.Folder.Path()));
+    EXPECT_EQ(changes, (std::map<std::string, std::string>{{"/pcb/gen/dirmenu", "changed"}}));
+    Put(board.Path("pcb/gen/dirmenu"), kOldMenu);
+  }
+}
+
+// --- Interrupted runs, in a pseudo-terminal ---
+
+// listpage running with a new pseudo-terminal as its controlling terminal
+// and as its standard input and output; standard error goes to a file.
+struct TerminalRun {
+  pid_t Pid = -1;
+  int Master = -1;
+  std::string Shown;  // every byte the program sent to the terminal
+  std::string ErrorsPath;
+  int Status = 0;
+};
+
+bool StartInTerminal(TerminalRun& run, const std::string& folder,
+                     const std::vector<std::string>& arguments) {
+  run.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (run.Master < 0 || grantpt(run.Master) != 0 || unlockpt(run.Master) != 0) return false;
+  const std::string slave = ptsname(run.Master);
+  struct winsize size = {25, 80, 0, 0};
+  ioctl(run.Master, TIOCSWINSZ, &size);
+  run.ErrorsPath = folder + ".errors";
+  run.Pid = fork();
+  if (run.Pid == 0) {
+    setsid();
+    // The first terminal a session leader opens becomes its controlling one.
+    const int terminal = open(slave.c_str(), O_RDWR);
+    const int errFd = open(run.ErrorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (terminal < 0 || errFd < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(terminal, 0);
+    dup2(terminal, 1);
+    dup2(errFd, 2);
+    std::vector<char*> argv = {const_cast<char*>(kListpage.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(kListpage.c_str(), argv.data());
+    _exit(127);
+  }
+  return run.Pid > 0;
+}
+
+// Reads what the terminal has for at most `waitMs`; false once the program
+// has closed it (it has ended).
+bool ReadTerminal(TerminalRun& run, int waitMs) {
+  struct pollfd p = {run.Master, POLLIN, 0};
+  if (poll(&p, 1, waitMs) <= 0) return true;
+  char buffer[65536];
+  const ssize_t n = read(run.Master, buffer, sizeof buffer);
+  if (n > 0) {
+    run.Shown.append(buffer, static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;
+}
+
+// Reads the terminal until the program has closed it, and reaps the
+// program. One that has not ended after a minute or two is killed, which the
+// test reports.
+void WaitForEnd(TerminalRun& run) {
+  for (int rounds = 0; rounds < 600 && ReadTerminal(run, 100); ++rounds) {
+  }
+  close(run.Master);
+  for (int rounds = 0; rounds < 6000; ++rounds) {
+    const pid_t done = waitpid(run.Pid, &run.Status, WNOHANG);
+    if (done != 0) return;  // ended (or reaped already, when it ended before it could be stopped)
+    usleep(10000);
+  }
+  kill(run.Pid, SIGKILL);
+  waitpid(run.Pid, &run.Status, 0);
+  ADD_FAILURE() << "the interrupted run did not end";
+}
+
+// The terminal is usable again: its cursor shown and its colours the
+// defaults, whatever the frames before the interrupt left.
+void ExpectTerminalUsable(const TerminalRun& run) {
+  ASSERT_FALSE(run.Shown.empty()) << "nothing was shown before the interrupt";
+  TerminalReplay replay = StartReplay();
+  ReplayBytes(replay, run.Shown);
+  EXPECT_TRUE(replay.CursorVisible);
+  EXPECT_EQ(ReplayAttribute(replay), -1) << "the terminal is left in PC colours";
+  const size_t reset = run.Shown.rfind(TerminalResetBytes);
+  ASSERT_NE(reset, std::string::npos) << "no reset was sent";
+  // Nothing that sets colours or hides the cursor comes after the reset.
+  EXPECT_EQ(run.Shown.find('\x1b', reset + sizeof TerminalResetBytes - 1), std::string::npos);
+}
+
+void ExpectEndedBy(const TerminalRun& run, int signalNumber) {
+  EXPECT_TRUE(WIFSIGNALED(run.Status)) << "status " << run.Status;
+  if (WIFSIGNALED(run.Status)) {
+    EXPECT_EQ(WTERMSIG(run.Status), signalNumber);
+  }
+  EXPECT_EQ(ReadWholeFile(run.ErrorsPath), "");
+  unlink(run.ErrorsPath.c_str());
+}
+
+const char* SignalName(int signalNumber) {
+  return signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+TEST(InterruptedRun, DuringTheScan) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(SignalName(signalNumber));
+    Board board("  C:\\PCB\\DIR\\HUGE | A listing that takes long to read\n");
+    // A sparse listing of 64 GiB without a line end: the reader looks for
+    // its CR all the way, long after the signal has come.
+    const std::string huge = board.Path("pcb/dir/HUGE");
+    Put(huge, "");
+    if (truncate(huge.c_str(), int64_t{64} << 30) != 0) GTEST_SKIP() << "no sparse files here";
+
+    TerminalRun run;
+    ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
+    // The listing's path on the status bar: its scan has begun.
+    for (int rounds = 0; rounds < 600 && run.Shown.find("HUGE") == std::string::npos; ++rounds) {
+      if (!ReadTerminal(run, 100)) break;
+    }
+    ASSERT_NE(run.Shown.find("HUGE"), std::string::npos) << "the scan never showed the listing";
+    if (signalNumber == SIGINT) {
+      ASSERT_EQ(write(run.Master, "\x03", 1), 1);  // Ctrl-C on the terminal
+    } else {
+      kill(run.Pid, signalNumber);
+    }
+    WaitForEnd(run);
+    ExpectEndedBy(run, signalNumber);
+    ExpectTerminalUsable(run);
+    EXPECT_EQ(board.Menu(), kOldMenu);
+    EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
+  }
+}
+
+// Every directory of a list as long as the table allows, so that the menu
+// takes a while to write.
+void WriteLongestDirectoryList(const Board& board) {
+  const std::vector<DirectoryEntry> directories(32766, DirectoryEntry{"", "A directory"});
+  Put(board.Path("pcb/gen/dir.lst"), MakeDirectoryList(directories));
+}
+
+TEST(InterruptedRun, DuringTheMenuWrite) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(SignalName(signalNumber));
+    bool caught = false;
+    // The run is stopped as soon as its temporary menu appears; should the
+    // whole menu already be in place by then, the run is tried again.
+    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+      Board board("");
+      WriteLongestDirectoryList(board);
+      const std::string folder = board.Path("pcb/gen");
+      const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+
+      TerminalRun run;
+      ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
+      std::string temporary;
+      for (int rounds = 0; rounds < 600 && temporary.empty(); ++rounds) {
+        struct pollfd p[2] = {{run.Master, POLLIN, 0}, {watch, POLLIN, 0}};
+        if (poll(p, 2, 100) < 0) break;
+        if (p[0].revents != 0 && !ReadTerminal(run, 0)) break;
+        alignas(inotify_event) char events[4096];
+        const ssize_t n = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < n;) {
+          const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+          if (event->len > 0) temporary = event->name;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+      close(watch);
+      ASSERT_FALSE(temporary.empty()) << "no temporary menu appeared";
+      kill(run.Pid, SIGSTOP);
+      int status = 0;
+      waitpid(run.Pid, &status, WUNTRACED);
+      struct stat info;
+      caught = stat((folder + "/" + temporary).c_str(), &info) == 0;
+      // The signal waits while the run is stopped and comes first when it
+      // goes on.
+      kill(run.Pid, signalNumber);
+      kill(run.Pid, SIGCONT);
+      WaitForEnd(run);
+      if (!caught) {
+        unlink(run.ErrorsPath.c_str());
+        continue;
+      }
+      ExpectEndedBy(run, signalNumber);
+      ExpectTerminalUsable(run);
+      EXPECT_EQ(board.Menu(), kOldMenu);
+      EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
+    }
+    if (!caught) GTEST_SKIP() << "the menu was always complete before the run could be stopped";
+  }
+}
+
+// --- A listing that changes while it is read ---
+
+struct Call {
+  std::string Line;
+  int16_t EndFlag;
+};
+
+// The lines of `content` as the reader hands them out (lines of ChunkSize
+// characters or more cut to their first ChunkSize).
+std::vector<std::string> LinesOf(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t position = 0;
+  for (;;) {
+    const size_t cr = content.find('\r', position);
+    if (cr == std::string::npos) return lines;
+    lines.push_back(content.substr(position, std::min<size_t>(cr - position, ChunkSize)));
+    position = cr + 2;
+  }
+}
+
+// Reads `path` with ReadLine to its end; after the first call, `change`
+// is done to the file. Gives the calls, or stops after far too many.
+template <typename Change>
+std::vector<Call> ReadChanging(const std::string& path, Change change) {
+  LineReader reader;
+  std::vector<Call> calls;
+  int16_t endFlag = 7;
+  do {
+    const std::string_view line = ReadLine(reader, path, endFlag);
+    calls.push_back({std::string(line), endFlag});
+    if (calls.size() == 1) change();
+  } while (endFlag == 0 && calls.size() < 100000);
+  return calls;
+}
+
+std::string ListingOfLines(size_t lineLength, size_t total) {
+  std::string content;
+  for (int i = 0; content.size() < total; ++i) {
+    content += std::string(lineLength, static_cast<char>('a' + i % 26)) + "\r\n";
+  }
+  return content;
+}
+
+// Every line handed out before the end was a line of the file as it was,
+// in its order; the text that came with the end is the start of the next.
+void ExpectLinesOfTheOriginal(const std::vector<Call>& calls, const std::string& original) {
+  const std::vector<std::string> lines = LinesOf(original);
+  ASSERT_FALSE(calls.empty());
+  ASSERT_EQ(calls.back().EndFlag, -1) << "the reader never reached the end";
+  ASSERT_LE(calls.size() - 1, lines.size());
+  for (size_t i = 0; i + 1 < calls.size(); ++i) {
+    EXPECT_EQ(calls[i].EndFlag, 0);
+    EXPECT_EQ(calls[i].Line, lines[i]) << "line " << i + 1;
+  }
+  const std::string& last = calls.back().Line;
+  if (calls.size() - 1 < lines.size()) {
+    EXPECT_EQ(lines[calls.size() - 1].compare(0, last.size(), last), 0);
+  }
+}
+
+TEST(ChangingListing, ShrinkingListingEndsWhereTheFileNowEnds) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/LISTING";
+  // Short lines, lines that straddle chunks, and lines longer than a chunk.
+  for (const size_t lineLength : {100, 8190, 9000}) {
+    const std::string original = ListingOfLines(lineLength, 40000);
+    for (const long newSize : {0L, 1L, 100L, 8191L, 8192L, 8193L, 12000L, 30000L}) {
+      SCOPED_TRACE("lines of " + std::to_string(lineLength) + ", cut to " +
+                   std::to_string(newSize));
+      Put(path, original);
+      const std::vector<Call> calls =
+          ReadChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), newSize), 0); });
+      ExpectLinesOfTheOriginal(calls, original);
+    }
+  }
+}
+
+TEST(ChangingListing, ListingThatDisappearsOrIsReplacedIsReadAsItWas) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/LISTING";
+  const std::string original = ListingOfLines(1000, 50000);
+  const std::string other = folder.Path() + "/OTHER";
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+  } changes[] = {
+      {"removed", [&] { unlink(path.c_str()); }},
+      {"replaced",
+       [&] {
+         Put(other, ListingOfLines(10, 500));
+         rename(other.c_str(), path.c_str());
+       }},
+      {"grown",
+       [&] { std::ofstream(path, std::ios::app | std::ios::binary) << std::string(20000, 'X'); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.What);
+    Put(path, original);
+    const std::vector<Call> calls = ReadChanging(path, c.Change);
+    // The open file is read to the length it had when it was opened.
+    ASSERT_EQ(calls.size(), LinesOf(original).size() + 1);
+    ExpectLinesOfTheOriginal(calls, original);
+  }
+}
+
+TEST(ChangingListing, ListingCutAndRefilledStillEnds) {
+  // Cut short and then written again with other bytes: whatever the reader
+  // then hands out, it reaches the end, and a line is never longer than a
+  // chunk nor holds a CR.
+  TempFolder folder;
+  const std::string path = folder.Path() + "/LISTING";
+  for (const std::string& refill :
+       {std::string(50000, 'X'), std::string(50000, '\r'), ListingOfLines(8191, 50000)}) {
+    Put(path, ListingOfLines(9000, 40000));
+    const std::vector<Call> calls = ReadChanging(path, [&] {
+      ASSERT_EQ(truncate(path.c_str(), 100), 0);
+      std::ofstream(path, std::ios::app | std::ios::binary) << refill;
+    });
+    ASSERT_EQ(calls.back().EndFlag, -1);
+    for (const Call& call : calls) {
+      EXPECT_LE(call.Line.size(), static_cast<size_t>(ChunkSize));
+      EXPECT_EQ(call.Line.find('\r'), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
