@@ -120,6 +120,9 @@ std::string DriveRoot(std::string_view first) {
   return "/";
 }
 
+struct FolderMemo;
+FolderMemo& TheFolderMemo();
+
 // The folder part of the last path resolved, so that the listings of one
 // folder (a board has thousands) do not search the same folders again. Only
 // a folder found whole is kept; the run creates files, never folders.
@@ -135,7 +138,16 @@ struct FolderMemo {
   // run fills with the listings it creates) is not read again for it.
   bool NamesRead = false;
   std::vector<uint64_t> FoldedNames;
+  // Names looked up since, that had no match: the caller may have created
+  // them (a missing listing is), so they count as present from then on.
+  // Merged into FoldedNames now and then.
+  std::vector<uint64_t> LaterNames;
 };
+
+FolderMemo& TheFolderMemo() {
+  static FolderMemo memo;
+  return memo;
+}
 
 uint64_t FoldedHash(std::string_view name) {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -149,6 +161,7 @@ uint64_t FoldedHash(std::string_view name) {
 void ReadFoldedNames(FolderMemo& memo) {
   memo.NamesRead = true;
   memo.FoldedNames.clear();
+  memo.LaterNames.clear();
   DIR* dir = opendir(memo.HostFolder.c_str());
   if (dir == nullptr) return;
   while (const dirent* d = readdir(dir)) memo.FoldedNames.push_back(FoldedHash(d->d_name));
@@ -163,7 +176,20 @@ bool FindMemoEntry(FolderMemo& memo, std::string_view name, std::string& entry) 
     return true;
   }
   if (!memo.NamesRead) ReadFoldedNames(memo);
-  if (!std::binary_search(memo.FoldedNames.begin(), memo.FoldedNames.end(), FoldedHash(name))) {
+  const uint64_t hash = FoldedHash(name);
+  if (!std::binary_search(memo.FoldedNames.begin(), memo.FoldedNames.end(), hash) &&
+      std::find(memo.LaterNames.begin(), memo.LaterNames.end(), hash) == memo.LaterNames.end()) {
+    memo.LaterNames.push_back(hash);
+    if (memo.LaterNames.size() >= 256) {
+      const size_t middle = memo.FoldedNames.size();
+      memo.FoldedNames.insert(memo.FoldedNames.end(), memo.LaterNames.begin(),
+                              memo.LaterNames.end());
+      std::sort(memo.FoldedNames.begin() + static_cast<std::ptrdiff_t>(middle), memo.FoldedNames.end());
+      std::inplace_merge(memo.FoldedNames.begin(),
+                         memo.FoldedNames.begin() + static_cast<std::ptrdiff_t>(middle),
+                         memo.FoldedNames.end());
+      memo.LaterNames.clear();
+    }
     return false;
   }
   return FindEntry(memo.HostFolder, name, entry);
@@ -174,6 +200,32 @@ std::string ResolveUncached(bool rooted, std::string_view path, bool& complete) 
   std::string_view rest(path);
   while (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
   return ResolveComponents(DriveRoot(rest.substr(0, rest.find('/'))), rest, complete);
+}
+
+// A path from a drive's root with its "." and ".." components worked out as
+// DOS does: ".." in the root stays in the root, so a path from a board's
+// files never leaves its drive.
+std::string WithinDrive(const std::string& path) {
+  std::vector<std::string_view> kept;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(name);
+  }
+  std::string result;
+  for (std::string_view name : kept) {
+    result += '/';
+    result += name;
+  }
+  if (result.empty() || path.back() == '/') result += '/';
+  return result;
 }
 
 }  // namespace
@@ -194,15 +246,16 @@ Text ResolveHostPath(const Text& dosPath) {
   for (char& c : hostPath) {
     if (c == '\\') c = '/';
   }
+  if (rooted) hostPath = WithinDrive(hostPath);
   bool complete = false;
   const size_t slash = hostPath.rfind('/');
   if (slash == std::string::npos || slash + 1 == hostPath.size()) {
     return ResolveUncached(rooted, hostPath, complete);
   }
-  static FolderMemo memo;
   const std::string folder = hostPath.substr(0, slash + 1);
   const std::string_view name = std::string_view(hostPath).substr(slash + 1);
   const std::string current = CurrentFolder();
+  FolderMemo& memo = TheFolderMemo();
   if (!(memo.Valid && memo.Rooted == rooted && memo.Folder == folder &&
         memo.CurrentFolder == current)) {
     memo.Valid = false;
@@ -219,3 +272,5 @@ Text ResolveHostPath(const Text& dosPath) {
   if (FindMemoEntry(memo, name, entry)) return memo.HostFolder + entry;
   return memo.HostFolder + std::string(name);
 }
+
+void ForgetFolderLookups() { TheFolderMemo().Valid = false; }

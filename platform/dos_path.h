@@ -24,6 +24,14 @@
 //    file that is created gets the name as written.
 //
 // A NUL byte ends the path, as it does for DOS. "" stays "".
+//
+// A run resolves thousands of paths in the same few folders, and changes no
+// folder but by the files it creates: the last folder resolved, and the
+// names it held, are remembered until the current folder changes or
+// ForgetFolderLookups is called. Whoever changes folders between lookups
+// (a test making its tree) calls it.
 Text ResolveHostPath(const Text& dosPath);
+
+void ForgetFolderLookups();
 
 #endif  // LISTPAGE_PLATFORM_DOS_PATH_H_

@@ -30,9 +30,11 @@ struct DosPathTest : ::testing::Test {
 
   void Folder(const std::string& relative) {
     ASSERT_EQ(mkdir((board + "/" + relative).c_str(), 0777), 0) << relative;
+    ForgetFolderLookups();
   }
   void File(const std::string& relative) {
     std::ofstream(board + "/" + relative, std::ios::binary) << "x";
+    ForgetFolderLookups();
   }
   void Enter(const std::string& relative) {
     ASSERT_EQ(chdir((board + "/" + relative).c_str()), 0) << relative;
@@ -92,6 +94,11 @@ TEST_F(DosPathTest, DriveRootIsTheNearestFolderHoldingTheFirstComponent) {
   EXPECT_EQ(ResolveHostPath("C:\\\\PCB\\MAIN\\CNAMES.@@@"), cnames);
   // Without drive or backslash the path is relative to the current folder.
   EXPECT_EQ(ResolveHostPath("PCB\\MAIN\\CNAMES.@@@"), "PCB/MAIN/CNAMES.@@@");
+  // "." and ".." work as under DOS, and ".." in the drive's root stays there:
+  // a path from the board's files does not climb out of its drive.
+  EXPECT_EQ(ResolveHostPath("C:\\PCB\\.\\GEN\\..\\MAIN\\CNAMES.@@@"), cnames);
+  EXPECT_EQ(ResolveHostPath("C:\\..\\..\\PCB\\MAIN\\CNAMES.@@@"), cnames);
+  EXPECT_EQ(ResolveHostPath("C:\\PCB\\..\\..\\..\\PCB\\MAIN\\CNAMES.@@@"), cnames);
 
   // The nearest folder wins, even when the rest of the path exists only in
   // a farther one.
