@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "fuzz/fuzz_input.h"
 #include "platform/dos_path.h"
@@ -70,8 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   // Under a drive root: "/" or the current folder or one of its ancestors.
-  const size_t slashes = path.find_first_not_of('/');
-  const std::string rest = slashes == std::string::npos ? std::string() : path.substr(slashes);
+  // "." and ".." are worked out as DOS does, never above the root.
+  std::vector<std::string> names;
+  std::string name;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') {
+      name += path[i];
+      continue;
+    }
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    name.clear();
+  }
+  std::string rest;
+  for (const std::string& n : names) rest += (rest.empty() ? "" : "/") + n;
+  if (!rest.empty() && path.back() == '/') rest += '/';
   if (host.size() < rest.size() + 1 || host[0] != '/') abort();
   const std::string root = host.substr(0, host.size() - rest.size());
   if (!SameIgnoringCase(host.substr(root.size()), rest)) abort();

@@ -204,7 +204,8 @@ std::string ResolveUncached(bool rooted, std::string_view path, bool& complete) 
 
 // A path from a drive's root with its "." and ".." components worked out as
 // DOS does: ".." in the root stays in the root, so a path from a board's
-// files never leaves its drive.
+// files never leaves its drive. The result has no leading "/" (the drive
+// root comes first), and keeps a trailing one.
 std::string WithinDrive(const std::string& path) {
   std::vector<std::string_view> kept;
   std::string_view rest(path);
@@ -221,10 +222,11 @@ std::string WithinDrive(const std::string& path) {
   }
   std::string result;
   for (std::string_view name : kept) {
-    result += '/';
+    if (!result.empty()) result += '/';
     result += name;
   }
-  if (result.empty() || path.back() == '/') result += '/';
+  if (result.empty()) return "/";
+  if (path.back() == '/') result += '/';
   return result;
 }
 

@@ -99,6 +99,9 @@ TEST_F(DosPathTest, DriveRootIsTheNearestFolderHoldingTheFirstComponent) {
   EXPECT_EQ(ResolveHostPath("C:\\PCB\\.\\GEN\\..\\MAIN\\CNAMES.@@@"), cnames);
   EXPECT_EQ(ResolveHostPath("C:\\..\\..\\PCB\\MAIN\\CNAMES.@@@"), cnames);
   EXPECT_EQ(ResolveHostPath("C:\\PCB\\..\\..\\..\\PCB\\MAIN\\CNAMES.@@@"), cnames);
+  // A single name from the root is its own first component.
+  EXPECT_EQ(ResolveHostPath("C:\\pcb"), board + "/PCB");
+  EXPECT_EQ(ResolveHostPath("C:pcb"), board + "/PCB");
 
   // The nearest folder wins, even when the rest of the path exists only in
   // a farther one.
