@@ -36,7 +36,6 @@ clean:
 .PHONY: bench
 bench: build
 	@sh scripts/bench $(BUILD)
-	@$(BUILD)/bench/scan_bench
 
 sanitize: deps
 	@cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISTPAGE_SANITIZE=ON \
