@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "tests/temp_folder.h"
@@ -21,14 +20,11 @@ Text Entry(const Text& name, const Text& size, const Text& date, const Text& des
 // Listing paths are short DOS paths, so the tests work in the listing's folder.
 struct ScanFixture : ::testing::Test {
   TempFolder folder;
-  std::string previousFolder = std::filesystem::current_path().string();
+  InFolder inFolder{folder.Path()};
   LineReader reader;
   Screen screen;
   DirectoryTable table;
   ScanTotals totals;
-
-  void SetUp() override { std::filesystem::current_path(folder.Path()); }
-  void TearDown() override { std::filesystem::current_path(previousFolder); }
 
   // Scans a listing of `content` as row `r` of a table of r rows.
   void Scan(const Text& content, int r = 1) {

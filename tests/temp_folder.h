@@ -1,10 +1,13 @@
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the test ends.
+// For tests: a fresh folder under the system's temporary folder, removed
+// with all it holds when the test ends, and the current folder changed for
+// the length of a test.
 #ifndef LISTPAGE_TESTS_TEMP_FOLDER_H_
 #define LISTPAGE_TESTS_TEMP_FOLDER_H_
 
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -30,6 +33,23 @@ struct TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& Path() const { return path; }
+};
+
+// Makes `folder` the current folder until destroyed, then goes back.
+struct InFolder {
+  std::string Saved;
+  explicit InFolder(const std::string& folder) {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) != nullptr) Saved = buffer;
+    if (chdir(folder.c_str()) != 0) Saved.clear();
+  }
+  ~InFolder() {
+    if (!Saved.empty() && chdir(Saved.c_str()) != 0) {
+      // Nothing better to do in a test's cleanup.
+    }
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
 };
 
 #endif  // LISTPAGE_TESTS_TEMP_FOLDER_H_
