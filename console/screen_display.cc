@@ -22,10 +22,8 @@ struct ScreenDisplay {
   pthread_t Painter;
 };
 
-namespace {
-
-// Copies the model; the caller holds the lock.
-void CopyModel(const Screen& screen, TerminalFrame& frame) {
+TerminalFrame ScreenFrame(const Screen& screen) {
+  TerminalFrame frame;
   for (int number = 0; number < ScreenCellCount; ++number) {
     const ScreenCell& cell = screen.Cells[static_cast<size_t>(number)];
     frame.Cells[static_cast<size_t>(number)] = FrameCell{cell.Character, cell.Attribute};
@@ -33,7 +31,13 @@ void CopyModel(const Screen& screen, TerminalFrame& frame) {
   frame.CursorRow = screen.Cursor.Row;
   frame.CursorColumn = screen.Cursor.Column;
   frame.CursorVisible = screen.Cursor.Visible;
+  return frame;
 }
+
+namespace {
+
+// Copies the model; the caller holds the lock.
+void CopyModel(const Screen& screen, TerminalFrame& frame) { frame = ScreenFrame(screen); }
 
 void Paint(ScreenDisplay& display) {
   TerminalFrame frame;

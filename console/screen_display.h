@@ -13,8 +13,12 @@
 #include <chrono>
 
 #include "console/screen.h"
+#include "platform/terminal_frame.h"
 
 constexpr std::chrono::milliseconds FrameInterval{20};
+
+// The frame that shows `screen` as it stands: its cells and its cursor.
+TerminalFrame ScreenFrame(const Screen& screen);
 
 // Attaches the display to `screen` when the process has a controlling
 // terminal, without writing to it yet, and decides where the screen's line

@@ -15,18 +15,14 @@ namespace {
 // A board folder with a few files, the test run from a folder below it.
 struct DosPathTest : ::testing::Test {
   TempFolder temp;
+  InFolder inFolder{temp.Path()};
   std::string board;  // temp.Path() as the current folder spells it
-  std::string saved;
 
   void SetUp() override {
     char buffer[PATH_MAX];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    saved = buffer;
-    ASSERT_EQ(chdir(temp.Path().c_str()), 0);
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     board = buffer;
   }
-  void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
 
   void Folder(const std::string& relative) {
     ASSERT_EQ(mkdir((board + "/" + relative).c_str(), 0777), 0) << relative;

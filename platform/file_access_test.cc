@@ -15,15 +15,7 @@ namespace {
 
 struct FileAccessTest : ::testing::Test {
   TempFolder temp;
-  std::string saved;
-
-  void SetUp() override {
-    char buffer[PATH_MAX];
-    ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
-    saved = buffer;
-    ASSERT_EQ(chdir(temp.Path().c_str()), 0);
-  }
-  void TearDown() override { ASSERT_EQ(chdir(saved.c_str()), 0); }
+  InFolder inFolder{temp.Path()};
 
   static void Write(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;

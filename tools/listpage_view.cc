@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/screen_display.h"
 #include "platform/dos_path.h"
 #include "platform/terminal_display.h"
 #include "tools/menu_preview.h"
@@ -75,7 +76,7 @@ int ShowOnTerminal(const std::vector<Screen>& pages) {
     Screen page = pages[i];
     const bool last = i + 1 == pages.size();
     if (!last) SetCursor(page, 24, 80, 0);
-    ShowTerminalFrame(display, PageFrame(page));
+    ShowTerminalFrame(display, ScreenFrame(page));
     if (!last && !WaitForKey(tty)) break;
   }
   CloseTerminalDisplay(display);

@@ -95,15 +95,3 @@ std::string HtmlPages(const std::vector<Screen>& pages, const std::string& title
   out += "</body></html>\n";
   return out;
 }
-
-TerminalFrame PageFrame(const Screen& page) {
-  TerminalFrame frame;
-  for (int i = 0; i < ScreenCellCount; ++i) {
-    frame.Cells[static_cast<size_t>(i)].Character = page.Cells[static_cast<size_t>(i)].Character;
-    frame.Cells[static_cast<size_t>(i)].Attribute = page.Cells[static_cast<size_t>(i)].Attribute;
-  }
-  frame.CursorRow = page.Cursor.Row;
-  frame.CursorColumn = page.Cursor.Column;
-  frame.CursorVisible = page.Cursor.Visible;
-  return frame;
-}

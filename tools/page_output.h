@@ -18,7 +18,4 @@ std::string AnsiPage(const Screen& page);
 // One HTML document showing every page in its colours.
 std::string HtmlPages(const std::vector<Screen>& pages, const std::string& title);
 
-// The frame a terminal display shows for a page.
-TerminalFrame PageFrame(const Screen& page);
-
 #endif  // LISTPAGE_TOOLS_PAGE_OUTPUT_H_
