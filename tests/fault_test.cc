@@ -256,6 +256,9 @@ bool StartInTerminal(TerminalRun& run, const std::string& folder,
   run.ErrorsPath = folder + ".errors";
   run.Pid = fork();
   if (run.Pid == 0) {
+    // The run must take the interrupts as a terminal's program does, even
+    // when the test itself was started with them ignored (a background job).
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
     setsid();
     // The first terminal a session leader opens becomes its controlling one.
     const int terminal = open(slave.c_str(), O_RDWR);
