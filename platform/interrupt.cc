@@ -1,6 +1,7 @@
 #include "platform/interrupt.h"
 
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,13 @@ volatile sig_atomic_t resetLength = 0;
 std::atomic<bool> resetArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+// Dekker's handshake between the handler and a thread writing a frame:
+// either the writer sees Interrupted and writes nothing, or the handler sees
+// Writing and waits for that write to end.
+std::atomic<bool> interrupted{false};
+std::atomic<bool> writing{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 char removePath[InterruptPathCapacity];
 volatile sig_atomic_t removeSet = 0;
 
@@ -37,6 +45,13 @@ void WriteAll(int fd, const char* bytes, size_t n) {
 
 void HandleInterrupt(int signalNumber) {
   const int savedErrno = errno;
+  interrupted.store(true);
+  // A frame write under way ends first (a terminal that no longer reads
+  // could hold it for ever, so the wait is bounded at about a second).
+  for (int waited = 0; waited < 1000 && writing.load(); ++waited) {
+    const struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
   if (resetFd >= 0 && resetArmed.load())
     WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
   if (removeSet) unlink(removePath);
@@ -94,6 +109,15 @@ void SetInterruptRemovePath(const char* hostPath) {
   std::memcpy(removePath, hostPath, length + 1);
   removeSet = 1;
 }
+
+bool BeginTerminalWrite() {
+  writing.store(true);
+  if (!interrupted.load()) return true;
+  writing.store(false);
+  return false;
+}
+
+void EndTerminalWrite() { writing.store(false); }
 
 void ArmInterruptTerminalReset() {
   resetArmed.store(true);

@@ -35,6 +35,13 @@ void ArmInterruptTerminalReset();
 constexpr size_t InterruptPathCapacity = 4096;
 void SetInterruptRemovePath(const char* hostPath);
 
+// Around each write of a frame to the terminal, in any thread: Begin is
+// false once an interrupt has come, and then nothing may be written. The
+// handler waits for a write under way to end before it sends the reset, so
+// the reset is always the last thing the terminal gets.
+bool BeginTerminalWrite();
+void EndTerminalWrite();
+
 // Blocks the three signals in the calling thread, putting the previous mask
 // into `previous`; restore it with pthread_sigmask(SIG_SETMASK, &previous, 0).
 // A thread started while they are blocked inherits the block.

@@ -28,7 +28,11 @@ bool WriteAll(int fd, const std::string& bytes) {
   const char* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
+    // Once the run is interrupted the reset must be the terminal's last
+    // bytes: no frame, nor the rest of one, follows it.
+    if (!BeginTerminalWrite()) return false;
     const ssize_t written = write(fd, data, left);
+    EndTerminalWrite();
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     data += written;
