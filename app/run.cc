@@ -19,9 +19,8 @@ void RunListpage(const Text& commandTail, RunState& state, LineReader& reader, S
   LoadConferenceRecord(state.ConferenceFilePath, state.ConferenceNumber, conference);
 
   // The scan screen appears only for a conference that has a directory list.
-  if (FileExists(conference.DirectoryListPath)) {
+  if (LoadDirectoryList(conference.DirectoryListPath, conference.UploadListingPath, state.Table)) {
     DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
-    LoadDirectoryList(conference.DirectoryListPath, conference.UploadListingPath, state.Table);
   }
 
   for (int r = 1; r <= state.Table.RowCount; ++r) {

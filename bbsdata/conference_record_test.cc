@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "bbsdata/command_line.h"
-#include "bbsdata/test_files.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -22,11 +22,11 @@ Text DescriptionText(const Text& description) {
 
 }  // namespace
 
-void LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingPath,
+bool LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingPath,
                        DirectoryTable& table) {
-  if (!FileExists(directoryListPath)) return;
-
+  // Whether the list is there matters only when it cannot be opened.
   const int fd = OpenFileForReading(directoryListPath);
+  if (fd < 0 && !FileExists(directoryListPath)) return false;
   const int64_t records =
       std::min<int64_t>(FileLength(fd) / DirectoryListRecordSize, MaxDirectoryListRecords);
   const int n = static_cast<int>(records);
@@ -51,4 +51,5 @@ void LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingP
   DirectoryRow& upload = table.Row(n + 1);
   upload.ListingPath = uploadListingPath;
   upload.Description = DescriptionText("New Uploads");
+  return true;
 }

@@ -18,8 +18,9 @@ constexpr int MaxDirectoryListRecords = MaxRowCount - 1;
 // left-trimmed, Description trimmed and filled with 0xFA to 36 characters),
 // then the upload row ("New Uploads", `uploadListingPath`); RowCount becomes
 // the number of records plus 1. When the list does not exist the table is
-// left as it is; a list that cannot be read gives the upload row alone.
-void LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingPath,
+// left as it is and the result is false; a list that cannot be read gives
+// the upload row alone.
+bool LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingPath,
                        DirectoryTable& table);
 
 #endif  // LISTPAGE_BBSDATA_DIRECTORY_LIST_H_

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "bbsdata/test_files.h"
 #include "tests/temp_folder.h"
 
 namespace {

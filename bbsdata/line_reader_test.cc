@@ -8,7 +8,6 @@
 #include <ostream>
 #include <vector>
 
-#include "bbsdata/test_files.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -3,8 +3,7 @@
 #include <cstdio>
 
 #include "menu/menu_templates.h"
-#include "platform/dos_path.h"
-#include "platform/replace_file.h"
+#include "platform/file_access.h"
 
 namespace {
 
@@ -94,7 +93,9 @@ void WritePageBreak(MenuOutput& out) {
   out.Line(b.PageRestart);
 }
 
-void WriteMultiPageEnd(MenuOutput& out) { out.Line(Bytes().MenuEnd + kCtrlZ); }
+void WriteMultiPageEnd(MenuOutput& out) {
+  out.Line(Bytes().MenuEnd + kCtrlZ);
+}
 
 void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
                const Text& totalBytesField) {
@@ -141,8 +142,8 @@ Text MenuTemplate(std::string_view shown) {
     char Byte;
   };
   static constexpr Glyph kGlyphs[] = {
-      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'}, {"│", '\xb3'},
-      {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
+      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'},
+      {"│", '\xb3'}, {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
   };
   Text bytes;
   size_t i = 0;
@@ -171,7 +172,7 @@ Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
 void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField) {
   FileReplacement file;
-  if (!BeginFileReplacement(ResolveHostPath(menuFilePath), file)) return;
+  if (!BeginMenuReplacement(menuFilePath, file)) return;
   MenuOutput out;
   out.File = &file;
   WriteMenu(out, table, totalFilesField, totalBytesField);

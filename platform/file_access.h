@@ -1,6 +1,7 @@
-// File access for the readers: existence tests and reads of regular files,
-// all by the DOS or host names that the board's files hold (see
-// ResolveHostPath).
+// File access by the DOS or host names that the board's files hold (see
+// ResolveHostPath): existence tests and reads of regular files for the
+// readers, and the replacement of the menu. No other part of the program
+// resolves such a name itself.
 //
 // Only regular files are ever opened for reading: a folder, device or FIFO
 // reads as no file at all, so that no name in a board's files can make the
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 
+#include "platform/replace_file.h"
 #include "text/text.h"
 
 // True when `name` names a regular file, links followed. Folders, devices
@@ -35,5 +37,14 @@ int64_t FileLength(int fd);
 int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count);
 
 void CloseFile(int fd);
+
+// What writing the file that `name` names would do (PlanFileReplacement on
+// its host path); writes nothing, so that a checking tool sees the decision
+// the writer takes.
+ReplacementPlan PlanMenuReplacement(const Text& name);
+
+// Opens the replacement of the file that `name` names, as PlanMenuReplacement
+// decides; write it with WriteReplacement, end it with FinishFileReplacement.
+bool BeginMenuReplacement(const Text& name, FileReplacement& file);
 
 #endif  // LISTPAGE_PLATFORM_FILE_ACCESS_H_

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <string>
 
 #include "tests/temp_folder.h"
@@ -17,9 +16,6 @@ struct FileAccessTest : ::testing::Test {
   TempFolder temp;
   InFolder inFolder{temp.Path()};
 
-  static void Write(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-  }
   static bool Exists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -27,17 +23,17 @@ struct FileAccessTest : ::testing::Test {
 };
 
 TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
-  Write("Plain", "x");
-  Write("ReadOnly", "x");
+  WriteFile("Plain", "x");
+  WriteFile("ReadOnly", "x");
   ASSERT_EQ(chmod("ReadOnly", 0444), 0);
-  Write("Empty", "");
+  WriteFile("Empty", "");
   ASSERT_EQ(mkdir("Folder", 0777), 0);
   ASSERT_EQ(mkfifo("Fifo", 0666), 0);
   ASSERT_EQ(symlink("Plain", "LinkToFile"), 0);
   ASSERT_EQ(symlink("Folder", "LinkToFolder"), 0);
   ASSERT_EQ(symlink("Nowhere", "Dangling"), 0);
   const std::string longName(200, 'N');
-  Write(longName, "x");
+  WriteFile(longName, "x");
 
   const struct {
     Text Name;
@@ -53,17 +49,17 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
 }
 
 TEST_F(FileAccessTest, WildcardsAreOrdinaryCharacters) {
-  Write("A.LST", "x");
+  WriteFile("A.LST", "x");
   EXPECT_FALSE(FileExists("*"));
   EXPECT_FALSE(FileExists("?.LST"));
   EXPECT_FALSE(FileExists("*.*"));
-  Write("*", "x");
+  WriteFile("*", "x");
   EXPECT_TRUE(FileExists("*"));
   EXPECT_FALSE(FileExists("?"));
 }
 
 TEST_F(FileAccessTest, ReadsAtOffsets) {
-  Write("Data", "0123456789");
+  WriteFile("Data", "0123456789");
   const int fd = OpenFileForReading("DATA");
   ASSERT_GE(fd, 0);
   EXPECT_EQ(FileLength(fd), 10);
@@ -117,7 +113,7 @@ TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
 }
 
 TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
-  Write("Listing", "ABC");
+  WriteFile("Listing", "ABC");
   ASSERT_EQ(chmod("Listing", 0444), 0);
   const int fd = OpenOrCreateFileForReading("LISTING");
   ASSERT_GE(fd, 0);

@@ -1,13 +1,16 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/interrupt.h"
 
@@ -23,6 +26,36 @@ std::string FolderOf(const std::string& path) {
 bool IsFolder(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Asked as the run's effective user, as the kernel will judge the open or
+// create itself (ACLs included), not by the real user as access() does.
+bool MayAccess(const std::string& path, int mode) {
+  return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+}
+
+bool MayMakeFileIn(const std::string& folder) {
+  return MayAccess(folder, W_OK | X_OK);
+}
+
+// Root may give a file to anyone; anyone else only to themselves, in a group
+// they belong to.
+bool MayGiveOwnerAndGroup(const struct stat& info) {
+  if (geteuid() == 0) return true;
+  if (info.st_uid != geteuid()) return false;
+  if (info.st_gid == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = getgroups(count, groups.data());
+  return got > 0 &&
+         std::find(groups.begin(), groups.begin() + got, info.st_gid) != groups.begin() + got;
+}
+
+ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementReason reason) {
+  plan.Way = way;
+  plan.Reason = reason;
+  return plan;
 }
 
 // Creates a fresh temporary file beside `target`, with the mode a new file
@@ -46,52 +79,213 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath)
   return -1;
 }
 
+void DropTemporary(FileReplacement& file) {
+  close(file.Fd);
+  file.Fd = -1;
+  unlink(file.TemporaryPath.c_str());
+  file.TemporaryPath.clear();
+  SetInterruptRemovePath(nullptr);
+}
+
+// Opens a character device or FIFO for writing. A FIFO without a reader
+// refuses at once instead of blocking the run.
+bool BeginDirect(const std::string& target, FileReplacement& file) {
+  file.Fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (file.Fd < 0) return false;
+  const int flags = fcntl(file.Fd, F_GETFL);
+  if (flags >= 0) fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.Way = ReplacementWay::Direct;
+  return true;
+}
+
+// Opens the existing file for writing over its bytes; read access too, for
+// keeping the bytes that are written over.
+bool BeginInPlace(const std::string& target, FileReplacement& file) {
+  // O_NONBLOCK: a FIFO put there since the plan must not hold the run.
+  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file.Fd = fd;
+  file.Way = ReplacementWay::InPlace;
+  file.OldLength = static_cast<int64_t>(info.st_size);
+  BlockInterruptSignals(file.SavedSignalMask);
+  return true;
+}
+
+bool WriteAllAt(int fd, const char* data, size_t size, int64_t offset) {
+  while (size > 0) {
+    const ssize_t written = pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+    offset += written;
+  }
+  return true;
+}
+
+bool ReadAllAt(int fd, char* data, size_t size, int64_t offset) {
+  while (size > 0) {
+    const ssize_t got = pread(fd, data, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    data += got;
+    size -= static_cast<size_t>(got);
+    offset += got;
+  }
+  return true;
+}
+
+void WriteInPlace(FileReplacement& file, const char* data, size_t size) {
+  const int64_t end = file.Offset + static_cast<int64_t>(size);
+  if (file.Offset < file.OldLength) {
+    // The old bytes are kept before they are written over; there are never
+    // more of them than of the new content.
+    const size_t keep = static_cast<size_t>(std::min(end, file.OldLength) - file.Offset);
+    const size_t at = file.OldBytes.size();
+    file.OldBytes.resize(at + keep);
+    if (!ReadAllAt(file.Fd, file.OldBytes.data() + at, keep, file.Offset)) {
+      file.OldBytes.resize(at);
+      file.Failed = true;
+      return;
+    }
+  }
+  if (!WriteAllAt(file.Fd, data, size, file.Offset)) {
+    file.Failed = true;
+    return;
+  }
+  file.Offset = end;
+}
+
+void FinishInPlace(FileReplacement& file) {
+  // The new bytes are on disk before the old tail goes: until then a
+  // failure can still put the old content back whole.
+  if (!file.Failed && fsync(file.Fd) != 0) file.Failed = true;
+  if (!file.Failed && file.Offset < file.OldLength) {
+    if (ftruncate(file.Fd, static_cast<off_t>(file.Offset)) != 0) {
+      file.Failed = true;
+    } else {
+      fsync(file.Fd);
+    }
+  }
+  if (file.Failed) {
+    // Rewriting bytes that are already on disk needs no new room, so the
+    // old content comes back even on a full disk.
+    WriteAllAt(file.Fd, file.OldBytes.data(), file.OldBytes.size(), 0);
+    if (ftruncate(file.Fd, static_cast<off_t>(file.OldLength)) != 0) {
+      // Nothing more can be done; the run reports nothing.
+    }
+    fsync(file.Fd);
+  }
+  close(file.Fd);
+  file.Fd = -1;
+  file.OldBytes.clear();
+  pthread_sigmask(SIG_SETMASK, &file.SavedSignalMask, nullptr);
+}
+
+// A rename is only lasting once the folder that holds the new name is on
+// disk too.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
 }  // namespace
 
-bool BeginFileReplacement(const std::string& hostPath, FileReplacement& file) {
-  file = FileReplacement();
-  if (hostPath.empty()) return false;
-  std::string target = hostPath;
-  struct stat link;
-  if (lstat(hostPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+ReplacementPlan PlanFileReplacement(const std::string& hostPath) {
+  ReplacementPlan plan;
+  plan.HostPath = hostPath;
+  if (hostPath.empty()) return Decide(plan, ReplacementWay::Leave, ReplacementReason::EmptyPath);
+  plan.TargetPath = hostPath;
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     // The link stays; the file it points to is the one replaced.
     char resolved[PATH_MAX];
-    if (realpath(hostPath.c_str(), resolved) != nullptr) target = resolved;
+    if (realpath(hostPath.c_str(), resolved) != nullptr) plan.TargetPath = resolved;
+  }
+  const std::string& target = plan.TargetPath;
+  const std::string folder = FolderOf(target);
+  if (stat(target.c_str(), &info) != 0) {
+    if (lstat(target.c_str(), &info) == 0) {
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::DanglingLink);
+    }
+    if (!IsFolder(folder)) {
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::MissingFolder);
+    }
+    if (!MayMakeFileIn(folder)) {
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::NoNewFile);
+    }
+    return Decide(plan, ReplacementWay::Replace, ReplacementReason::None);
+  }
+  if (S_ISDIR(info.st_mode)) return Decide(plan, ReplacementWay::Leave, ReplacementReason::Folder);
+  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+    return Decide(plan, ReplacementWay::Direct, ReplacementReason::None);
+  }
+  // Writing a disk itself could destroy far more than a menu.
+  if (!S_ISREG(info.st_mode)) return Decide(plan, ReplacementWay::Leave, ReplacementReason::Device);
+  // No write bit means the sysop protected the file, also against root.
+  if ((info.st_mode & 0222) == 0 || !MayAccess(target, W_OK)) {
+    return Decide(plan, ReplacementWay::Leave, ReplacementReason::ReadOnly);
+  }
+  ReplacementReason inPlace = ReplacementReason::None;
+  if (info.st_nlink > 1) {
+    inPlace = ReplacementReason::HardLinks;
+  } else if (!MayGiveOwnerAndGroup(info)) {
+    inPlace = ReplacementReason::OwnerOrGroup;
+  } else if (!MayMakeFileIn(folder)) {
+    inPlace = ReplacementReason::FolderNotWritable;
+  }
+  if (inPlace == ReplacementReason::None) {
+    return Decide(plan, ReplacementWay::Replace, ReplacementReason::None);
+  }
+  if (!MayAccess(target, R_OK)) {
+    return Decide(plan, ReplacementWay::Leave, ReplacementReason::Unreadable);
+  }
+  return Decide(plan, ReplacementWay::InPlace, inPlace);
+}
+
+bool BeginFileReplacement(const ReplacementPlan& plan, FileReplacement& file) {
+  file = FileReplacement();
+  file.TargetPath = plan.TargetPath;
+  switch (plan.Way) {
+    case ReplacementWay::Leave:
+      return false;
+    case ReplacementWay::Direct:
+      return BeginDirect(plan.TargetPath, file);
+    case ReplacementWay::InPlace:
+      return BeginInPlace(plan.TargetPath, file);
+    case ReplacementWay::Replace:
+      break;
   }
   struct stat info;
-  const bool exists = stat(target.c_str(), &info) == 0;
-  if (!exists) {
-    if (lstat(target.c_str(), &link) == 0) return false;  // a dangling link
-    if (!IsFolder(FolderOf(target))) return false;
-  } else if (S_ISDIR(info.st_mode)) {
-    return false;
-  } else if (!S_ISREG(info.st_mode)) {
-    // A device or FIFO takes the bytes as they come. A FIFO without a reader
-    // refuses at once instead of blocking the run.
-    file.Fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.Fd < 0) return false;
-    const int flags = fcntl(file.Fd, F_GETFL);
-    if (flags >= 0) fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
-    file.TargetPath = target;
-    return true;
-  } else if ((info.st_mode & 0222) == 0) {
-    return false;  // read-only, also for root
-  }
-  file.TargetPath = target;
-  file.Fd = CreateTemporaryBeside(target, file.TemporaryPath);
-  if (file.Fd < 0) return false;
+  const bool exists = stat(plan.TargetPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  file.Fd = CreateTemporaryBeside(plan.TargetPath, file.TemporaryPath);
+  if (file.Fd < 0) return exists && BeginInPlace(plan.TargetPath, file);
+  file.Way = ReplacementWay::Replace;
   if (exists) {
-    // The new file keeps the old one's permissions and, where allowed, its owner.
-    if (fchown(file.Fd, info.st_uid, info.st_gid) != 0) {
-      // Only root may give a file away; the current owner is kept then.
+    // The new file keeps the old one's owner, group and permissions; where
+    // the host will not allow that after all, the old file is written over.
+    if (fchown(file.Fd, info.st_uid, info.st_gid) != 0 ||
+        fchmod(file.Fd, info.st_mode & 07777) != 0) {
+      DropTemporary(file);
+      return BeginInPlace(plan.TargetPath, file);
     }
-    fchmod(file.Fd, info.st_mode & 07777);
   }
   return true;
 }
 
 void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   if (file.Fd < 0 || file.Failed) return;
+  if (file.Way == ReplacementWay::InPlace) {
+    WriteInPlace(file, data, size);
+    return;
+  }
   while (size > 0) {
     const ssize_t written = write(file.Fd, data, size);
     if (written < 0 && errno == EINTR) continue;
@@ -106,16 +300,24 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
 
 void FinishFileReplacement(FileReplacement& file) {
   if (file.Fd < 0) return;
-  if (file.TemporaryPath.empty()) {
-    close(file.Fd);
-    file.Fd = -1;
-    return;
+  switch (file.Way) {
+    case ReplacementWay::InPlace:
+      FinishInPlace(file);
+      return;
+    case ReplacementWay::Replace:
+      break;
+    default:
+      close(file.Fd);
+      file.Fd = -1;
+      return;
   }
   if (!file.Failed && fsync(file.Fd) != 0) file.Failed = true;
   if (close(file.Fd) != 0) file.Failed = true;
   file.Fd = -1;
   if (file.Failed || rename(file.TemporaryPath.c_str(), file.TargetPath.c_str()) != 0) {
     unlink(file.TemporaryPath.c_str());
+  } else {
+    SyncFolder(FolderOf(file.TargetPath));
   }
   SetInterruptRemovePath(nullptr);
 }

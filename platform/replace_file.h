@@ -1,30 +1,99 @@
-// Replacing a file so that readers see either the old content or the whole
-// new one: the new bytes go to a temporary file in the same folder, which is
-// renamed over the old file only when every write succeeded.
+// Replacing a file by host path so that readers see either the old content
+// or the whole new one, without losing what its owner set up around it.
+//
+// Usually the new bytes go to a temporary file in the same folder, which is
+// renamed over the old file only when every write succeeded. Where a rename
+// would lose something (the file's other hard links, its owner or group, or
+// because no new file can be made in its folder) the file is written in
+// place instead, as careful editors do. The choice is made by
+// PlanFileReplacement, which writes nothing, so a checking tool can ask what
+// a run would do; BeginFileReplacement carries out a plan.
 #ifndef LISTPAGE_PLATFORM_REPLACE_FILE_H_
 #define LISTPAGE_PLATFORM_REPLACE_FILE_H_
 
+#include <signal.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+enum class ReplacementWay {
+  Replace,  // through a temporary file and a rename
+  InPlace,  // over the existing file's own bytes
+  Direct,   // a character device or FIFO takes the bytes as they come
+  Leave,    // nothing is written
+};
+
+enum class ReplacementReason {
+  None,
+  // InPlace:
+  HardLinks,          // the file has more than one name
+  OwnerOrGroup,       // a new file could not be given the old one's owner and group
+  FolderNotWritable,  // no temporary file can be made beside it
+  // Leave:
+  EmptyPath,
+  MissingFolder,
+  Folder,
+  ReadOnly,      // no write permission bit, or none for this run's user
+  Unreadable,    // must be written in place, but its old bytes cannot be read back
+  DanglingLink,  // a link to nothing: following it could create a file elsewhere
+  NoNewFile,     // nothing there yet, and its folder takes no new file
+  Device,        // a block device or socket
+};
+
+struct ReplacementPlan {
+  ReplacementWay Way = ReplacementWay::Leave;
+  ReplacementReason Reason = ReplacementReason::EmptyPath;
+  std::string HostPath;    // the path as given
+  std::string TargetPath;  // the file written: a link's target, else HostPath
+};
+
+// What replacing `hostPath` would do, given the files and permissions as they
+// are now. Looks only; creates, opens and changes nothing.
+//
+// - Leave: the path is empty, its folder is missing, it names a folder, a
+//   block device or socket, or a dangling link; the existing file has no
+//   write permission bit (also for root) or this user may not write it; or
+//   there is no file and its folder takes no new one.
+// - Direct: a character device or FIFO.
+// - InPlace: an existing regular file with more than one hard link, or one
+//   whose owner and group this user cannot give a new file, or in a folder
+//   where this user cannot make one (Leave, Unreadable, if the file cannot
+//   also be read, since its old bytes are kept for a failed write).
+// - Replace: every other case, including a file not there yet.
+ReplacementPlan PlanFileReplacement(const std::string& hostPath);
 
 struct FileReplacement {
   int Fd = -1;
-  std::string TargetPath;     // the file that is replaced (a link's target)
-  std::string TemporaryPath;  // empty when writing straight into TargetPath
+  ReplacementWay Way = ReplacementWay::Leave;
+  std::string TargetPath;
+  std::string TemporaryPath;  // Replace only
   bool Failed = false;
+  // InPlace only: where the next bytes go, the old length, and the old
+  // bytes written over so far, put back should a write fail.
+  int64_t Offset = 0;
+  int64_t OldLength = 0;
+  std::string OldBytes;
+  sigset_t SavedSignalMask;
 };
 
-// Opens the replacement of `hostPath`. False (and nothing to write to) when
-// the path is empty, its folder is missing, it names a folder, the existing
-// file has no write permission bit, or no file can be made. A device or FIFO
-// is opened for writing directly.
-bool BeginFileReplacement(const std::string& hostPath, FileReplacement& file);
+// Opens the replacement that `plan` describes; false (and nothing to write
+// to) for Leave, or when the host refuses. Should the host refuse the
+// temporary file, or its owner and group, that a Replace plan expected, the
+// existing file is written in place instead.
+//
+// An in-place write holds back SIGINT, SIGTERM and SIGHUP until it is
+// finished: there is no temporary file to remove, and an interrupt must
+// find either the old bytes or the whole new content, not the start of one
+// over the rest of the other.
+bool BeginFileReplacement(const ReplacementPlan& plan, FileReplacement& file);
 
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);
 
-// Puts the new file in place when nothing failed, else removes it; the old
-// file is then unchanged.
+// Puts the new content in place, on disk, when nothing failed. Otherwise the
+// temporary file is removed, or the old bytes are put back, and the old file
+// is as it was.
 void FinishFileReplacement(FileReplacement& file);
 
 #endif  // LISTPAGE_PLATFORM_REPLACE_FILE_H_

@@ -47,7 +47,9 @@ file pcb/gen/dirmenu
   | the old menu
 )";
 
-Text Dots(int n) { return RepeatChar(n, 0xFA); }
+Text Dots(int n) {
+  return RepeatChar(n, 0xFA);
+}
 
 struct EndToEnd : ::testing::Test {
   TempFolder board;
@@ -123,11 +125,20 @@ TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
   ASSERT_EQ(stat(menu.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(File("pcb/gen/real-menu").size(), 669u + 4 * 140 + 545 + 10);
+
+  // A menu with a second name is written in place, so both names show it.
+  const std::string second = board.Path() + "/pcb/gen/menu-too";
+  WriteFile(board.Path() + "/pcb/gen/real-menu", "old");
+  ASSERT_EQ(link((board.Path() + "/pcb/gen/real-menu").c_str(), second.c_str()), 0);
+  EXPECT_EQ(Run({"0", "pcb/main/cnames.dat"}).ExitStatus, 0);
+  EXPECT_EQ(File("pcb/gen/menu-too"), File("pcb/gen/real-menu"));
+  EXPECT_EQ(File("pcb/gen/menu-too").size(), 669u + 4 * 140 + 545 + 10);
 }
 
 TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   const std::vector<std::vector<std::string>> commandLines = {
-      {}, {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"}};
+      {},          {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"},
+      {"0", "pcb"}};
   const TreeSnapshot before = SnapshotTree(board.Path());
   for (const auto& arguments : commandLines) {
     const ProgramResult result = Run(arguments);

@@ -38,10 +38,6 @@ namespace {
 const std::string kListpage = LISTPAGE_BINARY;
 const char kOldMenu[] = "the old menu\r\n";
 
-void Put(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
 // A board whose conference 0 has the directory list pcb/gen/dir.lst, the
 // upload listing pcb/dir/up and the old menu pcb/gen/dirmenu; `records`
 // is the directory list's text for the board builder.
@@ -170,7 +166,7 @@ ProgramResult RunAs(uid_t uid, const std::vector<std::string>& arguments, const 
   return result;
 }
 
-TEST(MenuWriteFaults, MenuFolderWithoutWritePermissionKeepsTheOldMenu) {
+TEST(MenuWriteFaults, MenuFolderWithoutWritePermission) {
   // Permission bits do not stop root, so root runs the program as the
   // unprivileged user "nobody" (65534), on a board everybody may read.
   const uid_t uid = geteuid() == 0 ? 65534 : static_cast<uid_t>(-1);
@@ -178,9 +174,10 @@ TEST(MenuWriteFaults, MenuFolderWithoutWritePermissionKeepsTheOldMenu) {
     const char* What;
     mode_t MenuMode;
     bool MenuExists;
-  } cases[] = {{"read-only menu", 0644, true},
-               {"writable menu in a read-only folder", 0666, true},
-               {"no menu yet", 0644, false}};
+    bool Written;  // else nothing changes
+  } cases[] = {{"read-only menu", 0644, true, false},
+               {"writable menu in a read-only folder, written in place", 0666, true, true},
+               {"no menu yet", 0644, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     Board board(TwentyTwoRecords());
@@ -204,9 +201,15 @@ TEST(MenuWriteFaults, MenuFolderWithoutWritePermissionKeepsTheOldMenu) {
     }
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
-    EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
-    if (c.MenuExists) {
-      EXPECT_EQ(board.Menu(), kOldMenu);
+    const auto changes = TreeChanges(before, SnapshotTree(board.Folder.Path()));
+    if (c.Written) {
+      EXPECT_EQ(changes, (std::map<std::string, std::string>{{"/pcb/gen/dirmenu", "changed"}}));
+      EXPECT_EQ(board.Menu().size(), 8399u);
+    } else {
+      EXPECT_TRUE(changes.empty());
+      if (c.MenuExists) {
+        EXPECT_EQ(board.Menu(), kOldMenu);
+      }
     }
   }
 }
@@ -220,7 +223,7 @@ TEST(MenuWriteFaults, ClosedStandardStreamsChangeNothingElse) {
   ASSERT_EQ(RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path()).ExitStatus, 0);
   const std::string menu = board.Menu();
   ASSERT_EQ(menu.size(), 8399u);
-  Put(board.Path("pcb/gen/dirmenu"), kOldMenu);
+  WriteFile(board.Path("pcb/gen/dirmenu"), kOldMenu);
   const TreeSnapshot before = SnapshotTree(board.Folder.Path());
   for (const std::vector<int>& closed : std::vector<std::vector<int>>{{1}, {0, 1}, {0, 1, 2}}) {
     SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " of 0, 1, 2");
@@ -230,7 +233,7 @@ TEST(MenuWriteFaults, ClosedStandardStreamsChangeNothingElse) {
     EXPECT_EQ(board.Menu(), menu);
     const auto changes = TreeChanges(before, SnapshotTree(board.Folder.Path()));
     EXPECT_EQ(changes, (std::map<std::string, std::string>{{"/pcb/gen/dirmenu", "changed"}}));
-    Put(board.Path("pcb/gen/dirmenu"), kOldMenu);
+    WriteFile(board.Path("pcb/gen/dirmenu"), kOldMenu);
   }
 }
 
@@ -341,7 +344,7 @@ TEST(InterruptedRun, DuringTheScan) {
     // A sparse listing of 64 GiB without a line end: the reader looks for
     // its CR all the way, long after the signal has come.
     const std::string huge = board.Path("pcb/dir/HUGE");
-    Put(huge, "");
+    WriteFile(huge, "");
     if (truncate(huge.c_str(), int64_t{64} << 30) != 0) GTEST_SKIP() << "no sparse files here";
 
     TerminalRun run;
@@ -368,7 +371,7 @@ TEST(InterruptedRun, DuringTheScan) {
 // takes a while to write.
 void WriteLongestDirectoryList(const Board& board) {
   const std::vector<DirectoryEntry> directories(32766, DirectoryEntry{"", "A directory"});
-  Put(board.Path("pcb/gen/dir.lst"), MakeDirectoryList(directories));
+  WriteFile(board.Path("pcb/gen/dir.lst"), MakeDirectoryList(directories));
 }
 
 TEST(InterruptedRun, DuringTheMenuWrite) {
@@ -494,7 +497,7 @@ TEST(ChangingListing, ShrinkingListingEndsWhereTheFileNowEnds) {
     for (const long newSize : {0L, 1L, 100L, 8191L, 8192L, 8193L, 12000L, 30000L}) {
       SCOPED_TRACE("lines of " + std::to_string(lineLength) + ", cut to " +
                    std::to_string(newSize));
-      Put(path, original);
+      WriteFile(path, original);
       const std::vector<Call> calls =
           ReadChanging(path, [&] { ASSERT_EQ(truncate(path.c_str(), newSize), 0); });
       ExpectLinesOfTheOriginal(calls, original);
@@ -514,7 +517,7 @@ TEST(ChangingListing, ListingThatDisappearsOrIsReplacedIsReadAsItWas) {
       {"removed", [&] { unlink(path.c_str()); }},
       {"replaced",
        [&] {
-         Put(other, ListingOfLines(10, 500));
+         WriteFile(other, ListingOfLines(10, 500));
          rename(other.c_str(), path.c_str());
        }},
       {"grown",
@@ -522,7 +525,7 @@ TEST(ChangingListing, ListingThatDisappearsOrIsReplacedIsReadAsItWas) {
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.What);
-    Put(path, original);
+    WriteFile(path, original);
     const std::vector<Call> calls = ReadChanging(path, c.Change);
     // The open file is read to the length it had when it was opened.
     ASSERT_EQ(calls.size(), LinesOf(original).size() + 1);
@@ -538,7 +541,7 @@ TEST(ChangingListing, ListingCutAndRefilledStillEnds) {
   const std::string path = folder.Path() + "/LISTING";
   for (const std::string& refill :
        {std::string(50000, 'X'), std::string(50000, '\r'), ListingOfLines(8191, 50000)}) {
-    Put(path, ListingOfLines(9000, 40000));
+    WriteFile(path, ListingOfLines(9000, 40000));
     const std::vector<Call> calls = ReadChanging(path, [&] {
       ASSERT_EQ(truncate(path.c_str(), 100), 0);
       std::ofstream(path, std::ios::app | std::ios::binary) << refill;

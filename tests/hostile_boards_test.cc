@@ -72,11 +72,6 @@ Text Field(const Text& value, size_t width, char fill) {
   return field;
 }
 
-void Put(const std::string& path, const Text& content) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
-}
-
 // The directory menu's size for a table of `rows` rows.
 size_t MenuSize(int rows) {
   if (rows == 0) return 669;
@@ -133,7 +128,7 @@ void MakeFixtures(const std::string& folder) {
   for (const char* sub : {"pcb/gen", "pcb/dir", "pcb/folder"}) {
     std::filesystem::create_directories(folder + "/" + sub);
   }
-  Put(folder + "/pcb/gen/dirmenu", "the old menu\r\n");
+  WriteFile(folder + "/pcb/gen/dirmenu", "the old menu\r\n");
   mkfifo((folder + "/pcb/fifo").c_str(), 0644);
   std::filesystem::create_symlink("/dev/zero", folder + "/pcb/zero");
   std::filesystem::create_symlink("made-by-link", folder + "/pcb/dangling");
@@ -314,19 +309,19 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
   switch (largestList || !random.Hostile() ? 6 : random.Below(6)) {
     case 0:
       d += " cnf=junk";
-      Put(folder + "/LISTPAGE.CNF", random.NameBytes(random.Below(300)));
+      WriteFile(folder + "/LISTPAGE.CNF", random.NameBytes(random.Below(300)));
       break;
     case 1:
       d += " cnf=1MB-line";
-      Put(folder + "/LISTPAGE.CNF", Text(1 << 20, 'T'));
+      WriteFile(folder + "/LISTPAGE.CNF", Text(1 << 20, 'T'));
       break;
     case 2:
       d += " cnf=empty";
-      Put(folder + "/LISTPAGE.CNF", "");
+      WriteFile(folder + "/LISTPAGE.CNF", "");
       break;
     case 3:
       d += " cnf=lower-case";
-      Put(folder + "/listpage.cnf", "lower case\r\n");
+      WriteFile(folder + "/listpage.cnf", "lower case\r\n");
       break;
     case 4:
       d += " cnf=folder";
@@ -338,14 +333,14 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
       break;
     default:
       d += " cnf=title";
-      Put(folder + "/LISTPAGE.CNF", Text("Hostile\0Board\r\n", 15) + random.NameBytes(10));
+      WriteFile(folder + "/LISTPAGE.CNF", Text("Hostile\0Board\r\n", 15) + random.NameBytes(10));
       break;
   }
 
   // The listings.
   for (int k = 0; k < 5; ++k) {
     std::string kind;
-    Put(folder + "/pcb/dir/l" + std::to_string(k), ListingContent(random, kind));
+    WriteFile(folder + "/pcb/dir/l" + std::to_string(k), ListingContent(random, kind));
     d += " l" + std::to_string(k) + "=" + kind;
   }
   if (random.OneIn(3)) chmod((folder + "/pcb/dir/l1").c_str(), 0444);
@@ -366,17 +361,17 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
     if (random.OneIn(3)) list += random.Bytes(1 + random.Below(95));  // a record cut short
     d += " dir.lst=" + std::to_string(records) + "-records";
   }
-  Put(folder + "/pcb/dir.lst", list);
+  WriteFile(folder + "/pcb/dir.lst", list);
 
   if (largestList) {
     // A plain board around the list, so that the run gets to scan it.
-    Put(folder + "/LISTPAGE.CNF", "Largest\r\n");
+    WriteFile(folder + "/LISTPAGE.CNF", "Largest\r\n");
     Text image(548, ' ');
     image.replace(0, 4, "Main");
     image.replace(156, 18, "C:\\PCB\\DIR\\UPLOADS");
     image.replace(453, 18, "C:\\PCB\\GEN\\DIRMENU");
     image.replace(482, 14, "C:\\PCB\\DIR.LST");
-    Put(folder + "/pcb/cnames.dat", Text("\x24\x02", 2) + image);
+    WriteFile(folder + "/pcb/cnames.dat", Text("\x24\x02", 2) + image);
     board.Arguments = {"0", "C:\\PCB\\CNAMES.DAT"};
     return board;
   }
@@ -435,7 +430,7 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
     }
     d += " unaligned";
   }
-  Put(folder + "/pcb/cnames.dat", conferences);
+  WriteFile(folder + "/pcb/cnames.dat", conferences);
   return board;
 }
 

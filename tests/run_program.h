@@ -8,10 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/temp_folder.h"  // ReadWholeFile
 
 struct ProgramResult {
   int ExitStatus = -1;  // -1 when the program did not exit normally
@@ -20,18 +20,12 @@ struct ProgramResult {
   std::string Errors;  // standard error
 };
 
-inline std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 // Runs `program` with `arguments` in `folder`, standard input from /dev/null
 // and both outputs to files, so the program sees no terminal. A positive
 // `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
 // starts it with standard input and output closed instead.
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+inline ProgramResult RunProgram(const std::string& program,
+                                const std::vector<std::string>& arguments,
                                 const std::string& folder, long fileSizeLimit = 0,
                                 bool closeStandardFiles = false) {
   ProgramResult result;
@@ -52,7 +46,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
       close(1);
     }
     if (fileSizeLimit > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                             static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);

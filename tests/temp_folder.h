@@ -1,6 +1,7 @@
 // For tests: a fresh folder under the system's temporary folder, removed
-// with all it holds when the test ends, and the current folder changed for
-// the length of a test.
+// with all it holds when the test ends; the current folder changed for the
+// length of a test; and files written and read whole. Every test that works
+// on real files uses these.
 #ifndef LISTPAGE_TESTS_TEMP_FOLDER_H_
 #define LISTPAGE_TESTS_TEMP_FOLDER_H_
 
@@ -9,6 +10,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 struct TempFolder {
@@ -51,5 +54,22 @@ struct InFolder {
   InFolder(const InFolder&) = delete;
   InFolder& operator=(const InFolder&) = delete;
 };
+
+// Writes `content` as the whole of the file at `path`, making the folders
+// on the way that are missing.
+inline void WriteFile(const std::string& path, const std::string& content) {
+  std::error_code ignored;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The whole content of the file at `path`; "" when there is none.
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
 
 #endif  // LISTPAGE_TESTS_TEMP_FOLDER_H_

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/screen_display.h"
-#include "platform/dos_path.h"
+#include "platform/file_access.h"
 #include "platform/terminal_display.h"
 #include "tools/menu_preview.h"
 #include "tools/page_output.h"
@@ -45,10 +45,12 @@ std::string ReadAll(const std::string& path, bool& ok) {
 }
 
 std::string DefaultBoardName() {
-  const Text path = ResolveHostPath("LISTPAGE.CNF");
-  bool ok = false;
-  const std::string content = ReadAll(path, ok);
-  if (!ok) return "";
+  const int fd = OpenFileForReading("LISTPAGE.CNF");
+  if (fd < 0) return "";
+  const int64_t length = FileLength(fd);
+  std::string content(static_cast<size_t>(length), '\0');
+  content.resize(static_cast<size_t>(ReadFileAt(fd, 0, content.data(), length)));
+  CloseFile(fd);
   const size_t end = content.find_first_of("\r\x1a");
   return TrimBlanks(content.substr(0, end));
 }
