@@ -93,9 +93,7 @@ void WritePageBreak(MenuOutput& out) {
   out.Line(b.PageRestart);
 }
 
-void WriteMultiPageEnd(MenuOutput& out) {
-  out.Line(Bytes().MenuEnd + kCtrlZ);
-}
+void WriteMultiPageEnd(MenuOutput& out) { out.Line(Bytes().MenuEnd + kCtrlZ); }
 
 void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
                const Text& totalBytesField) {
@@ -142,8 +140,8 @@ Text MenuTemplate(std::string_view shown) {
     char Byte;
   };
   static constexpr Glyph kGlyphs[] = {
-      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'},
-      {"│", '\xb3'}, {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
+      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'}, {"│", '\xb3'},
+      {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
   };
   Text bytes;
   size_t i = 0;

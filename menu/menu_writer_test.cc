@@ -152,11 +152,11 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
   const struct {
     int RowCount;
     size_t Lines;
-    size_t Bytes;  // 0 where only the line structure is given
+    size_t Bytes;
     size_t FillerRows;
   } cases[] = {
-      {0, 7, 669, 0},    {1, 14, 0, 0},     {3, 16, 1644, 0}, {9, 22, 0, 0},   {10, 23, 2624, 0},
-      {11, 45, 5602, 9}, {20, 45, 5458, 0}, {21, 67, 0, 9},   {23, 67, 8399, 7}, {30, 67, 0, 0},
+      {0, 7, 669, 0},    {1, 14, 1364, 0},  {3, 16, 1644, 0},  {9, 22, 2484, 0},  {10, 23, 2624, 0},
+      {11, 45, 5602, 9}, {20, 45, 5458, 0}, {21, 67, 8431, 9}, {23, 67, 8399, 7}, {30, 67, 8287, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.RowCount);
@@ -166,9 +166,7 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
     for (const Text& line : ExpectedLines(table)) expected += line + "\r\n";
     EXPECT_EQ(menu, expected);
     EXPECT_EQ(Count(menu, "\r\n"), c.Lines);
-    if (c.Bytes != 0) {
-      EXPECT_EQ(menu.size(), c.Bytes);
-    }
+    EXPECT_EQ(menu.size(), c.Bytes);
     EXPECT_EQ(Count(menu, T.FillerRow), c.FillerRows);
     // The totals box and its line are written exactly once on any menu with rows.
     EXPECT_EQ(Count(menu, T.TotalsStart), c.RowCount > 0 ? 1u : 0u);

@@ -47,9 +47,7 @@ file pcb/gen/dirmenu
   | the old menu
 )";
 
-Text Dots(int n) {
-  return RepeatChar(n, 0xFA);
-}
+Text Dots(int n) { return RepeatChar(n, 0xFA); }
 
 struct EndToEnd : ::testing::Test {
   TempFolder board;
@@ -137,8 +135,7 @@ TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
 
 TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   const std::vector<std::vector<std::string>> commandLines = {
-      {},          {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"},
-      {"0", "pcb"}};
+      {}, {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"}};
   const TreeSnapshot before = SnapshotTree(board.Path());
   for (const auto& arguments : commandLines) {
     const ProgramResult result = Run(arguments);

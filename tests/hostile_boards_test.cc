@@ -72,23 +72,23 @@ Text Field(const Text& value, size_t width, char fill) {
   return field;
 }
 
-// The directory menu's size for a table of `rows` rows.
+// The directory menu's size for a table of `rows` scanned rows: every field
+// of a row has its full width, whatever it holds.
 size_t MenuSize(int rows) {
-  if (rows == 0) return 669;
-  const size_t pages = static_cast<size_t>(rows + 9) / 10;
-  const size_t size = 669 + static_cast<size_t>(rows) * 140 + 545 + (pages - 1) * 1429;
-  if (rows <= 10) return size + 10;
-  return size + 15 + static_cast<size_t>((10 - rows % 10) % 10) * 156;
+  DirectoryTable table;
+  SizeDirectoryTable(table, rows);
+  for (DirectoryRow& row : table.Rows) {
+    row.NumberText = "000";
+    row.Description = Text(36, ' ');
+    row.FilesText = Text(11, ' ');
+    row.BytesText = Text(17, ' ');
+  }
+  return MakeMenuText(table, Text(9, ' '), Text(15, ' ')).size();
 }
 
-bool IsMenuText(const std::string& content) {
+bool IsMenuText(const std::string& content, int rows) {
   static const Text header = MakeMenuText(DirectoryTable(), "", "");
-  if (content.compare(0, header.size(), header) != 0) return false;
-  // The filler rows make the size go up and down: try every row count.
-  for (int rows = 0; rows <= 32767; ++rows) {
-    if (MenuSize(rows) == content.size()) return true;
-  }
-  return false;
+  return content.compare(0, header.size(), header) == 0 && content.size() == MenuSize(rows);
 }
 
 // The name of the file that a listing path may make a run create: its last
@@ -434,11 +434,17 @@ HostileBoard MakeHostileBoard(Random& random, const std::string& folder, bool la
   return board;
 }
 
-// The names of the listings that a run on `board` reads: the readers of the
-// program itself, run on the board in this process, tell which listing paths
-// the run takes from the board's files.
-std::set<std::string> ListingNames(const HostileBoard& board) {
-  std::set<std::string> names;
+// What a run on `board` will find: the names of the listings it reads and
+// the number of rows of its table. The readers of the program itself, run on
+// the board in this process before the run (whose menu may be written over
+// the board's own files), tell which listing paths it takes.
+struct BoardTable {
+  std::set<std::string> ListingNames;
+  int RowCount = 0;
+};
+
+BoardTable LoadBoardTable(const HostileBoard& board) {
+  BoardTable found;
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(board.Folder);
   Text tail;
@@ -451,10 +457,13 @@ std::set<std::string> ListingNames(const HostileBoard& board) {
     LoadConferenceRecord(conferenceFile, number, record);
     DirectoryTable table;
     LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
-    for (const DirectoryRow& row : table.Rows) names.insert(LastComponent(row.ListingPath));
+    for (const DirectoryRow& row : table.Rows) {
+      found.ListingNames.insert(LastComponent(row.ListingPath));
+    }
+    found.RowCount = table.RowCount;
   }
   std::filesystem::current_path(saved);
-  return names;
+  return found;
 }
 
 int ModeOf(const std::string& entry) {
@@ -464,9 +473,8 @@ int ModeOf(const std::string& entry) {
 // What a run may have done to the board: replaced or made the menu (one file
 // whose content is a whole menu; an existing one keeps its mode) and created
 // empty listings named by the board's listing paths. Nothing else.
-void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot& before,
+void ExpectOnlyMenuAndNewListings(const BoardTable& table, const TreeSnapshot& before,
                                   const TreeSnapshot& after) {
-  const std::set<std::string> listingNames = ListingNames(board);
   int menus = 0;
   for (const auto& [path, change] : TreeChanges(before, after)) {
     SCOPED_TRACE(Shown(path) + " " + change);
@@ -476,13 +484,13 @@ void ExpectOnlyMenuAndNewListings(const HostileBoard& board, const TreeSnapshot&
     ASSERT_TRUE(S_ISREG(ModeOf(entry)));
     if (change == "changed") {
       EXPECT_EQ(ModeOf(entry), ModeOf(before.at(path)));
-      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes";
+      EXPECT_TRUE(IsMenuText(content, table.RowCount)) << content.size() << " bytes";
       ++menus;
     } else if (content.empty()) {
       const std::string name = path.substr(path.rfind('/') + 1);
-      EXPECT_TRUE(listingNames.count(name)) << "an empty file that no listing path names";
+      EXPECT_TRUE(table.ListingNames.count(name)) << "an empty file that no listing path names";
     } else {
-      EXPECT_TRUE(IsMenuText(content)) << content.size() << " bytes";
+      EXPECT_TRUE(IsMenuText(content, table.RowCount)) << content.size() << " bytes";
       ++menus;
     }
   }
@@ -494,6 +502,7 @@ std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   TempFolder folder;
   const HostileBoard board = MakeHostileBoard(random, folder.Path(), largestList);
   SCOPED_TRACE("board " + std::to_string(number) + ": " + Shown(board.Description));
+  const BoardTable table = LoadBoardTable(board);
   const TreeSnapshot before = SnapshotTree(board.Folder);
   const ProgramResult result = RunProgram(kListpage, board.Arguments, board.Folder);
   EXPECT_EQ(result.ExitStatus, 0);
@@ -503,7 +512,7 @@ std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   std::string lineEnds;
   while (lineEnds.size() < result.Output.size() && lineEnds.size() < 22) lineEnds += "\r\n";
   EXPECT_EQ(result.Output, lineEnds);
-  ExpectOnlyMenuAndNewListings(board, before, SnapshotTree(board.Folder));
+  ExpectOnlyMenuAndNewListings(table, before, SnapshotTree(board.Folder));
   return ReadWholeFile(board.Folder + "/pcb/gen/dirmenu");
 }
 

@@ -24,8 +24,7 @@ struct ProgramResult {
 // and both outputs to files, so the program sees no terminal. A positive
 // `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
 // starts it with standard input and output closed instead.
-inline ProgramResult RunProgram(const std::string& program,
-                                const std::vector<std::string>& arguments,
+inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::string& folder, long fileSizeLimit = 0,
                                 bool closeStandardFiles = false) {
   ProgramResult result;
@@ -46,8 +45,7 @@ inline ProgramResult RunProgram(const std::string& program,
       close(1);
     }
     if (fileSizeLimit > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                             static_cast<rlim_t>(fileSizeLimit)};
+      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
