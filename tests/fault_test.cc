@@ -375,56 +375,95 @@ void WriteLongestDirectoryList(const Board& board) {
 }
 
 TEST(InterruptedRun, DuringTheMenuWrite) {
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(SignalName(signalNumber));
-    bool caught = false;
-    // The run is stopped as soon as its temporary menu appears; should the
-    // whole menu already be in place by then, the run is tried again.
-    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
-      Board board("");
-      WriteLongestDirectoryList(board);
-      const std::string folder = board.Path("pcb/gen");
-      const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-      ASSERT_GE(watch, 0);
-      ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
-
-      TerminalRun run;
-      ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
-      std::string temporary;
-      for (int rounds = 0; rounds < 600 && temporary.empty(); ++rounds) {
-        struct pollfd p[2] = {{run.Master, POLLIN, 0}, {watch, POLLIN, 0}};
-        if (poll(p, 2, 100) < 0) break;
-        if (p[0].revents != 0 && !ReadTerminal(run, 0)) break;
-        alignas(inotify_event) char events[4096];
-        const ssize_t n = read(watch, events, sizeof events);
-        for (ssize_t at = 0; at < n;) {
-          const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-          if (event->len > 0) temporary = event->name;
-          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+  // Replaced through a temporary file, the old menu stays and the temporary
+  // file goes. Written in place (a menu with a second name), the interrupt
+  // waits for the write to end: the whole new menu stays, never a mix.
+  const struct {
+    const char* What;
+    bool InPlace;
+  } ways[] = {{"replaced", false}, {"in place", true}};
+  std::string uncaught;
+  for (const auto& way : ways) {
+    for (const int signalNumber : {SIGINT, SIGTERM}) {
+      SCOPED_TRACE(std::string(way.What) + ", " + SignalName(signalNumber));
+      bool caught = false;
+      // The run is stopped as soon as its temporary menu appears or the menu
+      // is first written to; should the whole menu already be in place by
+      // then, the run is tried again.
+      for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+        Board board("");
+        WriteLongestDirectoryList(board);
+        const std::string folder = board.Path("pcb/gen");
+        const std::string menu = board.Path("pcb/gen/dirmenu");
+        if (way.InPlace) {
+          ASSERT_EQ(link(menu.c_str(), board.Path("pcb/gen/menu-too").c_str()), 0);
         }
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(way.InPlace ? inotify_add_watch(watch, menu.c_str(), IN_MODIFY)
+                              : inotify_add_watch(watch, folder.c_str(), IN_CREATE),
+                  0);
+
+        TerminalRun run;
+        ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
+        std::string temporary;
+        bool written = false;
+        for (int rounds = 0; rounds < 600 && temporary.empty() && !written; ++rounds) {
+          struct pollfd p[2] = {{run.Master, POLLIN, 0}, {watch, POLLIN, 0}};
+          if (poll(p, 2, 100) < 0) break;
+          if (p[0].revents != 0 && !ReadTerminal(run, 0)) break;
+          alignas(inotify_event) char events[4096];
+          const ssize_t n = read(watch, events, sizeof events);
+          for (ssize_t at = 0; at < n;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0) temporary = event->name;
+            if (event->mask & IN_MODIFY) written = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+          }
+        }
+        close(watch);
+        ASSERT_TRUE(way.InPlace ? written : !temporary.empty()) << "the menu write was not seen";
+        kill(run.Pid, SIGSTOP);
+        int status = 0;
+        waitpid(run.Pid, &status, WUNTRACED);
+        struct stat info;
+        const off_t sizeWhenStopped = stat(menu.c_str(), &info) == 0 ? info.st_size : 0;
+        if (!way.InPlace) caught = stat((folder + "/" + temporary).c_str(), &info) == 0;
+        // The signal waits while the run is stopped and comes first when it
+        // goes on.
+        kill(run.Pid, signalNumber);
+        kill(run.Pid, SIGCONT);
+        WaitForEnd(run);
+        if (way.InPlace) {
+          // A run to the end writes the same menu: the interrupted one was whole.
+          const std::string interrupted = board.Menu();
+          const ProgramResult again =
+              RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
+          EXPECT_EQ(again.ExitStatus, 0);
+          const std::string whole = board.Menu();
+          caught = static_cast<size_t>(sizeWhenStopped) < whole.size();
+          if (caught) {
+            EXPECT_TRUE(interrupted == whole)
+                << "a menu of " << interrupted.size() << " bytes, not " << whole.size();
+            EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == whole);
+          }
+        }
+        if (!caught) {
+          unlink(run.ErrorsPath.c_str());
+          continue;
+        }
+        ExpectEndedBy(run, signalNumber);
+        ExpectTerminalUsable(run);
+        if (!way.InPlace) {
+          EXPECT_EQ(board.Menu(), kOldMenu);
+        }
+        EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
       }
-      close(watch);
-      ASSERT_FALSE(temporary.empty()) << "no temporary menu appeared";
-      kill(run.Pid, SIGSTOP);
-      int status = 0;
-      waitpid(run.Pid, &status, WUNTRACED);
-      struct stat info;
-      caught = stat((folder + "/" + temporary).c_str(), &info) == 0;
-      // The signal waits while the run is stopped and comes first when it
-      // goes on.
-      kill(run.Pid, signalNumber);
-      kill(run.Pid, SIGCONT);
-      WaitForEnd(run);
-      if (!caught) {
-        unlink(run.ErrorsPath.c_str());
-        continue;
-      }
-      ExpectEndedBy(run, signalNumber);
-      ExpectTerminalUsable(run);
-      EXPECT_EQ(board.Menu(), kOldMenu);
-      EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
+      if (!caught) uncaught += std::string(" ") + way.What + "/" + SignalName(signalNumber);
     }
-    if (!caught) GTEST_SKIP() << "the menu was always complete before the run could be stopped";
+  }
+  if (!uncaught.empty()) {
+    GTEST_SKIP() << "the menu was always complete before the run could be stopped:" << uncaught;
   }
 }
 
