@@ -388,9 +388,9 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
       SCOPED_TRACE(std::string(way.What) + ", " + SignalName(signalNumber));
       bool caught = false;
       // The run is stopped as soon as its temporary menu appears or the menu
-      // is first written to; should the whole menu already be in place by
+      // is opened for writing; should the whole menu already be in place by
       // then, the run is tried again.
-      for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+      for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
         Board board("");
         WriteLongestDirectoryList(board);
         const std::string folder = board.Path("pcb/gen");
@@ -400,7 +400,7 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
         }
         const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         ASSERT_GE(watch, 0);
-        ASSERT_GE(way.InPlace ? inotify_add_watch(watch, menu.c_str(), IN_MODIFY)
+        ASSERT_GE(way.InPlace ? inotify_add_watch(watch, menu.c_str(), IN_OPEN | IN_MODIFY)
                               : inotify_add_watch(watch, folder.c_str(), IN_CREATE),
                   0);
 
@@ -417,7 +417,7 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
           for (ssize_t at = 0; at < n;) {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
             if (event->len > 0) temporary = event->name;
-            if (event->mask & IN_MODIFY) written = true;
+            if (event->mask & (IN_OPEN | IN_MODIFY)) written = true;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
           }
         }
@@ -443,9 +443,10 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
           const std::string whole = board.Menu();
           caught = static_cast<size_t>(sizeWhenStopped) < whole.size();
           if (caught) {
-            EXPECT_TRUE(interrupted == whole)
+            // Stopped before it held the signals back, the run leaves the old menu.
+            EXPECT_TRUE(interrupted == whole || interrupted == kOldMenu)
                 << "a menu of " << interrupted.size() << " bytes, not " << whole.size();
-            EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == whole);
+            EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == interrupted);
           }
         }
         if (!caught) {
