@@ -11,9 +11,11 @@
 Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
                   const Text& totalBytesField);
 
-// Writes the display file at MenuFilePath (a DOS path). The new menu replaces
-// the old one only once every byte of it is on disk; any failure leaves the
-// old file as it was. Nothing is reported.
+// Writes the display file at MenuFilePath (a DOS path), the way
+// PlanMenuReplacement decides: the new menu replaces the old one only once
+// every byte of it is on disk, or, where a rename would lose the old file's
+// links or owner, is written over it; any failure leaves the old file as it
+// was. Nothing is reported.
 void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField);
 

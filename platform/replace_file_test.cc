@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -318,6 +319,21 @@ TEST(ReplaceFile, AsAnUnprivilegedUser) {
        {}},
   };
   RunCases(cases, Nobody);
+}
+
+TEST(ReplaceFile, BlockDeviceIsLeft) {
+  // Writing a disk could destroy far more than a menu; the plan alone tells,
+  // so the node is never opened.
+  TempFolder folder;
+  const std::string disk = folder.Path() + "/disk";
+  if (mknod(disk.c_str(), S_IFBLK | 0666, makedev(7, 0)) != 0) {
+    GTEST_SKIP() << "no device nodes can be made here";
+  }
+  const ReplacementPlan plan = PlanFileReplacement(disk);
+  EXPECT_EQ(plan.Way, ReplacementWay::Leave);
+  EXPECT_EQ(plan.Reason, ReplacementReason::Device);
+  FileReplacement file;
+  EXPECT_FALSE(BeginFileReplacement(plan, file));
 }
 
 }  // namespace
