@@ -36,7 +36,7 @@ struct DirectoryListTest : ::testing::Test {
   void Load(const Text& content, const Text& upload = "C:\\PCB\\UPLOAD.LST  ") {
     WriteFile("DIR.LST", content);
     table = DirectoryTable();
-    LoadDirectoryList("DIR.LST", upload, table);
+    EXPECT_TRUE(LoadDirectoryList("DIR.LST", upload, table));
   }
 };
 
@@ -86,7 +86,7 @@ TEST_F(DirectoryListTest, MissingListLeavesTheTableAlone) {
   ASSERT_EQ(mkfifo("FIFO", 0666), 0);
   for (const Text path : {"", "MISSING.LST", "FOLDER", "FIFO"}) {
     table = DirectoryTable();
-    LoadDirectoryList(path, "UP", table);
+    EXPECT_FALSE(LoadDirectoryList(path, "UP", table)) << path;
     EXPECT_EQ(table.RowCount, 0) << path;
     EXPECT_TRUE(table.Rows.empty()) << path;
   }
