@@ -173,8 +173,9 @@ void FinishInPlace(FileReplacement& file) {
     }
   }
   if (file.Failed) {
-    // Rewriting bytes that are already on disk needs no new room, so the
-    // old content comes back even on a full disk.
+    // Rewriting bytes that are already on disk needs no new room on a file
+    // system that writes in place, so the old content comes back even on a
+    // full disk.
     WriteAllAt(file.Fd, file.OldBytes.data(), file.OldBytes.size(), 0);
     if (ftruncate(file.Fd, static_cast<off_t>(file.OldLength)) != 0) {
       // Nothing more can be done; the run reports nothing.
