@@ -1,12 +1,24 @@
 #include "app/listing_scan.h"
 
-#include "console/scan_screen.h"
+#include <algorithm>
+
 #include "text/numbers.h"
 
 namespace {
 
 // The scan looks at no more than the first 31 columns of a line.
-constexpr size_t kScannedColumns = 31;
+constexpr size_t ScannedColumns = 31;
+
+// The date check's answer for a text that is no date.
+constexpr int16_t NotADate = -32768;
+
+// 12-31-1968 by the date check; every two-digit year 00-68 gives this or less.
+constexpr int16_t LastDayOf1968 = -4017;
+
+// The date check counts every year divisible by 4 as a leap year, so any
+// 100 years hold 25 of them: a date in 20YY lies this many days after the
+// same date in 19YY.
+constexpr int32_t DaysInHundredYears = 100 * 365 + 25;
 
 // At most `length` bytes from 1-based column `start`; empty past the end.
 std::string_view Columns(std::string_view line, size_t start, size_t length) {
@@ -14,25 +26,49 @@ std::string_view Columns(std::string_view line, size_t start, size_t length) {
   return line.substr(start - 1, length);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\0'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\0';
+}
+
+bool IsDigitAt(std::string_view line, size_t column) {
+  return column <= line.size() && line[column - 1] >= '0' && line[column - 1] <= '9';
+}
+
+std::string_view FirstColumns(std::string_view line, size_t count) {
+  return line.substr(0, std::min(line.size(), count));
+}
 
 }  // namespace
 
+int32_t ListingDayNumber(std::string_view date) {
+  date = FirstColumns(date, 8);
+  const int16_t day = DateDayNumber(date);
+  if (day == NotADate || day > LastDayOf1968) return day;
+  // Within 8 bytes the date check reads a four-digit year only when no byte
+  // is a separator: every one of the eight positions then takes one byte.
+  // Such a year is meant as written.
+  if (date.size() == 8 && date.find_first_of("-/.") == std::string_view::npos) return day;
+  return day + DaysInHundredYears;
+}
+
 bool IsFileEntry(std::string_view line) {
-  line = line.substr(0, std::min(line.size(), kScannedColumns));
+  line = FirstColumns(line, ScannedColumns);
   // The two dashes are tested first: the day number is only asked of lines
   // that could be entries, which leaves the result the same.
   if (line.size() < 29 || line[25] != '-' || line[28] != '-') return false;
-  return DateDayNumber(Columns(line, 24, 8)) > 0;
+  return ListingDayNumber(Columns(line, 24, 8)) > 0;
 }
 
 int32_t FileEntrySize(std::string_view line) {
-  line = line.substr(0, std::min(line.size(), kScannedColumns));
-  // Columns 15-21 with the blanks (spaces and NULs) at both ends removed.
-  std::string_view size = Columns(line, 15, 7);
+  line = FirstColumns(line, ScannedColumns);
+  size_t start = 15;
+  while (start > 13 && IsDigitAt(line, start - 1) && IsDigitAt(line, start)) --start;
+  // Columns start-21 with the blanks (spaces and NULs) at both ends removed.
+  std::string_view size = Columns(line, start, 22 - start);
   while (!size.empty() && IsBlank(size.front())) size.remove_prefix(1);
   while (!size.empty() && IsBlank(size.back())) size.remove_suffix(1);
-  // Nothing but digits, as in nearly every entry: the value is plain.
+  // Nothing but digits, as in nearly every entry: the value is plain, and
+  // nine digits at most fit.
   int32_t value = 0;
   for (char c : size) {
     if (c < '0' || c > '9') return ParseInteger(size);
@@ -41,22 +77,25 @@ int32_t FileEntrySize(std::string_view line) {
   return value;
 }
 
-void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader,
-                      Screen& screen) {
+void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader) {
   DirectoryRow& row = table.Row(r);
-  ShowListingPath(screen, row.ListingPath);
   // The reader looks at the path only when it opens the listing, so it is
   // trimmed once for the whole listing.
   const Text path = TrimBlanks(row.ListingPath);
   int16_t endFlag = 0;
   for (;;) {
     const std::string_view line = ReadLine(reader, path, endFlag);
-    // The text that comes with the end of the listing is never counted: a
-    // last line without its line end is not a complete entry.
+    // The text that comes with the end of the listing is a last line without
+    // its line end, examined like every other ("" when the listing ended
+    // with a line end).
+    if (IsFileEntry(line)) {
+      // The counts are signed 32-bit and wrap past their largest value, as
+      // two's-complement sums do; signed overflow is undefined in C++, so
+      // they are added as unsigned and converted back.
+      totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
+      totals.DirBytes += FileEntrySize(line);
+    }
     if (endFlag != 0) break;
-    if (!IsFileEntry(line)) continue;
-    totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
-    totals.DirBytes += FileEntrySize(line);
   }
 
   totals.DirFilesField = SetFieldRight(GroupedNumber(totals.DirFiles), 9);
@@ -74,7 +113,4 @@ void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineRead
   row.NumberText = RightPart("000" + TrimLeading(IntegerText(r)), 3);
   row.FilesText = "[" + RightPart(RepeatChar(9, ' ') + TrimBlanks(totals.DirFilesField), 9) + "]";
   row.BytesText = "[" + RightPart(RepeatChar(15, ' ') + TrimBlanks(totals.DirBytesField), 15) + "]";
-
-  ShowDirectoryRow(screen, r, row);
-  ShowRunningTotals(screen, totals.TotalFilesField, totals.TotalBytesField);
 }

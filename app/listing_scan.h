@@ -1,24 +1,41 @@
 // The listing scan: counts the file entries of one directory's listing and
 // their sizes, and keeps the conference totals.
+//
+// The rules for one listing line (is it a file entry, its size, how its date
+// is read) are pure functions of the line, so that any engine that counts
+// listings, and any tool that checks them, can call them and be checked
+// against them.
 #ifndef LISTPAGE_APP_LISTING_SCAN_H_
 #define LISTPAGE_APP_LISTING_SCAN_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "bbsdata/line_reader.h"
-#include "console/screen.h"
 #include "records/directory_table.h"
 
+// The day number of a listing line's date text (columns 24-31; a longer text
+// is cut to its first 8 characters): the date check's number, 1 for
+// 01-01-80, except that a two-digit year 00-68 means 2000-2068 (the window
+// in which the C library reads two-digit years) where the date check reads
+// 1900-1968. So 01-01-80 is 1, 12-31-79 is 0, 01-01-00 is 7306 and 12-31-68
+// is 32508; a text that is no date gives -32768.
+int32_t ListingDayNumber(std::string_view date);
+
 // True when the first 31 columns of a listing line describe a file: "-" in
-// columns 26 and 29 and a date from 01-01-80 on in columns 24-31.
+// columns 26 and 29 and a date from 01-01-80 on in columns 24-31, read by
+// ListingDayNumber.
 bool IsFileEntry(std::string_view line);
 
-// The size in columns 15-21 of a file entry.
+// The size of a file entry: the text from column 15 to column 21, where the
+// start moves left over digits that run on from column 15 (while the column
+// before the start and the start itself both hold digits) as far as column
+// 13, so that sizes of 8 and 9 digits count whole. Read as a signed integer
+// after trimming blanks.
 int32_t FileEntrySize(std::string_view line);
 
-// Scans the listing of row r, fills the row's NumberText, FilesText and
-// BytesText and the totals, and shows the row on the scan screen.
-void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader,
-                      Screen& screen);
+// Scans the listing of row r and fills the row's NumberText, FilesText and
+// BytesText and the totals. It draws nothing: the caller shows the row.
+void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader);
 
 #endif  // LISTPAGE_APP_LISTING_SCAN_H_

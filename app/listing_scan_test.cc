@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/temp_folder.h"
+#include "text/numbers.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ struct ScanFixture : ::testing::Test {
   TempFolder folder;
   InFolder inFolder{folder.Path()};
   LineReader reader;
-  Screen screen;
   DirectoryTable table;
   ScanTotals totals;
 
@@ -33,7 +33,7 @@ struct ScanFixture : ::testing::Test {
     SizeDirectoryTable(table, r);
     table.Row(r).ListingPath = path + "  ";  // left-trimmed paths keep their field's tail
     table.Row(r).Description = RepeatChar(36, 0xFA);
-    ScanDirectoryRow(r, table, totals, reader, screen);
+    ScanDirectoryRow(r, table, totals, reader);
   }
 };
 
@@ -59,16 +59,42 @@ TEST_F(ScanFixture, EmptyAndMissingListingsCountNothing) {
   EXPECT_EQ(table.Row(1).BytesText, "[              0]");
   SizeDirectoryTable(table, 1);
   table.Row(1).ListingPath = "";
-  ScanDirectoryRow(1, table, totals, reader, screen);
+  ScanDirectoryRow(1, table, totals, reader);
   EXPECT_EQ(table.Row(1).FilesText, "[        0]");
 }
 
-TEST_F(ScanFixture, LastLineWithoutLineEndIsNotCounted) {
-  const Text one = Entry("A.ZIP", "10", "01-01-80");
-  Scan(one + "\r\n" + one);
-  EXPECT_EQ(table.Row(1).FilesText, "[        1]");
-  Scan(one + "\r\n" + one + "\r\n\x1a");
-  EXPECT_EQ(table.Row(1).FilesText, "[        2]");
+// Every entry counts whatever its line end, the last one without any too.
+TEST_F(ScanFixture, EveryLineEndAndTheLastLine) {
+  const Text a = Entry("A.ZIP", "10", "01-01-80");
+  const Text b = Entry("B.ZIP", "200", "06-15-24");
+  const Text note = Text(31, ' ') + "| continued";
+  const struct {
+    const char* What;
+    Text Listing;
+    Text Files;
+    Text Bytes;
+  } cases[] = {
+      {"CR LF", a + "\r\n" + note + "\r\n" + b + "\r\n", "[        2]", "[            210]"},
+      {"LF", a + "\n" + note + "\n" + b + "\n", "[        2]", "[            210]"},
+      {"CR", a + "\r" + note + "\r" + b + "\r", "[        2]", "[            210]"},
+      {"mixed", a + "\r\n" + b + "\n" + note + "\r" + a + "\r\n\x1a", "[        3]",
+       "[            220]"},
+      {"unterminated", a + "\r\n" + b, "[        2]", "[            210]"},
+      {"unterminated, Ctrl-Z", a + "\n" + b + "\x1a", "[        2]", "[            210]"},
+      {"unterminated, cut", a + "\r\n" + b.substr(0, 30), "[        1]", "[             10]"},
+      // The CR of the second entry is a chunk's last byte, its LF the next
+      // chunk's first.
+      {"split CR LF", Text(8192 - 1 - b.size() - 2, 'x') + "\r\n" + b + "\r\n" + a + "\r\n",
+       "[        2]", "[            210]"},
+      {"split, LF", Text(8192 - 1 - b.size() - 1, 'x') + "\n" + b + "\n" + a, "[        2]",
+       "[            210]"},
+  };
+  for (const auto& c : cases) {
+    totals = ScanTotals();
+    Scan(c.Listing);
+    EXPECT_EQ(table.Row(1).FilesText, c.Files) << c.What;
+    EXPECT_EQ(table.Row(1).BytesText, c.Bytes) << c.What;
+  }
 }
 
 TEST(FileEntry, Dates) {
@@ -76,23 +102,76 @@ TEST(FileEntry, Dates) {
     Text Date;
     bool Counts;
   } cases[] = {
-      {"01-01-80", true},  {"12-31-79", false}, {"05-17-94", true},  {"12-31-99", true},
-      {"00-10-95", false}, {"13-01-95", false}, {"01-00-95", false}, {"01-32-95", false},
+      {"12-31-79", false},
+      {"01-01-80", true},
+      {"12-31-99", true},
+      {"01-01-00", true},
+      {"06-15-24", true},
+      {"02-29-00", true},
+      {"12-31-68", true},
+      {"01-01-69", false},
+      {"13-01-05", false},
+      {"05-17-94", true},
+      {"00-10-95", false},
+      {"01-00-95", false},
+      {"01-32-95", false},
+      {"02-31-95", true},
+      // A four-digit year is cut by the 31 columns: 01-15-19 reads as 2019.
+      {"01-15-1995", true},
       // An entry needs "-" in columns 26 and 29, whatever the date check accepts.
-      {"02-31-95", true},  {"01/15/95", false}, {"01-15-19", false},
+      {"01/15/95", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsFileEntry(Entry("F.ZIP", "1", c.Date)), c.Counts) << c.Date;
   }
-  for (int year = 0; year <= 79; ++year) {
-    char date[16];
-    std::snprintf(date, sizeof date, "12-31-%02d", year);
-    EXPECT_FALSE(IsFileEntry(Entry("F.ZIP", "1", date))) << date;
+}
+
+// A two-digit year reads as the four-digit year of its window, day for day
+// (the date check reads four-digit years up to 2065).
+TEST(FileEntry, TwoDigitYearWindow) {
+  for (int year = 0; year <= 99; ++year) {
+    if (year >= 66 && year <= 68) continue;
+    for (const char* monthDay : {"01-01", "02-29", "03-01", "12-31"}) {
+      char twoDigits[16];
+      char fourDigits[16];
+      std::snprintf(twoDigits, sizeof twoDigits, "%s-%02d", monthDay, year);
+      std::snprintf(fourDigits, sizeof fourDigits, "%s-%d", monthDay,
+                    (year <= 68 ? 2000 : 1900) + year);
+      EXPECT_EQ(ListingDayNumber(twoDigits), DateDayNumber(fourDigits)) << twoDigits;
+    }
   }
-  for (int year = 80; year <= 99; ++year) {
-    char date[16];
-    std::snprintf(date, sizeof date, "01-01-%02d", year);
-    EXPECT_TRUE(IsFileEntry(Entry("F.ZIP", "1", date))) << date;
+  EXPECT_EQ(ListingDayNumber("01-01-00"), 7306);
+  EXPECT_EQ(ListingDayNumber("01-01-66"), 31413);
+  EXPECT_EQ(ListingDayNumber("12-31-68"), 32508);
+  EXPECT_EQ(ListingDayNumber("12-31-79"), 0);
+  EXPECT_EQ(ListingDayNumber("13-01-05"), -32768);
+  // Eight digits without separators hold a four-digit year, meant as written.
+  EXPECT_EQ(ListingDayNumber("01151950"), DateDayNumber("01-15-1950"));
+  EXPECT_EQ(ListingDayNumber("01-15-1995"), DateDayNumber("01-15-2019"));
+  EXPECT_EQ(ListingDayNumber("011519"), DateDayNumber("01-15-2019"));
+}
+
+TEST(FileEntry, Sizes) {
+  const struct {
+    Text Line;
+    int32_t Size;
+  } cases[] = {
+      {Entry("F.ZIP", "1234567", "01-15-95"), 1234567},
+      {SetFieldLeft("F.ZIP", 13) + "12345678  01-15-95", 12345678},
+      {SetFieldLeft("F.ZIP", 12) + "123456789  01-15-95", 123456789},
+      // Digits reach no further left than column 13.
+      {SetFieldLeft("F.ZIP", 11) + "1234567890  01-15-95", 234567890},
+      // A name that runs into column 14 is no part of the size...
+      {"LONGNAME.ZIPXY1234567  01-15-95", 1234567},
+      {"LONGNAME.ZIP#9   4567  01-15-95", 4567},
+      // ...unless it ends in a digit that touches a size of 7 digits.
+      {"LONGNAME.ZIP#91234567  01-15-95", 91234567},
+      {Entry("F.ZIP", "1 2 3", "01-15-95"), 123},
+      {Entry("F.ZIP", "", "01-15-95"), 0},
+      {Entry("F.ZIP", "12", "01-15-95").substr(0, 19), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FileEntrySize(c.Line), c.Size) << c.Line;
   }
 }
 
@@ -104,10 +183,6 @@ TEST(FileEntry, ShortLinesAndColumns) {
   EXPECT_FALSE(IsFileEntry(line.substr(0, 29)));
   EXPECT_FALSE(IsFileEntry(line.substr(0, 28)));
   EXPECT_FALSE(IsFileEntry(""));
-  // Only columns 15-21 hold the size: an eighth digit in column 14 is dropped.
-  EXPECT_EQ(FileEntrySize(SetFieldLeft("F.ZIP", 13) + "12345678  01-15-95"), 2345678);
-  EXPECT_EQ(FileEntrySize(Entry("F.ZIP", "1 2 3", "01-15-95")), 123);
-  EXPECT_EQ(FileEntrySize(Entry("F.ZIP", "", "01-15-95")), 0);
 }
 
 TEST_F(ScanFixture, RowNumbersKeepTheirLastThreeDigits) {

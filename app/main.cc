@@ -16,7 +16,7 @@
 
 namespace {
 
-// The one line reader of the program; its chunk buffer is too large for the stack.
+// The one line reader of the program, and the state of its run.
 LineReader reader;
 RunState state;
 

@@ -24,7 +24,11 @@ void RunListpage(const Text& commandTail, RunState& state, LineReader& reader, S
   }
 
   for (int r = 1; r <= state.Table.RowCount; ++r) {
-    ScanDirectoryRow(r, state.Table, state.Totals, reader, screen);
+    // The scan draws nothing; the screen shows each stage of a row here.
+    ShowListingPath(screen, state.Table.Row(r).ListingPath);
+    ScanDirectoryRow(r, state.Table, state.Totals, reader);
+    ShowDirectoryRow(screen, r, state.Table.Row(r));
+    ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
   }
 
   ShowMenuHeading(screen, conference.ConferenceName);

@@ -57,7 +57,7 @@ struct LineReaderTest : ::testing::Test {
   }
 };
 
-TEST_F(LineReaderTest, LinesEndAtCr) {
+TEST_F(LineReaderTest, LinesEndAtCrLfCrOrLf) {
   const struct {
     Text Content;
     Calls Expected;
@@ -73,13 +73,22 @@ TEST_F(LineReaderTest, LinesEndAtCr) {
       {"no line end", Lines({}, "no line end")},
       {"X\r\nlast", Lines({"X"}, "last")},
       {"in\x1aside\r\n", Lines({"in\x1aside"}, "")},
-      {"one\ntwo\n", Lines({}, "one\ntwo\n")},
-      // The byte after a CR is skipped, whatever it is.
-      {"A\r\rB\r", Lines({"A", "B"}, "")},
-      {"AB\rCD\rEF\r", Lines({"AB", "D", "F"}, "")},
-      {"A\rB", Lines({"A"}, "")},
+      // LF line ends, as Linux tools write them.
+      {"one\ntwo\n", Lines({"one", "two"}, "")},
+      {"one\n\ntwo", Lines({"one", ""}, "two")},
+      {"\n", Lines({""}, "")},
+      {"A\n\x1a", Lines({"A"}, "")},
+      // CR line ends: the byte after a CR is skipped only when it is an LF.
+      {"AB\rCD\rEF\r", Lines({"AB", "CD", "EF"}, "")},
+      {"A\r\rB\r", Lines({"A", "", "B"}, "")},
+      {"A\rB", Lines({"A"}, "B")},
+      {"A\r\x1a", Lines({"A"}, "")},
+      // Mixed: lines a Linux tool appended to a DOS listing, and the reverse.
+      {"DOS\r\nUNIX\nMAC\rDOS\r\n", Lines({"DOS", "UNIX", "MAC", "DOS"}, "")},
+      {"A\n\rB\r\r\nC", Lines({"A", "", "B", ""}, "C")},
+      {"A\n\r\n", Lines({"A", ""}, "")},
       {Text("N\0L\r\n", 5), Lines({Text("N\0L", 3)}, "")},
-      // Up to a whole chunk without a CR comes back whole.
+      // Up to a whole chunk without a line end comes back whole.
       {Text(8192, 'x'), Lines({}, Text(8192, 'x'))},
       {Text(8191, 'x') + "\x1a", Lines({}, Text(8191, 'x'))},
   };
@@ -89,7 +98,7 @@ TEST_F(LineReaderTest, LinesEndAtCr) {
 }
 
 // Lines shorter than a chunk come back as written wherever the chunk
-// boundaries fall.
+// boundaries fall, whatever their line ends.
 TEST_F(LineReaderTest, ChunkBoundariesDoNotShow) {
   std::vector<std::vector<size_t>> layouts = {
       {8090, 500}, {100, 8090}, {8190}, {8191}, {100, 8089, 5}};
@@ -100,22 +109,33 @@ TEST_F(LineReaderTest, ChunkBoundariesDoNotShow) {
   for (size_t i = 0; i < 300; ++i) varied.push_back((i * 2654435761u) % 8192);
   layouts.push_back(varied);
 
-  for (const auto& layout : layouts) {
-    Text content;
-    std::vector<Text> lines;
-    for (size_t i = 0; i < layout.size(); ++i) {
-      lines.push_back(Text(layout[i], static_cast<char>('a' + i % 26)));
-      content += lines.back() + "\r\n";
+  // Mixed ends cycle so that no lone CR comes right before an LF.
+  const std::vector<std::vector<Text>> endings = {{"\r\n"}, {"\n"}, {"\r"}, {"\r\n", "\n", "\r"}};
+  for (const auto& ends : endings) {
+    for (const auto& layout : layouts) {
+      Text content;
+      std::vector<Text> lines;
+      for (size_t i = 0; i < layout.size(); ++i) {
+        lines.push_back(Text(layout[i], static_cast<char>('a' + i % 26)));
+        content += lines.back() + ends[i % ends.size()];
+      }
+      EXPECT_EQ(ReadContent(content), Lines(lines, ""))
+          << layout[0] << " " << layout.size() << " " << ends.size() << ends[0].size();
     }
-    EXPECT_EQ(ReadContent(content), Lines(lines, "")) << layout[0] << " " << layout.size();
   }
 }
 
 TEST_F(LineReaderTest, CrAtTheEndOfAChunk) {
   const Text x8191(8191, 'x');
-  // The byte after the CR is the first of the next chunk, and is skipped.
-  EXPECT_EQ(ReadContent(x8191 + "\rZNEXT\r\n"), Lines({x8191, "NEXT"}, ""));
-  EXPECT_EQ(ReadContent(x8191 + "\rZ"), Lines({x8191}, ""));
+  // A CR LF split between two chunks is one line end; a CR that no LF
+  // follows leaves the next chunk's first byte to the next line.
+  EXPECT_EQ(ReadContent(x8191 + "\r\nNEXT\r\n"), Lines({x8191, "NEXT"}, ""));
+  EXPECT_EQ(ReadContent(x8191 + "\r\n\nNEXT"), Lines({x8191, ""}, "NEXT"));
+  EXPECT_EQ(ReadContent(x8191 + "\rZNEXT\r\n"), Lines({x8191, "ZNEXT"}, ""));
+  EXPECT_EQ(ReadContent(x8191 + "\rZ"), Lines({x8191}, "Z"));
+  EXPECT_EQ(ReadContent(x8191 + "\r\r\n"), Lines({x8191, ""}, ""));
+  EXPECT_EQ(ReadContent(x8191 + "\nNEXT"), Lines({x8191}, "NEXT"));
+  EXPECT_EQ(ReadContent(Text(8190, 'x') + "\r\nNEXT"), Lines({Text(8190, 'x')}, "NEXT"));
   // A file whose last byte is the CR of its last line.
   EXPECT_EQ(ReadContent(x8191 + "\r"), Lines({x8191}, ""));
   const Text x8090(8090, 'y');
@@ -134,7 +154,12 @@ TEST_F(LineReaderTest, LongLinesAreCut) {
       {cut + "\r\nNEXT\r\n", Lines({cut, "NEXT"}, "")},
       {Text(10000, 'L') + "\r\nNEXT\r\n", Lines({cut, "NEXT"}, "")},
       {Text(16383, 'L') + "\r\nNEXT\r\n", Lines({cut, "NEXT"}, "")},  // CR ends a read
-      {Text(16383, 'L') + "\rZNEXT\r\n", Lines({cut, "NEXT"}, "")},
+      {Text(16383, 'L') + "\rZNEXT\r\n", Lines({cut, "ZNEXT"}, "")},
+      {Text(16383, 'L') + "\r\n\nNEXT", Lines({cut, ""}, "NEXT")},
+      {Text(10000, 'L') + "\nNEXT\n", Lines({cut, "NEXT"}, "")},
+      {Text(10000, 'L') + "\rNEXT\r", Lines({cut, "NEXT"}, "")},
+      {Text(10000, 'L') + "\n\r\nNEXT", Lines({cut, ""}, "NEXT")},
+      {Text(8192, 'L') + "\nNEXT", Lines({cut}, "NEXT")},
       {Text(16384, 'L') + "\r\nNEXT\r\n", Lines({cut, "NEXT"}, "")},
       {Text(40000, 'L') + "\r\nNEXT", Lines({cut}, "NEXT")},
       {cut + "\r", Lines({cut}, "")},
@@ -149,10 +174,10 @@ TEST_F(LineReaderTest, LongLinesAreCut) {
   for (const auto& c : cases) {
     EXPECT_EQ(ReadContent(c.Content), c.Expected) << c.Content.size();
   }
-  // LF line ends only: one long line, cut, that reaches the end.
-  Text lf;
-  while (lf.size() < 10000) lf += "line\n";
-  EXPECT_EQ(ReadContent(lf), Lines({}, lf.substr(0, 8192)));
+  // Text without any line end: one long line, cut, that reaches the end.
+  Text run;
+  while (run.size() < 10000) run += "line\t";
+  EXPECT_EQ(ReadContent(run), Lines({}, run.substr(0, 8192)));
 }
 
 TEST_F(LineReaderTest, EmptyPathEndsAtOnce) {

@@ -13,27 +13,31 @@
 
 namespace {
 
-Text SampleListing(size_t bytes) {
+// A listing of `bytes` bytes, its lines ended by `lineEnd`.
+Text SampleListing(size_t bytes, const Text& lineEnd) {
   Text listing;
   unsigned n = 0;
   while (listing.size() < bytes) {
     if (n % 4 == 3) {
-      listing += Text(31, ' ') + "| Continued description of the file above, line two.\r\n";
+      listing += Text(31, ' ') + "| Continued description of the file above, line two." + lineEnd;
     } else {
       listing += MakeListingEntry("FILE" + std::to_string(n % 10000) + ".ZIP",
                                   std::to_string((n * 7919u) % 9999999u), "05-17-94",
-                                  "A useful program for the sysop, shareware") + "\r\n";
+                                  "A useful program for the sysop, shareware") +
+                 lineEnd;
     }
     ++n;
   }
   return listing;
 }
 
+// Argument 0: CR LF line ends; 1: LF line ends, which a listing written on
+// Linux has.
 void BM_ReadLine(benchmark::State& state) {
   char folder[] = "/tmp/listpage-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) return;
   const std::string path = std::string(folder) + "/LISTING";
-  const Text listing = SampleListing(8 << 20);
+  const Text listing = SampleListing(8 << 20, state.range(0) == 0 ? "\r\n" : "\n");
   std::ofstream(path, std::ios::binary) << listing;
   static LineReader reader;
   for (auto _ : state) {
@@ -49,7 +53,7 @@ void BM_ReadLine(benchmark::State& state) {
   unlink(path.c_str());
   rmdir(folder);
 }
-BENCHMARK(BM_ReadLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_IsFileEntry(benchmark::State& state) {
   const Text entry = MakeListingEntry("PROG1.ZIP", "12345", "05-17-94", "A program");

@@ -24,9 +24,9 @@ struct Call {
 };
 
 // What successive ReadLine calls give for `content`: the text up to each
-// CR, the byte after the CR skipped, and last the text after the last line
-// end, less one final Ctrl-Z, with the end flag. A line of ChunkSize
-// characters or more comes back as its first ChunkSize.
+// line end (CR LF, a CR without an LF after it, or an LF), and last the text
+// after the last line end, less one final Ctrl-Z, with the end flag. A line
+// of ChunkSize characters or more comes back as its first ChunkSize.
 std::vector<Call> LinesByTheRules(const std::string& content) {
   std::vector<Call> calls;
   size_t position = 0;
@@ -35,8 +35,8 @@ std::vector<Call> LinesByTheRules(const std::string& content) {
       calls.push_back({"", -1});
       return calls;
     }
-    const size_t cr = content.find('\r', position);
-    if (cr == std::string::npos) {
+    const size_t end = content.find_first_of("\r\n", position);
+    if (end == std::string::npos) {
       std::string rest = content.substr(position);
       if (rest.size() > ChunkSize) {
         rest.resize(ChunkSize);
@@ -46,8 +46,11 @@ std::vector<Call> LinesByTheRules(const std::string& content) {
       calls.push_back({rest, -1});
       return calls;
     }
-    calls.push_back({content.substr(position, std::min<size_t>(cr - position, ChunkSize)), 0});
-    position = cr + 2;
+    calls.push_back({content.substr(position, std::min<size_t>(end - position, ChunkSize)), 0});
+    position = end + 1;
+    if (content[end] == '\r' && position < content.size() && content[position] == '\n') {
+      ++position;
+    }
   }
 }
 
@@ -56,22 +59,33 @@ struct Expected {
   int64_t Bytes = 0;
 };
 
-// The counts of the lines before the end flag, column by column.
+bool IsDigitAt(const Text& text, int column) {
+  const int c = CharCodeAt(text, column);
+  return c >= '0' && c <= '9';
+}
+
+// The counts of every line, the last one too, column by column. A two-digit
+// year 00-68 is 20YY: the date check reads 19YY, 100 years of 36525 days
+// earlier. Eight bytes can hold a four-digit year only without separators,
+// and an entry's date has two.
 Expected CountByTheRules(const std::vector<Call>& calls) {
   Expected expected;
   for (const Call& call : calls) {
-    if (call.EndFlag != 0) break;
     const Text kept = Substring(call.Line, 1, 31);
     if (CharCodeAt(kept, 26) != '-' || CharCodeAt(kept, 29) != '-') continue;
-    if (DateDayNumber(Substring(kept, 24, 8)) <= 0) continue;
+    int day = DateDayNumber(Substring(kept, 24, 8));
+    if (day == -32768) continue;
+    if (day <= -4017) day += 36525;
+    if (day <= 0) continue;
     ++expected.Files;
-    expected.Bytes += ParseInteger(TrimBlanks(Substring(kept, 15, 7)));
+    int start = 15;
+    while (start > 13 && IsDigitAt(kept, start - 1) && IsDigitAt(kept, start)) --start;
+    expected.Bytes += ParseInteger(TrimBlanks(Substring(kept, start, 22 - start)));
   }
   return expected;
 }
 
 LineReader reader;
-Screen screen;
 
 }  // namespace
 
@@ -126,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t totalFiles = 0;
   double totalBytes = 0;
   for (int r = 1; r <= rows; ++r) {
-    ScanDirectoryRow(r, table, totals, reader, screen);
+    ScanDirectoryRow(r, table, totals, reader);
     if (reader.Active) abort();
     const Expected expected =
         CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));

@@ -69,7 +69,8 @@ Text MakeConferenceFile(int recordSize, const std::vector<ConferenceEntry>& conf
     const Text image = ConferenceImage(c);
     const size_t offset = 2 + static_cast<size_t>(c.Number) * size;
     // With records shorter than 548 bytes the next record overlays the tail.
-    const size_t kept = size == 0 ? kConferenceRecordSize : std::min<size_t>(size, kConferenceRecordSize);
+    const size_t kept =
+        size == 0 ? kConferenceRecordSize : std::min<size_t>(size, kConferenceRecordSize);
     file.replace(offset, kept, image, 0, kept);
   }
   file.resize(2 + static_cast<size_t>(last + 1) * size);
@@ -100,16 +101,40 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
   int recordSize = kConferenceRecordSize;
   std::vector<ConferenceEntry> conferences;
   std::vector<DirectoryEntry> directories;
-  enum class Block { None, ConferenceFile, Conference, DirectoryList, Listing, File } block =
-      Block::None;
+  enum class Block {
+    None,
+    ConferenceFile,
+    Conference,
+    DirectoryList,
+    Listing,
+    File
+  } block = Block::None;
   FileToWrite* current = nullptr;
   bool ctrlZ = false;
+  bool lfEnds = false;
+  bool openEnd = false;
 
   auto finishBlock = [&] {
     if (block == Block::DirectoryList) current->Content = MakeDirectoryList(directories);
-    if (block == Block::Listing && ctrlZ) current->Content += '\x1a';
+    if (block == Block::Listing) {
+      Text& content = current->Content;
+      if (lfEnds) {
+        Text lf;
+        for (char c : content) {
+          if (c != '\r') lf += c;
+        }
+        content = lf;
+      }
+      if (openEnd) {
+        if (!content.empty() && content.back() == '\n') content.pop_back();
+        if (!content.empty() && content.back() == '\r') content.pop_back();
+      }
+      if (ctrlZ) content += '\x1a';
+    }
     directories.clear();
     ctrlZ = false;
+    lfEnds = false;
+    openEnd = false;
   };
 
   std::istringstream in(description);
@@ -128,10 +153,14 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
         recordSize = std::atoi(rest.c_str());
       } else if (block == Block::Conference) {
         ConferenceEntry& c = conferences.back();
-        if (word == "name") c.Name = rest;
-        else if (word == "upload-listing") c.UploadListing = rest;
-        else if (word == "menu-file") c.MenuFile = rest;
-        else if (word == "directory-list") c.DirectoryList = rest;
+        if (word == "name")
+          c.Name = rest;
+        else if (word == "upload-listing")
+          c.UploadListing = rest;
+        else if (word == "menu-file")
+          c.MenuFile = rest;
+        else if (word == "directory-list")
+          c.DirectoryList = rest;
         else {
           error = where + "unknown conference field " + word;
           return false;
@@ -177,6 +206,8 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
       files.push_back({path, "", options.find("read-only") != std::string::npos});
       current = &files.back();
       ctrlZ = options.find("ctrl-z") != std::string::npos;
+      lfEnds = (" " + options + " ").find(" lf ") != std::string::npos;
+      openEnd = options.find("open-end") != std::string::npos;
       block = word == "directory-list" ? Block::DirectoryList
               : word == "listing"      ? Block::Listing
                                        : Block::File;

@@ -17,7 +17,10 @@
 //     directory-list C:\PCB\GEN\DIR.LST DirectoryListField (33 bytes)
 //   directory-list PCB/GEN/DIR.LST    a directory list of 96-byte records:
 //     C:\PCB\DIR\DIR1 | Utilities       listing path | description
-//   listing PCB/DIR/DIR1 [read-only] [ctrl-z]   a listing, CR LF line ends:
+//   listing PCB/DIR/DIR1 [read-only] [ctrl-z] [lf] [open-end]
+//                                     a listing, CR LF line ends ("lf": LF
+//                                     line ends; "open-end": no line end
+//                                     after the last line):
 //     + PROG1.ZIP 12345 05-17-94 A program     a file entry in its columns
 //     | any text                               a line as it stands
 //     |                                        a blank line

@@ -39,18 +39,19 @@ TEST(BoardBuilder, RecordsHoldTheirFieldsAtTheirOffsets) {
 TEST(BoardBuilder, BuildsTheDescribedFiles) {
   TempFolder folder;
   std::string error;
-  ASSERT_TRUE(BuildBoard("board-title My BBS\n"
-                         "conference-file pcb/c.dat\n"
-                         "  record-size 600\n"
-                         "conference 0\n"
-                         "  name Main\n"
-                         "directory-list pcb/dir.lst\n"
-                         "  C:\\PCB\\D1 | First\n"
-                         "listing pcb/d1 read-only ctrl-z\n"
-                         "  | Heading\n"
-                         "  |\n"
-                         "  + A.ZIP 10 01-01-80 x\n",
-                         folder.Path(), error))
+  ASSERT_TRUE(
+      BuildBoard("board-title My BBS\n"
+                 "conference-file pcb/c.dat\n"
+                 "  record-size 600\n"
+                 "conference 0\n"
+                 "  name Main\n"
+                 "directory-list pcb/dir.lst\n"
+                 "  C:\\PCB\\D1 | First\n"
+                 "listing pcb/d1 read-only ctrl-z\n"
+                 "  | Heading\n"
+                 "  |\n"
+                 "  + A.ZIP 10 01-01-80 x\n",
+                 folder.Path(), error))
       << error;
   EXPECT_EQ(ReadWholeFile(folder.Path() + "/LISTPAGE.CNF"), "My BBS\r\n");
   EXPECT_EQ(ReadWholeFile(folder.Path() + "/pcb/c.dat").size(), 602u);
@@ -60,6 +61,19 @@ TEST(BoardBuilder, BuildsTheDescribedFiles) {
   struct stat info;
   ASSERT_EQ(stat((folder.Path() + "/pcb/d1").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0444u);
+
+  // Listings as a Linux tool writes them, and one cut off after its last line.
+  ASSERT_TRUE(
+      BuildBoard("listing pcb/lf lf\n"
+                 "  | One\n"
+                 "  | Two\n"
+                 "listing pcb/open open-end ctrl-z\n"
+                 "  | One\n"
+                 "  | Two\n",
+                 folder.Path(), error))
+      << error;
+  EXPECT_EQ(ReadWholeFile(folder.Path() + "/pcb/lf"), "One\nTwo\n");
+  EXPECT_EQ(ReadWholeFile(folder.Path() + "/pcb/open"), "One\r\nTwo\x1a");
 
   EXPECT_FALSE(BuildBoard("bogus line\n", folder.Path(), error));
   EXPECT_NE(error.find("line 1"), std::string::npos);
