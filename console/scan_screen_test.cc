@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_picture.h"
+#include "tests/screen_picture.h"
 #include "tests/temp_folder.h"
 
 namespace {

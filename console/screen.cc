@@ -1,9 +1,6 @@
 #include "console/screen.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 namespace {
@@ -228,24 +225,12 @@ int CursorRow(const Screen& screen) {
   return screen.Cursor.Row;
 }
 
-void ConsoleNewLine(Screen& screen) {
-  if (screen.LineEndMovesCursor) {
-    ChangeScope scope(screen);
-    if (screen.Cursor.Row < ScreenRows) {
-      ++screen.Cursor.Row;
-    } else {
-      Scroll(screen, Rectangle{1, 1, ScreenRows, ScreenColumns}, 1);
-    }
-    screen.Cursor.Column = 1;
-    return;
+void MoveCursorToNextLine(Screen& screen) {
+  ChangeScope scope(screen);
+  if (screen.Cursor.Row < ScreenRows) {
+    ++screen.Cursor.Row;
+  } else {
+    Scroll(screen, Rectangle{1, 1, ScreenRows, ScreenColumns}, 1);
   }
-  if (screen.LineEndFd < 0) return;
-  const char lineEnd[] = "\r\n";
-  size_t written = 0;
-  while (written < 2) {
-    const ssize_t n = write(screen.LineEndFd, lineEnd + written, 2 - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a failed write is ignored
-    written += static_cast<size_t>(n);
-  }
+  screen.Cursor.Column = 1;
 }

@@ -13,25 +13,8 @@
 #ifndef LISTPAGE_CONSOLE_SCREEN_H_
 #define LISTPAGE_CONSOLE_SCREEN_H_
 
-#include <array>
-
+#include "records/screen_image.h"
 #include "text/text.h"
-
-constexpr int ScreenRows = 25;
-constexpr int ScreenColumns = 80;
-constexpr int ScreenCellCount = ScreenRows * ScreenColumns;
-
-struct ScreenCell {
-  unsigned char Character = 0x20;
-  unsigned char Attribute = 7;
-  bool operator==(const ScreenCell&) const = default;
-};
-
-struct ScreenCursor {
-  int Row = 1;
-  int Column = 1;
-  bool Visible = true;
-};
 
 struct ScreenDisplay;  // screen_display.cc
 
@@ -44,16 +27,15 @@ struct ScreenDisplayLink {
   ScreenDisplayLink& operator=(const ScreenDisplayLink&) { return *this; }
 };
 
-// A screen starts blank: spaces in attribute 7, the cursor visible at row 1,
-// column 1.
-struct Screen {
-  std::array<ScreenCell, ScreenCellCount> Cells;
-  ScreenCursor Cursor;
-  // Where ConsoleNewLine's line end goes. When standard output is the screen
+// The model is a screen image (records/screen_image.h) and starts blank:
+// spaces in attribute 7, the cursor visible at row 1, column 1.
+struct Screen : ScreenImage {
+  // Where ConsoleNewLine's line end goes, as the display decided when it
+  // started (screen_display.h). When standard output is the screen
   // (LineEndMovesCursor), the line end moves the cursor and no byte is
-  // written. Otherwise CR LF is written to LineEndFd, or dropped when it is
-  // -1, and the cursor stays. A screen made by a test is neither: it never
-  // writes anywhere unless the test gives it a descriptor.
+  // written. Otherwise CR LF goes to LineEndFd, or nowhere when it is -1, and
+  // the cursor stays. A screen made by a test is neither: its line ends go
+  // nowhere unless the test gives it a descriptor.
   bool LineEndMovesCursor = false;
   int LineEndFd = -1;
   ScreenDisplayLink Link;
@@ -107,9 +89,14 @@ void SetCursor(Screen& screen, int row, int column, int visible);
 // The cursor's row, 1 to 25.
 int CursorRow(const Screen& screen);
 
-// Ends a console line: see Screen::LineEndMovesCursor. A line end on row 25
-// scrolls the whole screen up one row, as a console does.
+// Ends a console line where the screen's line ends go (Screen::LineEndMovesCursor);
+// the display sends the ones that leave the program (screen_display.cc).
 void ConsoleNewLine(Screen& screen);
+
+// What a line end that lands on the screen does: the cursor goes to column 1
+// of the next row, and on row 25 the whole screen scrolls up one row, as a
+// console does.
+void MoveCursorToNextLine(Screen& screen);
 
 // Called by every operation around its change of the cells or the cursor:
 // the display that shows the screen, if any, holds off while the model

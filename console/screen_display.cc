@@ -22,25 +22,15 @@ struct ScreenDisplay {
   pthread_t Painter;
 };
 
-TerminalFrame ScreenFrame(const Screen& screen) {
-  TerminalFrame frame;
-  for (int number = 0; number < ScreenCellCount; ++number) {
-    const ScreenCell& cell = screen.Cells[static_cast<size_t>(number)];
-    frame.Cells[static_cast<size_t>(number)] = FrameCell{cell.Character, cell.Attribute};
-  }
-  frame.CursorRow = screen.Cursor.Row;
-  frame.CursorColumn = screen.Cursor.Column;
-  frame.CursorVisible = screen.Cursor.Visible;
-  return frame;
-}
-
 namespace {
 
-// Copies the model; the caller holds the lock.
-void CopyModel(const Screen& screen, TerminalFrame& frame) { frame = ScreenFrame(screen); }
+// Copies the model's cells and cursor; the caller holds the lock.
+void CopyModel(const Screen& screen, ScreenImage& frame) {
+  frame = screen;
+}
 
 void Paint(ScreenDisplay& display) {
-  TerminalFrame frame;
+  ScreenImage frame;
   std::unique_lock<std::mutex> lock(display.Lock);
   for (;;) {
     while (!display.Changed && !display.Stopping) {
@@ -88,6 +78,10 @@ namespace {
 void Attach(Screen& screen, ScreenDisplay* display) {
   display->Model = &screen;
   // The painter never takes an interrupt; the program's thread does (interrupt.h).
+  // pthread_create rather than std::thread: a painter that cannot be started
+  // comes back as an error code, and the run goes on unseen, where
+  // std::thread would throw std::system_error into a program that catches
+  // nothing and so end it.
   sigset_t previous;
   BlockInterruptSignals(previous);
   const bool started = pthread_create(&display->Painter, nullptr, RunPainter, display) == 0;
@@ -103,8 +97,16 @@ void Attach(Screen& screen, ScreenDisplay* display) {
 
 }  // namespace
 
+void ConsoleNewLine(Screen& screen) {
+  if (screen.LineEndMovesCursor) {
+    MoveCursorToNextLine(screen);
+  } else if (screen.LineEndFd >= 0) {
+    WriteLineEnd(screen.LineEndFd);
+  }
+}
+
 void StartScreenDisplay(Screen& screen) {
-  const bool outputIsScreen = isatty(STDOUT_FILENO) == 1;
+  const bool outputIsScreen = StandardOutputIsTerminal();
   screen.LineEndMovesCursor = outputIsScreen;
   screen.LineEndFd = outputIsScreen ? -1 : STDOUT_FILENO;
   if (screen.Link.Display != nullptr) return;
@@ -138,7 +140,7 @@ void FinishScreenDisplay(Screen& screen) {
   screen.Link.Display = nullptr;
 
   if (display->EverChanged) {
-    TerminalFrame frame;
+    ScreenImage frame;
     CopyModel(screen, frame);
     ShowTerminalFrame(display->Terminal, frame);
   }

@@ -13,17 +13,15 @@
 #include <chrono>
 
 #include "console/screen.h"
-#include "platform/terminal_frame.h"
 
 constexpr std::chrono::milliseconds FrameInterval{20};
-
-// The frame that shows `screen` as it stands: its cells and its cursor.
-TerminalFrame ScreenFrame(const Screen& screen);
 
 // Attaches the display to `screen` when the process has a controlling
 // terminal, without writing to it yet, and decides where the screen's line
 // ends go: standard output is the screen when it is a terminal; otherwise
-// ConsoleNewLine writes CR LF to it.
+// ConsoleNewLine writes CR LF to it. The display sends every byte that
+// leaves the program for the screen, the line ends included; the model
+// itself does no output.
 void StartScreenDisplay(Screen& screen);
 
 // Attaches the display to a terminal that is open already (a test's

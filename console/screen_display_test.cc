@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "console/scan_screen.h"
-#include "console/screen_picture.h"
-#include "platform/terminal_replay.h"
+#include "tests/screen_picture.h"
+#include "tests/terminal_replay.h"
 
 namespace {
 
@@ -57,18 +57,6 @@ struct PseudoTerminal {
     if (Master >= 0) close(Master);
   }
 };
-
-TerminalFrame FrameOf(const Screen& screen) {
-  TerminalFrame frame;
-  for (int n = 0; n < ScreenCellCount; ++n) {
-    frame.Cells[static_cast<size_t>(n)] = FrameCell{screen.Cells[static_cast<size_t>(n)].Character,
-                                                    screen.Cells[static_cast<size_t>(n)].Attribute};
-  }
-  frame.CursorRow = screen.Cursor.Row;
-  frame.CursorColumn = screen.Cursor.Column;
-  frame.CursorVisible = screen.Cursor.Visible;
-  return frame;
-}
 
 TEST(ScreenDisplay, UntouchedScreenSendsNothing) {
   PseudoTerminal terminal(25, 80);
@@ -116,7 +104,7 @@ TEST(ScreenDisplay, TerminalEndsShowingTheModel) {
     TerminalReplay replay = StartReplay(size.Rows, size.Columns);
     ReplayBytes(replay, bytes);
     std::string difference;
-    EXPECT_TRUE(ReplayShows(replay, FrameOf(screen), &difference))
+    EXPECT_TRUE(ReplayShows(replay, screen, &difference))
         << size.Rows << "x" << size.Columns << ": " << difference;
     EXPECT_EQ(ReplayAttribute(replay), -1) << "colours are reset at the end";
     EXPECT_TRUE(replay.CursorVisible);

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "console/screen_picture.h"
+#include "tests/screen_picture.h"
 #include "tests/temp_folder.h"
 
 namespace {

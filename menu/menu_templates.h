@@ -1,6 +1,7 @@
 // The line templates of the directory menu display file, written as they
 // appear on a caller's screen. The box characters and the middle dot stand
-// for their code page 437 bytes; MenuTemplate() gives the bytes themselves.
+// for their code page 437 bytes (text/code_page.h); MenuTemplate() gives the
+// bytes themselves.
 #ifndef LISTPAGE_MENU_MENU_TEMPLATES_H_
 #define LISTPAGE_MENU_MENU_TEMPLATES_H_
 
@@ -35,8 +36,9 @@ constexpr std::string_view FillerRow       = "@X7F│ @X70│@X78@POS:4@···@X
 
 }  // namespace menu_template
 
-// The code page 437 bytes of a template: each box character and the middle
-// dot becomes its one byte, every other character stays.
+// The code page 437 bytes of a template: each character that a code page 437
+// byte shows as becomes that byte (the box characters, the middle dot); ASCII
+// and any other byte stay as they are.
 Text MenuTemplate(std::string_view shown);
 
 #endif  // LISTPAGE_MENU_MENU_TEMPLATES_H_

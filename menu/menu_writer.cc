@@ -4,6 +4,7 @@
 
 #include "menu/menu_templates.h"
 #include "platform/file_access.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ const MenuBytes& Bytes() {
   return bytes;
 }
 
-constexpr char kLineEnd[] = "\r\n";
-constexpr char kCtrlZ = '\x1a';
-constexpr size_t kFlushSize = 64 * 1024;
+constexpr char LineEnd[] = "\r\n";
+constexpr char CtrlZ = '\x1a';
+constexpr size_t FlushSize = 64 * 1024;
 
 // Collects the file's lines; with a replacement attached, hands them on in
 // large writes so that memory stays small however many rows there are.
@@ -49,8 +50,8 @@ struct MenuOutput {
 
   void Line(const Text& text) {
     Buffer += text;
-    Buffer += kLineEnd;
-    if (File != nullptr && Buffer.size() >= kFlushSize) Flush();
+    Buffer += LineEnd;
+    if (File != nullptr && Buffer.size() >= FlushSize) Flush();
   }
   void Flush() {
     if (File != nullptr) WriteReplacement(*File, Buffer.data(), Buffer.size());
@@ -93,7 +94,9 @@ void WritePageBreak(MenuOutput& out) {
   out.Line(b.PageRestart);
 }
 
-void WriteMultiPageEnd(MenuOutput& out) { out.Line(Bytes().MenuEnd + kCtrlZ); }
+void WriteMultiPageEnd(MenuOutput& out) {
+  out.Line(Bytes().MenuEnd + CtrlZ);
+}
 
 void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
                const Text& totalBytesField) {
@@ -114,7 +117,7 @@ void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFi
       if (r == rowCount) {
         char end[16];
         std::snprintf(end, sizeof end, "\x1b[%d;1H", rowCount + 13);
-        out.Line(end + Text(1, kCtrlZ));
+        out.Line(end + Text(1, CtrlZ));
       } else {
         WritePageBreak(out);
       }
@@ -135,27 +138,17 @@ void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFi
 }  // namespace
 
 Text MenuTemplate(std::string_view shown) {
-  struct Glyph {
-    std::string_view Utf8;
-    char Byte;
-  };
-  static constexpr Glyph kGlyphs[] = {
-      {"█", '\xdb'}, {"┌", '\xda'}, {"─", '\xc4'}, {"┐", '\xbf'}, {"│", '\xb3'},
-      {"└", '\xc0'}, {"┘", '\xd9'}, {"·", '\xfa'},
-  };
   Text bytes;
   size_t i = 0;
   while (i < shown.size()) {
-    bool matched = false;
-    for (const Glyph& glyph : kGlyphs) {
-      if (shown.substr(i, glyph.Utf8.size()) == glyph.Utf8) {
-        bytes.push_back(glyph.Byte);
-        i += glyph.Utf8.size();
-        matched = true;
-        break;
-      }
+    const size_t start = i;
+    const int character = static_cast<unsigned char>(shown[i]) < 0x80 ? -1 : ReadGlyph(shown, i);
+    if (character >= 0) {
+      bytes.push_back(static_cast<char>(character));
+    } else {
+      i = start + 1;
+      bytes.push_back(shown[start]);
     }
-    if (!matched) bytes.push_back(shown[i++]);
   }
   return bytes;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/interrupt.h"
+#include "platform/terminal_frame.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ void ReadTerminalSize(int fd, int& rows, int& columns) {
     rows = size.ws_row;
     columns = size.ws_col;
   } else {
-    rows = FrameRows;
-    columns = FrameColumns;
+    rows = ScreenRows;
+    columns = ScreenColumns;
   }
 }
 
@@ -56,7 +57,7 @@ void AttachTerminalDisplay(TerminalDisplay& display, int fd) {
   SetInterruptTerminalReset(fd, TerminalResetBytes, sizeof TerminalResetBytes - 1);
 }
 
-void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame) {
+void ShowTerminalFrame(TerminalDisplay& display, const ScreenImage& frame) {
   if (display.Fd < 0 || display.Broken) return;
   int rows = 0;
   int columns = 0;
@@ -82,4 +83,19 @@ void CloseTerminalDisplay(TerminalDisplay& display) {
   SetInterruptTerminalReset(-1, nullptr, 0);
   close(display.Fd);
   display.Fd = -1;
+}
+
+bool StandardOutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
+void WriteLineEnd(int fd) {
+  const char lineEnd[] = "\r\n";
+  size_t written = 0;
+  while (written < 2) {
+    const ssize_t n = write(fd, lineEnd + written, 2 - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<size_t>(n);
+  }
 }

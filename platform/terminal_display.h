@@ -1,6 +1,10 @@
-// The controlling terminal as the screen of a PC: frames of the 80x25 text
+// The controlling terminal as the screen of a PC: images of the 80x25 text
 // screen are shown in the terminal's top-left cells, each frame sending only
-// the cells that changed since the one before.
+// the cells that changed since the one before. This is the one way to the
+// host's terminal: the screen's display (console/screen_display.h) paints
+// through it, and so does the previewer. The POSIX form, in
+// terminal_display.cc, sends ANSI sequences (terminal_frame.h); a host with
+// a console of its own puts its form beside it under this same header.
 //
 // Opening the terminal sends nothing. The first frame clears the terminal
 // and paints every cell; from then on an interrupt (see interrupt.h) resets
@@ -10,16 +14,16 @@
 
 #include <string>
 
-#include "platform/terminal_frame.h"
+#include "records/screen_image.h"
 
 struct TerminalDisplay {
-  int Fd = -1;
+  int Fd = -1;           // the terminal's descriptor
   bool Started = false;  // the terminal has been cleared and painted
   bool Broken = false;   // a write failed; nothing more is sent
   int Rows = 0;          // the terminal's size when the last frame was sent
   int Columns = 0;
-  TerminalFrame Shown;  // what the terminal shows once Started
-  std::string Bytes;    // the bytes of the frame being sent
+  ScreenImage Shown;  // what the terminal shows once Started
+  std::string Bytes;  // the bytes of the frame being sent
 };
 
 // Opens the process's controlling terminal (/dev/tty) for writing and
@@ -34,10 +38,18 @@ void AttachTerminalDisplay(TerminalDisplay& display, int fd);
 
 // Makes the terminal show `frame`. The first frame, and the first after the
 // terminal changed its size, clears the terminal and paints every cell.
-void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame);
+void ShowTerminalFrame(TerminalDisplay& display, const ScreenImage& frame);
 
 // Closes the terminal, leaving on it what the last frame showed; an
 // interrupt no longer writes to it.
 void CloseTerminalDisplay(TerminalDisplay& display);
+
+// True when the process's standard output is a terminal: then a console line
+// end lands on the screen itself.
+bool StandardOutputIsTerminal();
+
+// Writes the console line end CR LF to `fd`, all of it unless a write fails;
+// a failed write is ignored.
+void WriteLineEnd(int fd);
 
 #endif  // LISTPAGE_PLATFORM_TERMINAL_DISPLAY_H_

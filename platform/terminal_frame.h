@@ -1,42 +1,29 @@
 // The bytes that make an ANSI terminal show an 80x25 PC text screen: code
-// page 437 glyphs as UTF-8, PC text attributes as SGR colours, and the
-// difference between two frames as the few cursor moves and cells that turn
-// the one into the other. Pure functions over plain frames; the terminal
-// itself is in terminal_display.h.
+// page 437 glyphs as UTF-8 (text/code_page.h), PC text attributes as SGR
+// colours, and the difference between two frames as the few cursor moves and
+// cells that turn the one into the other. Pure functions over screen images;
+// the terminal itself is in terminal_display.h.
 #ifndef LISTPAGE_PLATFORM_TERMINAL_FRAME_H_
 #define LISTPAGE_PLATFORM_TERMINAL_FRAME_H_
 
-#include <array>
 #include <string>
 
-constexpr int FrameRows = 25;
-constexpr int FrameColumns = 80;
-constexpr int FrameCellCount = FrameRows * FrameColumns;
+#include "records/screen_image.h"
 
-struct FrameCell {
-  unsigned char Character = 0x20;  // code page 437
-  unsigned char Attribute = 7;     // PC text attribute
-  bool operator==(const FrameCell&) const = default;
-};
-
-// One picture of the screen: cell number (row - 1) * 80 + (column - 1), and
-// the cursor, 1-based.
-struct TerminalFrame {
-  std::array<FrameCell, FrameCellCount> Cells;
-  int CursorRow = 1;
-  int CursorColumn = 1;
-  bool CursorVisible = true;
-};
-
-// The UTF-8 of a code page 437 glyph: 0x00 and 0x20 are a space, 0xFF is
-// U+00A0, and the control bytes are their pictures (0x01 U+263A ... 0x1F
-// U+25BC, 0x7F U+2302).
-void AppendGlyph(unsigned char character, std::string& out);
+// The ANSI colour number of a PC colour number (0-7): the PC order black,
+// blue, green, cyan, red, magenta, brown, light grey becomes ANSI colours 0,
+// 4, 2, 6, 1, 5, 3, 7. The mapping is its own inverse, so the same table
+// turns an ANSI colour back into the PC one.
+constexpr int AnsiColours[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int AnsiColour(int pcColour) {
+  return AnsiColours[pcColour & 7];
+}
+constexpr int PcColour(int ansiColour) {
+  return AnsiColours[ansiColour & 7];
+}
 
 // The SGR sequence that selects a PC attribute: all attributes reset, then
 // foreground 30-37 (90-97 with bit 3), background 40-47, and 5 for bit 7.
-// The PC colour order black, blue, green, cyan, red, magenta, brown, light
-// grey becomes ANSI colours 0, 4, 2, 6, 1, 5, 3, 7.
 void AppendAttributeSelection(unsigned char attribute, std::string& out);
 
 // The bytes that turn a terminal showing `last` into one showing `next`,
@@ -47,7 +34,7 @@ void AppendAttributeSelection(unsigned char attribute, std::string& out);
 // terminal is left in its default colours. The cursor then goes to the
 // frame's cursor (kept inside the terminal) and is shown or hidden as the
 // frame says. Nothing at all is appended when nothing changed.
-void AppendFrameUpdate(const TerminalFrame* last, const TerminalFrame& next, int rows, int columns,
+void AppendFrameUpdate(const ScreenImage* last, const ScreenImage& next, int rows, int columns,
                        std::string& out);
 
 // Colours back to the terminal's defaults, home, and the whole terminal

@@ -3,47 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
 
-#include "platform/terminal_replay.h"
+#include "tests/terminal_replay.h"
 
 namespace {
-
-std::string Glyph(unsigned char character) {
-  std::string out;
-  AppendGlyph(character, out);
-  return out;
-}
 
 std::string Selection(unsigned char attribute) {
   std::string out;
   AppendAttributeSelection(attribute, out);
   return out;
-}
-
-TEST(TerminalFrame, GlyphsAreCodePage437) {
-  const struct {
-    unsigned char Character;
-    const char* Utf8;
-  } cases[] = {
-      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"},      {0x0A, "◙"}, {0x0D, "♪"},
-      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "},      {'A', "A"},  {'~', "~"},
-      {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"}, {0x9F, "ƒ"},      {0xA9, "⌐"}, {0xB0, "░"},
-      {0xB3, "│"}, {0xBA, "║"}, {0xBF, "┐"}, {0xC0, "└"},      {0xC4, "─"}, {0xD9, "┘"},
-      {0xDA, "┌"}, {0xDB, "█"}, {0xE0, "α"}, {0xE1, "ß"},      {0xE6, "µ"}, {0xF9, "∙"},
-      {0xFA, "·"}, {0xFC, "ⁿ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Glyph(c.Character), c.Utf8) << int{c.Character};
-}
-
-TEST(TerminalFrame, EveryByteHasItsOwnGlyph) {
-  // Only NUL and the space look alike; every other byte is one distinct
-  // character, so a slip in the table shows as a duplicate.
-  std::set<std::string> seen;
-  for (int b = 1; b < 256; ++b) {
-    const std::string glyph = Glyph(static_cast<unsigned char>(b));
-    EXPECT_TRUE(seen.insert(glyph).second) << "byte " << b << " repeats " << glyph;
-  }
 }
 
 TEST(TerminalFrame, AttributesBecomeSgrColours) {
@@ -61,19 +29,19 @@ TEST(TerminalFrame, AttributesBecomeSgrColours) {
 }
 
 // A frame of attribute-7 blanks with a hidden cursor at (1, 1).
-TerminalFrame BlankFrame() {
-  TerminalFrame frame;
-  frame.CursorVisible = false;
+ScreenImage BlankFrame() {
+  ScreenImage frame;
+  frame.Cursor.Visible = false;
   return frame;
 }
 
-void Put(TerminalFrame& frame, int row, int column, unsigned char character,
+void Put(ScreenImage& frame, int row, int column, unsigned char character,
          unsigned char attribute) {
-  frame.Cells[static_cast<size_t>((row - 1) * FrameColumns + column - 1)] =
-      FrameCell{character, attribute};
+  frame.Cells[static_cast<size_t>((row - 1) * ScreenColumns + column - 1)] =
+      ScreenCell{character, attribute};
 }
 
-std::string Update(const TerminalFrame& last, const TerminalFrame& next, int rows = 25,
+std::string Update(const ScreenImage& last, const ScreenImage& next, int rows = 25,
                    int columns = 80) {
   std::string out;
   AppendFrameUpdate(&last, next, rows, columns, out);
@@ -81,10 +49,10 @@ std::string Update(const TerminalFrame& last, const TerminalFrame& next, int row
 }
 
 TEST(TerminalFrame, UpdateSendsOnlyTheChangedCells) {
-  const TerminalFrame last = BlankFrame();
+  const ScreenImage last = BlankFrame();
   EXPECT_EQ(Update(last, last), "");
 
-  TerminalFrame next = last;
+  ScreenImage next = last;
   Put(next, 3, 5, 0xDB, 1);
   EXPECT_EQ(Update(last, next), "\x1b[3;5H\x1b[0;34;40m█\x1b[0m\x1b[1;1H");
 
@@ -106,16 +74,16 @@ TEST(TerminalFrame, UpdateSendsOnlyTheChangedCells) {
 }
 
 TEST(TerminalFrame, CursorIsHiddenWhileCellsAreWritten) {
-  TerminalFrame last = BlankFrame();
-  last.CursorVisible = true;
-  TerminalFrame next = last;
-  next.CursorRow = 6;
-  next.CursorColumn = 1;
+  ScreenImage last = BlankFrame();
+  last.Cursor.Visible = true;
+  ScreenImage next = last;
+  next.Cursor.Row = 6;
+  next.Cursor.Column = 1;
   EXPECT_EQ(Update(last, next), "\x1b[6;1H");
   Put(next, 1, 1, 'x', 7);
   EXPECT_EQ(Update(last, next), "\x1b[?25l\x1b[1;1H\x1b[0;37;40mx\x1b[0m\x1b[6;1H\x1b[?25h");
   next = last;
-  next.CursorVisible = false;
+  next.Cursor.Visible = false;
   EXPECT_EQ(Update(last, next), "\x1b[?25l");
   EXPECT_EQ(Update(next, last), "\x1b[?25h");
 }
@@ -123,8 +91,8 @@ TEST(TerminalFrame, CursorIsHiddenWhileCellsAreWritten) {
 TEST(TerminalFrame, NoGlyphFollowsTheLastColumnWithoutAMove) {
   // A terminal waits to wrap after its last column; the next row is always
   // reached by a move, whatever the terminal would do.
-  const TerminalFrame last = BlankFrame();
-  TerminalFrame next = last;
+  const ScreenImage last = BlankFrame();
+  ScreenImage next = last;
   Put(next, 1, 80, 'a', 7);
   Put(next, 2, 1, 'b', 7);
   EXPECT_EQ(Update(last, next), "\x1b[1;80H\x1b[0;37;40ma\x1b[2;1Hb\x1b[0m\x1b[1;1H");
@@ -132,17 +100,17 @@ TEST(TerminalFrame, NoGlyphFollowsTheLastColumnWithoutAMove) {
 }
 
 TEST(TerminalFrame, SmallTerminalShowsTheTopLeftCells) {
-  const TerminalFrame last = BlankFrame();
-  TerminalFrame next = last;
+  const ScreenImage last = BlankFrame();
+  ScreenImage next = last;
   Put(next, 25, 1, 'x', 7);
   Put(next, 1, 75, 'y', 7);
-  next.CursorRow = 25;
-  next.CursorColumn = 80;
+  next.Cursor.Row = 25;
+  next.Cursor.Column = 80;
   EXPECT_EQ(Update(last, next, 24, 70), "\x1b[24;70H");
 }
 
 TEST(TerminalFrame, FirstFramePaintsEveryCell) {
-  TerminalFrame frame = BlankFrame();
+  ScreenImage frame = BlankFrame();
   Put(frame, 1, 1, 0x00, 0x1F);
   Put(frame, 12, 40, 0xB3, 0xF0);
   std::string out;
@@ -161,22 +129,22 @@ TEST(TerminalFrame, UpdatesKeepTheTerminalInStep) {
   for (const auto& [rows, columns] :
        {std::pair{25, 80}, std::pair{24, 80}, std::pair{30, 132}, std::pair{10, 40}}) {
     TerminalReplay replay = StartReplay(rows, columns);
-    TerminalFrame last = BlankFrame();
+    ScreenImage last = BlankFrame();
     std::string out = TerminalClearBytes;
     AppendFrameUpdate(nullptr, last, rows, columns, out);
     for (int step = 0; step < 200; ++step) {
-      TerminalFrame next = last;
+      ScreenImage next = last;
       const int changes = static_cast<int>(random() % 60);
       for (int k = 0; k < changes; ++k) {
         // Mostly a few attributes, as a real screen has.
         const unsigned char attribute =
             random() % 4 == 0 ? static_cast<unsigned char>(random()) : (random() % 2 ? 112 : 127);
-        next.Cells[random() % FrameCellCount] =
-            FrameCell{static_cast<unsigned char>(random()), attribute};
+        next.Cells[random() % ScreenCellCount] =
+            ScreenCell{static_cast<unsigned char>(random()), attribute};
       }
-      next.CursorRow = static_cast<int>(random() % 27);
-      next.CursorColumn = static_cast<int>(random() % 82);
-      next.CursorVisible = random() % 2 == 0;
+      next.Cursor.Row = static_cast<int>(random() % 27);
+      next.Cursor.Column = static_cast<int>(random() % 82);
+      next.Cursor.Visible = random() % 2 == 0;
       AppendFrameUpdate(&last, next, rows, columns, out);
       ReplayBytes(replay, out);
       out.clear();

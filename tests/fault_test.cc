@@ -27,9 +27,9 @@
 
 #include "bbsdata/line_reader.h"
 #include "platform/terminal_frame.h"
-#include "platform/terminal_replay.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
+#include "tests/terminal_replay.h"
 #include "tests/tree_snapshot.h"
 #include "tools/board_builder.h"
 

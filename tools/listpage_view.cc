@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/screen_display.h"
+#include "console/screen.h"
 #include "platform/file_access.h"
 #include "platform/terminal_display.h"
 #include "tools/menu_preview.h"
@@ -78,7 +78,7 @@ int ShowOnTerminal(const std::vector<Screen>& pages) {
     Screen page = pages[i];
     const bool last = i + 1 == pages.size();
     if (!last) SetCursor(page, 24, 80, 0);
-    ShowTerminalFrame(display, ScreenFrame(page));
+    ShowTerminalFrame(display, page);
     if (!last && !WaitForKey(tty)) break;
   }
   CloseTerminalDisplay(display);

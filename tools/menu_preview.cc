@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 
 #include "platform/terminal_frame.h"
+#include "text/code_page.h"
 
 namespace {
-
-constexpr int kRows = 25;
-constexpr int kColumns = 80;
 
 struct Caller {
   Screen Picture;
@@ -18,15 +15,15 @@ struct Caller {
   int Attribute = 7;
 
   void LineFeed() {
-    if (Row < kRows) {
+    if (Row < ScreenRows) {
       ++Row;
     } else {
-      ScrollUp(Picture, 1, 1, kRows, kColumns, 1, -1);
+      ScrollUp(Picture, 1, 1, ScreenRows, ScreenColumns, 1, -1);
     }
   }
   void Put(const Text& text) {
     for (char c : text) {
-      if (Column > kColumns) {
+      if (Column > ScreenColumns) {
         Column = 1;
         LineFeed();
       }
@@ -58,9 +55,6 @@ bool ReadNumber(const Text& text, size_t& at, int& value) {
   return at > start;
 }
 
-// The PC colour of each ANSI colour number.
-constexpr int kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 void ApplyColours(const Text& parameters, int& attribute) {
   size_t at = 0;
   do {
@@ -68,14 +62,22 @@ void ApplyColours(const Text& parameters, int& attribute) {
     const size_t end = parameters.find(';', at);
     const Text number = parameters.substr(at, end == Text::npos ? Text::npos : end - at);
     for (char c : number) n = n * 10 + (c - '0');
-    if (n == 0) attribute = 7;
-    else if (n == 1) attribute |= 0x08;
-    else if (n == 5) attribute |= 0x80;
-    else if (n >= 30 && n <= 37) attribute = (attribute & 0xF8) | kPcColour[n - 30];
-    else if (n >= 90 && n <= 97) attribute = (attribute & 0xF0) | 0x08 | kPcColour[n - 90];
-    else if (n == 39) attribute = (attribute & 0xF0) | 7;
-    else if (n >= 40 && n <= 47) attribute = (attribute & 0x8F) | (kPcColour[n - 40] << 4);
-    else if (n == 49) attribute &= 0x8F;
+    if (n == 0)
+      attribute = 7;
+    else if (n == 1)
+      attribute |= 0x08;
+    else if (n == 5)
+      attribute |= 0x80;
+    else if (n >= 30 && n <= 37)
+      attribute = (attribute & 0xF8) | PcColour(n - 30);
+    else if (n >= 90 && n <= 97)
+      attribute = (attribute & 0xF0) | 0x08 | PcColour(n - 90);
+    else if (n == 39)
+      attribute = (attribute & 0xF0) | 7;
+    else if (n >= 40 && n <= 47)
+      attribute = (attribute & 0x8F) | (PcColour(n - 40) << 4);
+    else if (n == 49)
+      attribute &= 0x8F;
     at = end == Text::npos ? Text::npos : end + 1;
   } while (at != Text::npos);
 }
@@ -83,16 +85,10 @@ void ApplyColours(const Text& parameters, int& attribute) {
 }  // namespace
 
 Text CaptureToDisplayFile(const std::string& capture) {
-  std::map<std::string, char> bytes;
-  for (int c = 255; c >= 0; --c) {
-    std::string glyph;
-    AppendGlyph(static_cast<unsigned char>(c), glyph);
-    bytes[glyph] = static_cast<char>(c);  // 0x20 wins over 0x00 for a space
-  }
-  bytes[" "] = ' ';
   Text file;
   // The last row's line end would scroll the picture up.
-  const size_t size = !capture.empty() && capture.back() == '\n' ? capture.size() - 1 : capture.size();
+  const size_t size =
+      !capture.empty() && capture.back() == '\n' ? capture.size() - 1 : capture.size();
   size_t i = 0;
   while (i < size) {
     const unsigned char c = static_cast<unsigned char>(capture[i]);
@@ -103,10 +99,8 @@ Text CaptureToDisplayFile(const std::string& capture) {
       file.push_back(static_cast<char>(c));
       ++i;
     } else {
-      const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      const auto found = bytes.find(capture.substr(i, length));
-      file.push_back(found == bytes.end() ? '?' : found->second);
-      i += length;
+      const int character = ReadGlyph(std::string_view(capture).substr(0, size), i);
+      file.push_back(character < 0 ? '?' : static_cast<char>(character));
     }
   }
   return file;
@@ -132,7 +126,8 @@ std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
     }
     if (c == '\x1b' && i + 1 < file.size() && file[i + 1] == '[') {
       size_t end = i + 2;
-      while (end < file.size() && (std::isdigit(static_cast<unsigned char>(file[end])) || file[end] == ';')) {
+      while (end < file.size() &&
+             (std::isdigit(static_cast<unsigned char>(file[end])) || file[end] == ';')) {
         ++end;
       }
       if (end < file.size() && file[end] == 'm') {
@@ -145,8 +140,8 @@ std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
       int column = 1;
       if (ReadNumber(file, at, row) && at < file.size() && file[at] == ';' &&
           ReadNumber(file, ++at, column) && at < file.size() && file[at] == 'H') {
-        caller.Row = std::clamp(row, 1, kRows);
-        caller.Column = std::clamp(column, 1, kColumns);
+        caller.Row = std::clamp(row, 1, ScreenRows);
+        caller.Column = std::clamp(column, 1, ScreenColumns);
         i = at + 1;
         continue;
       }
@@ -168,7 +163,7 @@ std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
         size_t at = i + 5;
         int column = 0;
         if (ReadNumber(file, at, column) && at < file.size() && file[at] == '@') {
-          caller.Column = std::clamp(column, 1, kColumns);
+          caller.Column = std::clamp(column, 1, ScreenColumns);
           i = at + 1;
           continue;
         }
@@ -193,7 +188,7 @@ std::vector<Screen> PreviewPages(const Text& file, const Text& boardName) {
     caller.Put(Text(1, c));
     ++i;
   }
-  SetCursor(caller.Picture, caller.Row, std::min(caller.Column, kColumns), 1);
+  SetCursor(caller.Picture, caller.Row, std::min(caller.Column, ScreenColumns), 1);
   pages.push_back(caller.Picture);
   return pages;
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_picture.h"
 #include "menu/menu_writer.h"
+#include "tests/screen_picture.h"
 #include "tools/page_output.h"
 
 namespace {
@@ -71,7 +71,10 @@ TEST(MenuPreview, PagesShowTheirRowsUnderTheFirstPagesFrame) {
 }
 
 TEST(MenuPreview, UnknownCodesShowAsText) {
-  const std::vector<Screen> pages = PreviewPages("@X1EHello @USER@ @POS:20@x\r\n\x1a" "after", "");
+  const std::vector<Screen> pages = PreviewPages(
+      "@X1EHello @USER@ @POS:20@x\r\n\x1a"
+      "after",
+      "");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(CharactersAt(pages[0], 1, 1, 12), "Hello @USER@");
   EXPECT_EQ(CellAt(pages[0], 1, 1).Attribute, 0x1E);

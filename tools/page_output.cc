@@ -2,19 +2,26 @@
 
 #include <cstdio>
 
+#include "platform/terminal_frame.h"
+#include "text/code_page.h"
+
 namespace {
 
 // The PC's sixteen text colours (VGA palette).
-constexpr const char* kPalette[16] = {
+constexpr const char* Palette[16] = {
     "#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa", "#aa5500", "#aaaaaa",
     "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff", "#ffff55", "#ffffff",
 };
 
 void AppendHtmlGlyph(unsigned char c, std::string& out) {
-  if (c == '<') out += "&lt;";
-  else if (c == '>') out += "&gt;";
-  else if (c == '&') out += "&amp;";
-  else AppendGlyph(c, out);
+  if (c == '<')
+    out += "&lt;";
+  else if (c == '>')
+    out += "&gt;";
+  else if (c == '&')
+    out += "&amp;";
+  else
+    AppendGlyph(c, out);
 }
 
 }  // namespace
@@ -56,8 +63,7 @@ std::string AnsiPage(const Screen& page) {
 }
 
 std::string HtmlPages(const std::vector<Screen>& pages, const std::string& title) {
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
   for (unsigned char c : title) AppendHtmlGlyph(c, out);
   out +=
       "</title>\n<style>\n"
@@ -81,9 +87,10 @@ std::string HtmlPages(const std::vector<Screen>& pages, const std::string& title
         const unsigned char attribute = CellAt(page, row, column).Attribute;
         char span[96];
         std::snprintf(span, sizeof span, "<span style=\"color:%s;background:%s\">",
-                      kPalette[attribute & 0x0F], kPalette[(attribute >> 4) & 0x07]);
+                      Palette[attribute & 0x0F], Palette[(attribute >> 4) & 0x07]);
         out += span;
-        for (; column <= ScreenColumns && CellAt(page, row, column).Attribute == attribute; ++column) {
+        for (; column <= ScreenColumns && CellAt(page, row, column).Attribute == attribute;
+             ++column) {
           AppendHtmlGlyph(CellAt(page, row, column).Character, out);
         }
         out += "</span>";

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/terminal_frame.h"
 
 // The 25 rows of a page as UTF-8 lines, trailing blanks removed.
 std::string PlainPage(const Screen& page);

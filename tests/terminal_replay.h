@@ -3,15 +3,16 @@
 // cursor shown or hidden, UTF-8 glyphs, wrap after the last column). Glyphs
 // are read back into code page 437 bytes and SGR colours into PC attributes,
 // so that a replay can be compared with the frame that was meant.
-#ifndef LISTPAGE_PLATFORM_TERMINAL_REPLAY_H_
-#define LISTPAGE_PLATFORM_TERMINAL_REPLAY_H_
+#ifndef LISTPAGE_TESTS_TERMINAL_REPLAY_H_
+#define LISTPAGE_TESTS_TERMINAL_REPLAY_H_
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/terminal_frame.h"
+#include "records/screen_image.h"
+#include "text/code_page.h"
 
 struct ReplayCell {
   int Character = -1;  // a code page 437 byte; -1 for a glyph that is not one
@@ -35,14 +36,12 @@ struct TerminalReplay {
 
 inline int ReplayAttribute(const TerminalReplay& t) {
   if (t.Foreground < 0 && t.Background < 0 && !t.Blink) return -1;
-  // ANSI colour number back to the PC colour number: the mapping is its own inverse.
-  constexpr int PcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int fg = t.Foreground < 0 ? 7 : (t.Foreground & 8) | PcColour[t.Foreground & 7];
-  const int bg = t.Background < 0 ? 0 : PcColour[t.Background & 7];
+  const int fg = t.Foreground < 0 ? 7 : (t.Foreground & 8) | PcColour(t.Foreground);
+  const int bg = t.Background < 0 ? 0 : PcColour(t.Background);
   return fg | (bg << 4) | (t.Blink ? 0x80 : 0);
 }
 
-inline TerminalReplay StartReplay(int rows = FrameRows, int columns = FrameColumns) {
+inline TerminalReplay StartReplay(int rows = ScreenRows, int columns = ScreenColumns) {
   TerminalReplay t;
   t.Rows = rows;
   t.Columns = columns;
@@ -51,15 +50,6 @@ inline TerminalReplay StartReplay(int rows = FrameRows, int columns = FrameColum
 }
 
 inline void ReplayBytes(TerminalReplay& t, const std::string& bytes) {
-  static const std::map<std::string, int> glyphToByte = [] {
-    std::map<std::string, int> map;
-    for (int b = 0; b < 256; ++b) {
-      std::string glyph;
-      AppendGlyph(static_cast<unsigned char>(b), glyph);
-      map[glyph] = b;  // the space reads back as 0x20, not 0x00
-    }
-    return map;
-  }();
   size_t i = 0;
   while (i < bytes.size()) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -121,29 +111,20 @@ inline void ReplayBytes(TerminalReplay& t, const std::string& bytes) {
       i = end + 1;
       continue;
     }
-    size_t length = 1;
-    if (c >= 0xF0)
-      length = 4;
-    else if (c >= 0xE0)
-      length = 3;
-    else if (c >= 0xC0)
-      length = 2;
     if (c < 0x20 || c == 0x7f) {
       t.Unknown += "control " + std::to_string(c) + " ";
       ++i;
       continue;
     }
-    const std::string glyph = bytes.substr(i, length);
-    i += length;
+    const int character = ReadGlyph(bytes, i);  // the space reads back as 0x20, not 0x00
     if (t.PendingWrap) {
       t.PendingWrap = false;
       t.CursorColumn = 1;
       if (t.CursorRow < t.Rows) ++t.CursorRow;  // scrolling is never meant
     }
-    const auto found = glyphToByte.find(glyph);
     ReplayCell& cell =
         t.Cells[static_cast<size_t>((t.CursorRow - 1) * t.Columns + t.CursorColumn - 1)];
-    cell.Character = found == glyphToByte.end() ? -1 : found->second;
+    cell.Character = character;
     cell.Attribute = ReplayAttribute(t);
     if (t.CursorColumn < t.Columns) {
       ++t.CursorColumn;
@@ -161,12 +142,12 @@ inline ReplayCell ReplayCellAt(const TerminalReplay& t, int row, int column) {
 // True when the replay shows `frame` in its top-left cells (clipped to the
 // terminal), with the frame's cursor (kept inside the terminal) and its
 // visibility. A 0x00 character shows as a space.
-inline bool ReplayShows(const TerminalReplay& t, const TerminalFrame& frame,
+inline bool ReplayShows(const TerminalReplay& t, const ScreenImage& frame,
                         std::string* difference = nullptr) {
-  for (int row = 1; row <= std::min(t.Rows, FrameRows); ++row) {
-    for (int column = 1; column <= std::min(t.Columns, FrameColumns); ++column) {
-      const FrameCell& cell =
-          frame.Cells[static_cast<size_t>((row - 1) * FrameColumns + column - 1)];
+  for (int row = 1; row <= std::min(t.Rows, ScreenRows); ++row) {
+    for (int column = 1; column <= std::min(t.Columns, ScreenColumns); ++column) {
+      const ScreenCell& cell =
+          frame.Cells[static_cast<size_t>((row - 1) * ScreenColumns + column - 1)];
       const ReplayCell shown = ReplayCellAt(t, row, column);
       const int character = cell.Character == 0 ? 0x20 : cell.Character;
       if (shown.Character != character || shown.Attribute != cell.Attribute) {
@@ -180,9 +161,9 @@ inline bool ReplayShows(const TerminalReplay& t, const TerminalFrame& frame,
       }
     }
   }
-  const int row = std::clamp(frame.CursorRow, 1, t.Rows);
-  const int column = std::clamp(frame.CursorColumn, 1, t.Columns);
-  if (t.CursorRow != row || t.CursorColumn != column || t.CursorVisible != frame.CursorVisible) {
+  const int row = std::clamp(frame.Cursor.Row, 1, t.Rows);
+  const int column = std::clamp(frame.Cursor.Column, 1, t.Columns);
+  if (t.CursorRow != row || t.CursorColumn != column || t.CursorVisible != frame.Cursor.Visible) {
     if (difference != nullptr) {
       *difference = "cursor " + std::to_string(t.CursorRow) + "," + std::to_string(t.CursorColumn) +
                     (t.CursorVisible ? " shown" : " hidden");
@@ -192,4 +173,4 @@ inline bool ReplayShows(const TerminalReplay& t, const TerminalFrame& frame,
   return true;
 }
 
-#endif  // LISTPAGE_PLATFORM_TERMINAL_REPLAY_H_
+#endif  // LISTPAGE_TESTS_TERMINAL_REPLAY_H_

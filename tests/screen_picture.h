@@ -4,14 +4,14 @@
 //   -  112 black on light grey    B  113 blue on light grey
 //   C  123 light cyan on grey     Y  126 yellow on grey   W  127 white on grey
 //   ?  any other attribute
-#ifndef LISTPAGE_CONSOLE_SCREEN_PICTURE_H_
-#define LISTPAGE_CONSOLE_SCREEN_PICTURE_H_
+#ifndef LISTPAGE_TESTS_SCREEN_PICTURE_H_
+#define LISTPAGE_TESTS_SCREEN_PICTURE_H_
 
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
-#include "platform/terminal_frame.h"
+#include "text/code_page.h"
 
 // The glyphs of columns first to last of a row.
 inline std::string GlyphsAt(const Screen& screen, int row, int first, int last) {
@@ -85,4 +85,4 @@ inline Text CharactersAt(const Screen& screen, int row, int column, int count) {
   return out;
 }
 
-#endif  // LISTPAGE_CONSOLE_SCREEN_PICTURE_H_
+#endif  // LISTPAGE_TESTS_SCREEN_PICTURE_H_

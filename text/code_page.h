@@ -1,0 +1,27 @@
+// Code page 437 as a PC screen shows it: the Unicode character of every
+// byte, control bytes included, and the way back from a character to its
+// byte. The terminal display, the previewer, the menu templates and the tests
+// all read characters through this one table.
+#ifndef LISTPAGE_TEXT_CODE_PAGE_H_
+#define LISTPAGE_TEXT_CODE_PAGE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The character that `character` shows as, always one UTF-16 unit: 0x00 and
+// 0x20 are a space, 0xFF is U+00A0, and the control bytes are their pictures
+// (0x01 U+263A ... 0x1F U+25BC, 0x7F U+2302).
+char16_t GlyphOf(unsigned char character);
+
+// The UTF-8 of GlyphOf(character).
+void AppendGlyph(unsigned char character, std::string& out);
+
+// Reads the UTF-8 character at `at` and moves `at` past it: the lead byte
+// says how many bytes belong to it, cut at the end of `text`. Gives the byte
+// that shows as that character (a space gives 0x20), or -1 when no byte
+// does. An ASCII control byte gives -1 too: it is not the picture that its
+// byte shows as.
+int ReadGlyph(std::string_view text, size_t& at);
+
+#endif  // LISTPAGE_TEXT_CODE_PAGE_H_

@@ -1,0 +1,70 @@
+#include "text/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+std::string Glyph(unsigned char character) {
+  std::string out;
+  AppendGlyph(character, out);
+  return out;
+}
+
+TEST(CodePage, GlyphsAreCodePage437) {
+  const struct {
+    unsigned char Character;
+    const char* Utf8;
+  } cases[] = {
+      {0x00, " "}, {0x01, "☺"}, {0x02, "☻"}, {0x07, "•"},      {0x0A, "◙"}, {0x0D, "♪"},
+      {0x1A, "→"}, {0x1B, "←"}, {0x1F, "▼"}, {0x20, " "},      {'A', "A"},  {'~', "~"},
+      {0x7F, "⌂"}, {0x80, "Ç"}, {0x9E, "₧"}, {0x9F, "ƒ"},      {0xA9, "⌐"}, {0xB0, "░"},
+      {0xB3, "│"}, {0xBA, "║"}, {0xBF, "┐"}, {0xC0, "└"},      {0xC4, "─"}, {0xD9, "┘"},
+      {0xDA, "┌"}, {0xDB, "█"}, {0xE0, "α"}, {0xE1, "ß"},      {0xE6, "µ"}, {0xF9, "∙"},
+      {0xFA, "·"}, {0xFC, "ⁿ"}, {0xFE, "■"}, {0xFF, "\u00A0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Glyph(c.Character), c.Utf8) << int{c.Character};
+}
+
+TEST(CodePage, EveryByteHasItsOwnGlyph) {
+  // Only NUL and the space look alike; every other byte is one distinct
+  // character, so a slip in the table shows as a duplicate.
+  std::set<std::string> seen;
+  for (int b = 1; b < 256; ++b) {
+    const std::string glyph = Glyph(static_cast<unsigned char>(b));
+    EXPECT_TRUE(seen.insert(glyph).second) << "byte " << b << " repeats " << glyph;
+  }
+}
+
+TEST(CodePage, EveryGlyphReadsBackAsItsByte) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string glyph = Glyph(static_cast<unsigned char>(b)) + "x";
+    size_t at = 0;
+    EXPECT_EQ(ReadGlyph(glyph, at), b == 0 ? 0x20 : b) << "byte " << b;
+    EXPECT_EQ(at, glyph.size() - 1) << "byte " << b;
+  }
+}
+
+TEST(CodePage, WhatNoByteShowsReadsAsNone) {
+  const struct {
+    const char* Text;
+    size_t Read;  // how far the read moves
+  } cases[] = {
+      {"\x1b[", 1},         // a control byte is not its picture
+      {"\x7f", 1},          // nor is DEL
+      {"\x80\x80", 1},      // a stray continuation byte
+      {"\xe2\x94", 2},      // cut short by the end of the text
+      {"\xe2\x41\x80", 3},  // a lead byte without its continuation
+      {"\xe2\x82\xac", 3},  // the euro sign is not in the code page
+      {"\xf0\x9f\x98\x80", 4},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    size_t at = 0;
+    EXPECT_EQ(ReadGlyph(c.Text, at), -1) << c.Text;
+    EXPECT_EQ(at, c.Read) << c.Text;
+  }
+}
+
+}  // namespace
