@@ -9,7 +9,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo install clean sanitize fuzz
+.PHONY: all deps build test demo install clean bench sanitize fuzz
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -33,7 +33,6 @@ install: build
 clean:
 	rm -rf $(BUILD)
 
-.PHONY: bench
 bench: build
 	@sh scripts/bench $(BUILD)
 
