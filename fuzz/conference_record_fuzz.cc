@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile("CNAMES.DAT", file);
 
   // The same file by its DOS names.
-  static const char* const kNames[] = {"CNAMES.DAT", "cnames.dat", "C:CNAMES.DAT", ".\\Cnames.Dat"};
+  static const char* const ConferenceFileNames[] = {"CNAMES.DAT", "cnames.dat", "C:CNAMES.DAT",
+                                                    ".\\Cnames.Dat"};
   ConferenceRecord record;
   record.ConferenceName = "stale";
-  LoadConferenceRecord(kNames[(how >> 1) & 3], number, record);
+  LoadConferenceRecord(ConferenceFileNames[(how >> 1) & 3], number, record);
 
   uint8_t image[ConferenceRecordSize] = {};
   const int16_t recordSize =

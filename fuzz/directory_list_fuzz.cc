@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr size_t kSmallList = 1 << 16;
-constexpr size_t kLargestList = 3200000;  // a little over 32,767 records
+constexpr size_t SmallList = 1 << 16;
+constexpr size_t LargestList = 3200000;  // a little over 32,767 records
 
 }  // namespace
 
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   const uint8_t how = in.Byte();
   const Text upload = in.Bytes(in.Byte() % 30);  // the field holds 29
-  std::string list = ExpandRuns(in.Rest(), kSmallList);
+  std::string list = ExpandRuns(in.Rest(), SmallList);
   // Repeated, a few records make a long list; now and then one of more
   // records than the table can hold. That one costs a thousand small ones,
   // so one input in a thousand at most gets it (always the first one run).
@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((how & 1) && !list.empty()) {
     const bool largest = (how & 0x1C) == 0x1C && sinceLargest >= 1000;
     if (largest) sinceLargest = 0;
-    const size_t wanted = largest ? kLargestList : list.size() * (1 + ((how >> 2) & 7) * 5);
+    const size_t wanted = largest ? LargestList : list.size() * (1 + ((how >> 2) & 7) * 5);
     const size_t copies =
-        (std::min(wanted, largest ? kLargestList : kSmallList * 4) + list.size() - 1) / list.size();
+        (std::min(wanted, largest ? LargestList : SmallList * 4) + list.size() - 1) / list.size();
     std::string repeated;
     repeated.reserve(copies * list.size());
     for (size_t i = 0; i < copies; ++i) repeated += list;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kLargestListing = 40000;  // almost five chunks
+constexpr size_t LargestListing = 40000;  // almost five chunks
 
 struct Call {
   std::string Line;
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<Text> paths;
   for (int r = 1; r <= rows; ++r) {
     std::string& listing = listings[static_cast<size_t>(r - 1)];
-    listing = ExpandRuns(listing, kLargestListing);
+    listing = ExpandRuns(listing, LargestListing);
     paths.push_back("L" + std::to_string(r));
     WriteFuzzFile(paths.back(), listing);
   }

@@ -65,11 +65,11 @@ bool DayNumberByTheRules(const Text& text, int16_t& dayNumber) {
     dayNumber = -32768;
     return true;
   }
-  static const int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  static const int DaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int leapYears = 0;
   for (int y = 1980; y < year; ++y) leapYears += y % 4 == 0;
   for (int y = year; y < 1980; ++y) leapYears -= y % 4 == 0;
-  const int days = 365 * (year - 1980) + leapYears + kDaysBefore[month - 1] + day +
+  const int days = 365 * (year - 1980) + leapYears + DaysBefore[month - 1] + day +
                    (year % 4 == 0 && month >= 3 ? 1 : 0);
   dayNumber = static_cast<int16_t>(days);
   return true;

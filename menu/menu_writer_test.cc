@@ -102,8 +102,8 @@ Text ExpectedRowLine(const DirectoryRow& row) {
          row.FilesText + V + T.CellJoin + row.BytesText + T.RowEnd;
 }
 
-const Text kTotalFiles = "      123";
-const Text kTotalBytes = "      123,456,7";
+const Text TotalFilesField = "      123";
+const Text TotalBytesField = "      123,456,7";
 
 // The file as a list of lines, following the page rules step by step.
 std::vector<Text> ExpectedLines(const DirectoryTable& table) {
@@ -120,7 +120,8 @@ std::vector<Text> ExpectedLines(const DirectoryTable& table) {
     if (r == std::min(n, 10)) {
       lines.push_back(T.ColumnBoxBottom);
       lines.push_back(T.TotalsBoxTop);
-      lines.push_back(T.TotalsStart + kTotalFiles + T.TotalsMiddle + kTotalBytes + T.TotalsEnd);
+      lines.push_back(T.TotalsStart + TotalFilesField + T.TotalsMiddle + TotalBytesField +
+                      T.TotalsEnd);
       lines.push_back(T.TotalsBoxBottom);
       lines.push_back(T.OuterBoxBottom);
       if (r == n) {
@@ -161,7 +162,7 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.RowCount);
     const DirectoryTable table = MakeTable(c.RowCount);
-    const Text menu = MakeMenuText(table, kTotalFiles, kTotalBytes);
+    const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
     Text expected;
     for (const Text& line : ExpectedLines(table)) expected += line + "\r\n";
     EXPECT_EQ(menu, expected);
@@ -181,7 +182,7 @@ TEST(MenuWriter, OnePageEndsBelowTheTotalsBox) {
   for (const auto& [rows, end] :
        std::vector<std::pair<int, Text>>{{1, "\x1b[14;1H\x1a\r\n"}, {9, "\x1b[22;1H\x1a\r\n"},
                                          {10, "\x1b[23;1H\x1a\r\n"}}) {
-    const Text menu = MakeMenuText(MakeTable(rows), kTotalFiles, kTotalBytes);
+    const Text menu = MakeMenuText(MakeTable(rows), TotalFilesField, TotalBytesField);
     EXPECT_EQ(menu.substr(menu.size() - end.size()), end) << rows;
   }
 }
@@ -194,7 +195,7 @@ TEST(MenuWriter, ExampleRowLine) {
   row.Description = "Utilities" + N(27, Dot);
   row.FilesText = "[       12]";
   row.BytesText = "[        345,678]";
-  const Text menu = MakeMenuText(table, kTotalFiles, kTotalBytes);
+  const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
   const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V + T.CellJoin +
                     "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd + "\r\n";
   EXPECT_EQ(line.size(), 140u);

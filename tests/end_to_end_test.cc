@@ -13,11 +13,11 @@
 
 namespace {
 
-const std::string kListpage = LISTPAGE_BINARY;
+const std::string ListpageBinary = LISTPAGE_BINARY;
 
 // Records name DOS paths in upper case; the files on disk are in lower or
 // mixed case, as after copying a board from a DOS machine.
-const char kBoard[] = R"(board-title   The Test Board BBS
+const char BoardDescription[] = R"(board-title   The Test Board BBS
 conference-file pcb/main/cnames.dat
 conference 0
   name Main Board
@@ -53,10 +53,10 @@ struct EndToEnd : ::testing::Test {
   TempFolder board;
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+    ASSERT_TRUE(BuildBoard(BoardDescription, board.Path(), error)) << error;
   }
   ProgramResult Run(const std::vector<std::string>& arguments, long fileSizeLimit = 0) {
-    return RunProgram(kListpage, arguments, board.Path(), fileSizeLimit);
+    return RunProgram(ListpageBinary, arguments, board.Path(), fileSizeLimit);
   }
   std::string File(const std::string& path) { return ReadWholeFile(board.Path() + "/" + path); }
 };
@@ -104,7 +104,7 @@ TEST_F(EndToEnd, WholeRunOnDosPathsInAnotherCase) {
 TEST_F(EndToEnd, ClosedStandardFilesReceiveNothing) {
   // Closed, standard output's number would go to the first file opened.
   const ProgramResult result =
-      RunProgram(kListpage, {"0", "pcb/main/cnames.dat"}, board.Path(), 0, true);
+      RunProgram(ListpageBinary, {"0", "pcb/main/cnames.dat"}, board.Path(), 0, true);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(File("pcb/gen/dirmenu"),
             MakeMenuText(ExpectedMainTable(), "        4", "         17,487"));

@@ -35,8 +35,8 @@
 
 namespace {
 
-const std::string kListpage = LISTPAGE_BINARY;
-const char kOldMenu[] = "the old menu\r\n";
+const std::string ListpageBinary = LISTPAGE_BINARY;
+const char OldMenu[] = "the old menu\r\n";
 
 // A board whose conference 0 has the directory list pcb/gen/dir.lst, the
 // upload listing pcb/dir/up and the old menu pcb/gen/dirmenu; `records`
@@ -95,15 +95,15 @@ TEST(MenuWriteFaults, FileSizeLimitKeepsTheOldMenu) {
   for (const long limit : {1L, 669L, 4096L, 8398L}) {
     SCOPED_TRACE("limit " + std::to_string(limit));
     const ProgramResult result =
-        RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), limit);
+        RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), limit);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
-    EXPECT_EQ(board.Menu(), kOldMenu);
+    EXPECT_EQ(board.Menu(), OldMenu);
     EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
   }
   // With room for every byte the new menu takes the old one's place.
   const ProgramResult result =
-      RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), 8399);
+      RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), 8399);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(board.Menu().size(), 8399u);
   EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
@@ -120,7 +120,8 @@ TEST(MenuWriteFaults, FullDeviceAsMenuIsIgnored) {
                  board.Folder.Path(), error))
       << error;
   const TreeSnapshot before = SnapshotTree(board.Folder.Path());
-  const ProgramResult result = RunProgram(kListpage, {"0", "pcb/full.dat"}, board.Folder.Path());
+  const ProgramResult result =
+      RunProgram(ListpageBinary, {"0", "pcb/full.dat"}, board.Folder.Path());
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Errors, "");
   // The upload listing was read, the old menu not touched: nothing changed.
@@ -151,10 +152,10 @@ ProgramResult RunAs(uid_t uid, const std::vector<std::string>& arguments, const 
       _exit(125);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv = {const_cast<char*>(kListpage.c_str())};
+    std::vector<char*> argv = {const_cast<char*>(ListpageBinary.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(kListpage.c_str(), argv.data());
+    execv(ListpageBinary.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -197,7 +198,7 @@ TEST(MenuWriteFaults, MenuFolderWithoutWritePermission) {
     const TreeSnapshot before = SnapshotTree(board.Folder.Path());
     const ProgramResult result = RunAs(uid, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
     if (result.ExitStatus == 125 || result.ExitStatus == 127) {
-      GTEST_SKIP() << "user " << uid << " cannot run " << kListpage;
+      GTEST_SKIP() << "user " << uid << " cannot run " << ListpageBinary;
     }
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
@@ -208,7 +209,7 @@ TEST(MenuWriteFaults, MenuFolderWithoutWritePermission) {
     } else {
       EXPECT_TRUE(changes.empty());
       if (c.MenuExists) {
-        EXPECT_EQ(board.Menu(), kOldMenu);
+        EXPECT_EQ(board.Menu(), OldMenu);
       }
     }
   }
@@ -220,10 +221,11 @@ TEST(MenuWriteFaults, ClosedStandardStreamsChangeNothingElse) {
   // With standard output closed the first file the run opens gets its
   // number; the line ends must not end up in any file, the menu least of all.
   Board board(TwentyTwoRecords());
-  ASSERT_EQ(RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path()).ExitStatus, 0);
+  ASSERT_EQ(
+      RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path()).ExitStatus, 0);
   const std::string menu = board.Menu();
   ASSERT_EQ(menu.size(), 8399u);
-  WriteFile(board.Path("pcb/gen/dirmenu"), kOldMenu);
+  WriteFile(board.Path("pcb/gen/dirmenu"), OldMenu);
   const TreeSnapshot before = SnapshotTree(board.Folder.Path());
   for (const std::vector<int>& closed : std::vector<std::vector<int>>{{1}, {0, 1}, {0, 1, 2}}) {
     SCOPED_TRACE("closed: " + std::to_string(closed.size()) + " of 0, 1, 2");
@@ -233,7 +235,7 @@ TEST(MenuWriteFaults, ClosedStandardStreamsChangeNothingElse) {
     EXPECT_EQ(board.Menu(), menu);
     const auto changes = TreeChanges(before, SnapshotTree(board.Folder.Path()));
     EXPECT_EQ(changes, (std::map<std::string, std::string>{{"/pcb/gen/dirmenu", "changed"}}));
-    WriteFile(board.Path("pcb/gen/dirmenu"), kOldMenu);
+    WriteFile(board.Path("pcb/gen/dirmenu"), OldMenu);
   }
 }
 
@@ -270,10 +272,10 @@ bool StartInTerminal(TerminalRun& run, const std::string& folder,
     dup2(terminal, 0);
     dup2(terminal, 1);
     dup2(errFd, 2);
-    std::vector<char*> argv = {const_cast<char*>(kListpage.c_str())};
+    std::vector<char*> argv = {const_cast<char*>(ListpageBinary.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(kListpage.c_str(), argv.data());
+    execv(ListpageBinary.c_str(), argv.data());
     _exit(127);
   }
   return run.Pid > 0;
@@ -362,7 +364,7 @@ TEST(InterruptedRun, DuringTheScan) {
     WaitForEnd(run);
     ExpectEndedBy(run, signalNumber);
     ExpectTerminalUsable(run);
-    EXPECT_EQ(board.Menu(), kOldMenu);
+    EXPECT_EQ(board.Menu(), OldMenu);
     EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
   }
 }
@@ -438,13 +440,13 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
           // A run to the end writes the same menu: the interrupted one was whole.
           const std::string interrupted = board.Menu();
           const ProgramResult again =
-              RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
+              RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
           EXPECT_EQ(again.ExitStatus, 0);
           const std::string whole = board.Menu();
           caught = static_cast<size_t>(sizeWhenStopped) < whole.size();
           if (caught) {
             // Stopped before it held the signals back, the run leaves the old menu.
-            EXPECT_TRUE(interrupted == whole || interrupted == kOldMenu)
+            EXPECT_TRUE(interrupted == whole || interrupted == OldMenu)
                 << "a menu of " << interrupted.size() << " bytes, not " << whole.size();
             EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == interrupted);
           }
@@ -456,7 +458,7 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
         ExpectEndedBy(run, signalNumber);
         ExpectTerminalUsable(run);
         if (!way.InPlace) {
-          EXPECT_EQ(board.Menu(), kOldMenu);
+          EXPECT_EQ(board.Menu(), OldMenu);
         }
         EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
       }

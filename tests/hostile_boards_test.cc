@@ -31,7 +31,7 @@
 
 namespace {
 
-const std::string kListpage = LISTPAGE_BINARY;
+const std::string ListpageBinary = LISTPAGE_BINARY;
 
 struct Random {
   std::mt19937 Engine;
@@ -504,7 +504,7 @@ std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   SCOPED_TRACE("board " + std::to_string(number) + ": " + Shown(board.Description));
   const BoardTable table = LoadBoardTable(board);
   const TreeSnapshot before = SnapshotTree(board.Folder);
-  const ProgramResult result = RunProgram(kListpage, board.Arguments, board.Folder);
+  const ProgramResult result = RunProgram(ListpageBinary, board.Arguments, board.Folder);
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.Errors, "");
@@ -562,7 +562,8 @@ listing pcb/dir/other
                          folder.Path(), error))
       << error;
   const TreeSnapshot before = SnapshotTree(folder.Path());
-  const ProgramResult result = RunProgram(kListpage, {"0", "C:\\PCB\\CNAMES.DAT"}, folder.Path());
+  const ProgramResult result =
+      RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, folder.Path());
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(TreeChanges(before, SnapshotTree(folder.Path())),
             (std::map<std::string, std::string>{{"/pcb/dir/NEW", "added"},

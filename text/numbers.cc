@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int16_t kNotADate = -32768;
+constexpr int16_t NotADate = -32768;
 // GroupingMask: eighteen digit positions and the "," that switches grouping on.
-constexpr size_t kGroupingWidth = 19;
+constexpr size_t GroupingWidth = 19;
 
 // The decimal digits of an exact value, rounded half-up to at most 15
 // significant digits with trailing zeros dropped, and the power of ten of
@@ -139,7 +139,7 @@ Text GroupNumberText(const Text& number) {
   if (digits.empty()) digits.assign(1, '0');
   Text grouped = GroupDigits(digits);
   if (negative) grouped.insert(grouped.begin(), '-');
-  if (grouped.size() > kGroupingWidth) grouped = "%" + grouped.substr(grouped.size() - 18);
+  if (grouped.size() > GroupingWidth) grouped = "%" + grouped.substr(grouped.size() - 18);
   return grouped;
 }
 
@@ -199,11 +199,11 @@ namespace {
 // 31 December 1979, every year divisible by 4 a leap year, as a 16-bit value
 // (a year far beyond 2065 wraps).
 int16_t DaysSince1979(int year, int month, int day) {
-  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  static constexpr int DaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   auto leapYearsBelow = [](int y) { return (y + 3) / 4; };  // multiples of 4 in [0, y), y >= 0
   int days = 365 * (year - 1980);
   days += leapYearsBelow(year) - leapYearsBelow(1980);  // negative for years before 1980
-  days += kDaysBefore[month - 1] + day;
+  days += DaysBefore[month - 1] + day;
   if (year % 4 == 0 && month >= 3) ++days;
   return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
 }
@@ -220,23 +220,23 @@ int16_t DateDayNumber(std::string_view text) {
       IsDigit(text[7])) {
     const int month = (text[0] - '0') * 10 + (text[1] - '0');
     const int day = (text[3] - '0') * 10 + (text[4] - '0');
-    if (month < 1 || month > 12 || day < 1 || day > 31) return kNotADate;
+    if (month < 1 || month > 12 || day < 1 || day > 31) return NotADate;
     return DaysSince1979(1900 + (text[6] - '0') * 10 + (text[7] - '0'), month, day);
   }
-  if (text.empty()) return kNotADate;
+  if (text.empty()) return NotADate;
   size_t next = 0;
   uint8_t month = 0;
   uint8_t day = 0;
   uint8_t v = 0;
-  if (!ReadDatePair(text, next, month) || month < 1 || month > 12) return kNotADate;
-  if (!ReadDatePair(text, next, day) || day < 1 || day > 31) return kNotADate;
-  if (!ReadDatePair(text, next, v)) return kNotADate;
+  if (!ReadDatePair(text, next, month) || month < 1 || month > 12) return NotADate;
+  if (!ReadDatePair(text, next, day) || day < 1 || day > 31) return NotADate;
+  if (!ReadDatePair(text, next, v)) return NotADate;
   int year = 1900 + v;
   if (next < text.size()) {
     uint8_t w = 0;
-    if (!ReadDatePair(text, next, w)) return kNotADate;
+    if (!ReadDatePair(text, next, w)) return NotADate;
     year = 100 * v + w;
-    if (year < 1900 || year > 2065) return kNotADate;
+    if (year < 1900 || year > 2065) return NotADate;
   }
   return DaysSince1979(year, month, day);
 }

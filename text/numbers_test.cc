@@ -158,7 +158,7 @@ TEST(ParseIntegerTest, ReadsSignDigitsAndSkipsSpaces) {
   for (const auto& c : cases) EXPECT_EQ(ParseInteger(c.text), c.expected) << Shown(c.text);
 }
 
-constexpr int16_t kNotADate = -32768;
+constexpr int16_t NotADate = -32768;
 
 TEST(DateDayNumberTest, Examples) {
   const struct {
@@ -195,22 +195,22 @@ TEST(DateDayNumberTest, Examples) {
       // Month and day limits.
       {"01-31-95", 5510},
       {"12-01-95", 5814},
-      {"00-10-95", kNotADate},
-      {"13-01-95", kNotADate},
-      {"01-00-95", kNotADate},
-      {"01-32-95", kNotADate},
+      {"00-10-95", NotADate},
+      {"13-01-95", NotADate},
+      {"01-00-95", NotADate},
+      {"01-32-95", NotADate},
       // "1-5-95" reads the month as 15.
-      {"1-5-95", kNotADate},
+      {"1-5-95", NotADate},
       // Four-digit year range.
-      {"12-31-2066", kNotADate},
-      {"01-01-2066", kNotADate},
-      {"01-01-1899", kNotADate},
-      {"12-31-1899", kNotADate},
-      {"", kNotADate},
+      {"12-31-2066", NotADate},
+      {"01-01-2066", NotADate},
+      {"01-01-1899", NotADate},
+      {"12-31-1899", NotADate},
+      {"", NotADate},
       // One byte after a two-digit year starts a four-digit year that cannot be completed.
-      {"12-31-99 ", kNotADate},
-      {"01-15-950", kNotADate},
-      {"01-15-95X", kNotADate},
+      {"12-31-99 ", NotADate},
+      {"01-15-950", NotADate},
+      {"01-15-95X", NotADate},
       // A separator may stand before any position, the first included, and a "." after it.
       {"/12/31/99", 7305},
       {"-12-31-99", 7305},
@@ -220,8 +220,8 @@ TEST(DateDayNumberTest, Examples) {
       // and a pair is 10 x first + second, modulo 256. ":" is 10 and "J" is 26.
       {"0:-01-95", 5753},
       {"J0-01-95", 5570},
-      {"ab-01-95", kNotADate},
-      {"12--31-99", kNotADate},
+      {"ab-01-95", NotADate},
+      {"12--31-99", NotADate},
       {"12-31-:0", 7671},
       // The sum is a 16-bit value: year 2155 ("I5" reads as 255) wraps around.
       {"12-31-I5", -1252},
@@ -234,21 +234,21 @@ TEST(DateDayNumberTest, Examples) {
 TEST(DateDayNumberTest, TextCutShortIsNotADate) {
   const Text full = "12-31-95";
   for (size_t n = 0; n < full.size(); ++n) {
-    EXPECT_EQ(DateDayNumber(full.substr(0, n)), kNotADate) << Shown(full.substr(0, n));
+    EXPECT_EQ(DateDayNumber(full.substr(0, n)), NotADate) << Shown(full.substr(0, n));
   }
   const Text runTogether = "123195";
   for (size_t n = 0; n < runTogether.size(); ++n) {
-    EXPECT_EQ(DateDayNumber(runTogether.substr(0, n)), kNotADate) << n;
+    EXPECT_EQ(DateDayNumber(runTogether.substr(0, n)), NotADate) << n;
   }
   // Cut inside the four-digit year: at eight bytes the text is a two-digit-year date.
   const Text fourDigit = "12-31-1995";
-  EXPECT_EQ(DateDayNumber(fourDigit.substr(0, 9)), kNotADate);
+  EXPECT_EQ(DateDayNumber(fourDigit.substr(0, 9)), NotADate);
   EXPECT_EQ(DateDayNumber(fourDigit.substr(0, 8)), DateDayNumber("12-31-1919"));
   EXPECT_EQ(DateDayNumber(fourDigit), 5844);
   // A separator or "." in last place needs one more byte.
   for (const Text& text : {"12-31-95-"s, "12-31-95."s, "12-31-95/"s, "12-31-95-."s, "12-31-9-"s,
                            "12-31-9."s, "12-3-"s, "12-31-95/1"s, "12-31-19-9"s}) {
-    EXPECT_EQ(DateDayNumber(text), kNotADate) << Shown(text);
+    EXPECT_EQ(DateDayNumber(text), NotADate) << Shown(text);
   }
 }
 
@@ -299,7 +299,7 @@ TEST(DateDayNumberTest, FourDigitYearsRunFrom1900To2065) {
   for (int y = 1800; y <= 2200; ++y) {
     std::snprintf(text, sizeof text, "06-15-%04d", y);
     const bool inRange = y >= 1900 && y <= 2065;
-    EXPECT_EQ(DateDayNumber(text) != kNotADate, inRange) << text;
+    EXPECT_EQ(DateDayNumber(text) != NotADate, inRange) << text;
   }
 }
 

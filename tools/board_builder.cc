@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr int kConferenceRecordSize = 548;
-constexpr int kDirectoryRecordSize = 96;
+constexpr int ConferenceRecordSize = 548;
+constexpr int DirectoryRecordSize = 96;
 
 void PutField(Text& image, size_t offset, size_t width, const Text& value) {
   image.replace(offset, width, SetFieldLeft(value, static_cast<int>(width)));
 }
 
 Text ConferenceImage(const ConferenceEntry& entry) {
-  Text image(kConferenceRecordSize, '\0');
+  Text image(ConferenceRecordSize, '\0');
   PutField(image, 0, 14, entry.Name);
   PutField(image, 156, 29, entry.UploadListing);
   PutField(image, 453, 29, entry.MenuFile);
@@ -62,7 +62,7 @@ Text MakeConferenceFile(int recordSize, const std::vector<ConferenceEntry>& conf
   for (const ConferenceEntry& c : conferences) last = std::max(last, c.Number);
   // Records are placed at 2 + N x size; a size of 0 or less puts them all at 2.
   const size_t size = recordSize > 0 ? static_cast<size_t>(recordSize) : 0;
-  Text file(2 + static_cast<size_t>(last + 1) * size + kConferenceRecordSize, '\0');
+  Text file(2 + static_cast<size_t>(last + 1) * size + ConferenceRecordSize, '\0');
   file[0] = static_cast<char>(recordSize & 0xFF);
   file[1] = static_cast<char>((recordSize >> 8) & 0xFF);
   for (const ConferenceEntry& c : conferences) {
@@ -70,18 +70,18 @@ Text MakeConferenceFile(int recordSize, const std::vector<ConferenceEntry>& conf
     const size_t offset = 2 + static_cast<size_t>(c.Number) * size;
     // With records shorter than 548 bytes the next record overlays the tail.
     const size_t kept =
-        size == 0 ? kConferenceRecordSize : std::min<size_t>(size, kConferenceRecordSize);
+        size == 0 ? ConferenceRecordSize : std::min<size_t>(size, ConferenceRecordSize);
     file.replace(offset, kept, image, 0, kept);
   }
   file.resize(2 + static_cast<size_t>(last + 1) * size);
-  if (last >= 0 && size == 0) file.resize(2 + kConferenceRecordSize);
+  if (last >= 0 && size == 0) file.resize(2 + ConferenceRecordSize);
   return file;
 }
 
 Text MakeDirectoryList(const std::vector<DirectoryEntry>& directories) {
   Text file;
   for (const DirectoryEntry& d : directories) {
-    Text record(kDirectoryRecordSize, '\0');
+    Text record(DirectoryRecordSize, '\0');
     PutField(record, 0, 30, d.ListingPath);
     PutField(record, 60, 35, d.Description);
     file += record;
@@ -98,7 +98,7 @@ Text MakeListingEntry(const Text& name, const Text& size, const Text& date,
 bool BuildBoard(const std::string& description, const std::string& folder, std::string& error) {
   std::vector<FileToWrite> files;
   std::string conferencePath;
-  int recordSize = kConferenceRecordSize;
+  int recordSize = ConferenceRecordSize;
   std::vector<ConferenceEntry> conferences;
   std::vector<DirectoryEntry> directories;
   enum class Block {

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char Usage[] =
     "usage: listpage-view [options] DISPLAY-FILE\n"
     "Shows a PCBoard display file page by page as a caller sees it.\n"
     "\n"
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     auto value = [&](const char* option) -> std::string {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "listpage-view: %s needs a value\n%s", option, kUsage);
+        std::fprintf(stderr, "listpage-view: %s needs a value\n%s", option, Usage);
         std::exit(2);
       }
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(Usage, stdout);
       return 0;
     } else if (arg == "--page") {
       onlyPage = std::atoi(value("--page").c_str());
@@ -124,17 +124,17 @@ int main(int argc, char** argv) {
       boardName = value("--board-name");
       boardNameGiven = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      std::fprintf(stderr, "listpage-view: unknown option %s\n%s", arg.c_str(), kUsage);
+      std::fprintf(stderr, "listpage-view: unknown option %s\n%s", arg.c_str(), Usage);
       return 2;
     } else if (file.empty()) {
       file = arg;
     } else {
-      std::fprintf(stderr, "listpage-view: one display file at a time\n%s", kUsage);
+      std::fprintf(stderr, "listpage-view: one display file at a time\n%s", Usage);
       return 2;
     }
   }
   if (file.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage, stderr);
     return 2;
   }
   bool ok = false;

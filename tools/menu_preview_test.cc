@@ -25,7 +25,7 @@ DirectoryTable MakeTable(int rowCount) {
 
 // Screen rows that every page shares with the first: the title, the frame
 // and headings (1-7) and the totals box (18-22).
-const int kSharedRows[] = {1, 2, 3, 4, 5, 6, 7, 18, 19, 20, 21, 22};
+const int SharedRows[] = {1, 2, 3, 4, 5, 6, 7, 18, 19, 20, 21, 22};
 
 TEST(MenuPreview, PagesShowTheirRowsUnderTheFirstPagesFrame) {
   for (int rowCount : {3, 11, 23}) {
@@ -55,7 +55,7 @@ TEST(MenuPreview, PagesShowTheirRowsUnderTheFirstPagesFrame) {
         }
       }
       if (p > 0) {
-        for (int row : kSharedRows) {
+        for (int row : SharedRows) {
           EXPECT_EQ(CharacterRow(page, row), CharacterRow(pages[0], row)) << row;
           EXPECT_EQ(AttributeRow(page, row), AttributeRow(pages[0], row)) << row;
         }
