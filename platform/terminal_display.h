@@ -16,6 +16,8 @@
 
 #include "records/screen_image.h"
 
+// What every form keeps of its terminal; Bytes is room for one frame's
+// output, kept from frame to frame so that painting does not allocate.
 struct TerminalDisplay {
   int Fd = -1;           // the terminal's descriptor
   bool Started = false;  // the terminal has been cleared and painted
@@ -23,7 +25,7 @@ struct TerminalDisplay {
   int Rows = 0;          // the terminal's size when the last frame was sent
   int Columns = 0;
   ScreenImage Shown;  // what the terminal shows once Started
-  std::string Bytes;  // the bytes of the frame being sent
+  std::string Bytes;
 };
 
 // Opens the process's controlling terminal (/dev/tty) for writing and
