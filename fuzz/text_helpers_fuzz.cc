@@ -1,11 +1,12 @@
 // The text, number and date helpers on random texts, positions and values:
 // no read outside a text, fields always of their width, and the results
 // that the rules give where they are simple to write out: trimming, parts,
-// searching, parsing, and the day number of plain MM-DD-YY and MM-DD-YYYY
-// dates.
+// searching, parsing, the day number of plain MM-DD-YY and MM-DD-YYYY
+// dates, and code page 437 glyphs read back from any bytes.
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
+#include "text/code_page.h"
 #include "text/numbers.h"
 #include "text/text.h"
 
@@ -137,5 +138,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)DateDayNumber(other);
   if (GroupedNumber(n).size() > 19) abort();
   if (GroupedNumber(x).size() > 19) abort();
+
+  // Every read moves on by one to four bytes and stays in the text; a byte
+  // it finds shows as exactly the bytes it read.
+  for (size_t at = 0; at < other.size();) {
+    const size_t start = at;
+    const int character = ReadGlyph(other, at);
+    if (at <= start || at > other.size() || at - start > 4) abort();
+    if (character >= 0) {
+      std::string glyph;
+      AppendGlyph(static_cast<unsigned char>(character), glyph);
+      if (character == 0 || other.compare(start, at - start, glyph) != 0) abort();
+    }
+  }
   return 0;
 }

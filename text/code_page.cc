@@ -103,7 +103,9 @@ int ReadGlyph(std::string_view text, size_t& at) {
     if ((next & 0xC0u) != 0x80u) return -1;
     code = (code << 6) | (next & 0x3Fu);
   }
-  if (code < 0x20 || code == 0x7F || code > 0xFFFF) return -1;
+  // An overlong form (0xC0 0xBA for ':') is not UTF-8 and shows nothing.
+  constexpr unsigned Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < Smallest[length] || code < 0x20 || code == 0x7F || code > 0xFFFF) return -1;
   const std::array<GlyphByte, 255>& table = GlyphBytes();
   const auto found =
       std::lower_bound(table.begin(), table.end(), GlyphByte{static_cast<char16_t>(code), 0});

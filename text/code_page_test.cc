@@ -51,12 +51,15 @@ TEST(CodePage, WhatNoByteShowsReadsAsNone) {
     const char* Text;
     size_t Read;  // how far the read moves
   } cases[] = {
-      {"\x1b[", 1},         // a control byte is not its picture
-      {"\x7f", 1},          // nor is DEL
-      {"\x80\x80", 1},      // a stray continuation byte
-      {"\xe2\x94", 2},      // cut short by the end of the text
-      {"\xe2\x41\x80", 3},  // a lead byte without its continuation
-      {"\xe2\x82\xac", 3},  // the euro sign is not in the code page
+      {"\x1b[", 1},             // a control byte is not its picture
+      {"\x7f", 1},              // nor is DEL
+      {"\x80\x80", 1},          // a stray continuation byte
+      {"\xe2\x94", 2},          // cut short by the end of the text
+      {"\xe2\x41\x80", 3},      // a lead byte without its continuation
+      {"\xe2\x82\xac", 3},      // the euro sign is not in the code page
+      {"\xc0\xba", 2},          // an overlong ':'
+      {"\xe0\x81\x81", 3},      // an overlong 'A'
+      {"\xf0\x82\x94\x82", 4},  // an overlong box character
       {"\xf0\x9f\x98\x80", 4},
       {"", 0},
   };
