@@ -89,8 +89,9 @@ void SetCursor(Screen& screen, int row, int column, int visible);
 // The cursor's row, 1 to 25.
 int CursorRow(const Screen& screen);
 
-// Ends a console line where the screen's line ends go (Screen::LineEndMovesCursor);
-// the display sends the ones that leave the program (screen_display.cc).
+// Ends a console line where the screen's line ends go (see
+// Screen::LineEndMovesCursor); the display sends the ones that leave the
+// program (screen_display.cc).
 void ConsoleNewLine(Screen& screen);
 
 // What a line end that lands on the screen does: the cursor goes to column 1

@@ -23,7 +23,6 @@ struct ScreenCursor {
   int Row = 1;
   int Column = 1;
   bool Visible = true;
-  bool operator==(const ScreenCursor&) const = default;
 };
 
 // Blank: spaces in attribute 7, the cursor visible at row 1, column 1.
