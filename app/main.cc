@@ -1,17 +1,21 @@
 // listpage: writes a conference's multi-page directory menu display file.
 //
 //   listpage CONFERENCE CONFERENCE-FILE
+//   listpage --version
 //
-// run in the folder that holds LISTPAGE.CNF. It prints nothing and its exit
-// status is always 0.
+// run in the folder that holds LISTPAGE.CNF. A run prints nothing and its
+// exit status is always 0; --version alone prints the version.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "app/run.h"
 #include "bbsdata/command_line.h"
 #include "console/screen_display.h"
+#include "listpage_version.h"
 #include "platform/interrupt.h"
 
 namespace {
@@ -23,6 +27,12 @@ RunState state;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An option alone is the only command line that prints; any other is a
+  // run, and a run stays silent.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("listpage %s\n", ListpageVersion);
+    return 0;
+  }
   // A closed standard descriptor would be handed to the next file opened,
   // and the scan screen's line ends would land in it: fill each gap with
   // /dev/null first.

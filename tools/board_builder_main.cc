@@ -1,15 +1,23 @@
 // listpage-board: writes a board from its text description.
 //
 //   listpage-board DESCRIPTION FOLDER
+//   listpage-board --version
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "listpage_version.h"
 #include "tools/board_builder.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("listpage-board %s\n", ListpageVersion);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: listpage-board DESCRIPTION FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: listpage-board DESCRIPTION FOLDER\n       listpage-board --version\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/screen.h"
+#include "listpage_version.h"
 #include "platform/file_access.h"
 #include "platform/terminal_display.h"
 #include "tools/menu_preview.h"
@@ -32,6 +33,7 @@ const char Usage[] =
     "  --capture          the file is a terminal capture (tmux capture-pane -e -p):\n"
     "                     UTF-8 glyphs, ANSI colours, LF line ends\n"
     "  --help             this text\n"
+    "  --version          the version\n"
     "\n"
     "On a terminal it waits for a key between pages (q quits); otherwise it\n"
     "prints the pages one after another.\n";
@@ -107,6 +109,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(Usage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("listpage-view %s\n", ListpageVersion);
       return 0;
     } else if (arg == "--page") {
       onlyPage = std::atoi(value("--page").c_str());
