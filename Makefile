@@ -5,7 +5,12 @@
 #   make sanitize build and run every test under AddressSanitizer + UBSan
 #   make fuzz     run every fuzz target for FUZZ_SECONDS seconds (clang)
 #   make bench    the benchmarks: listpage beside dd, wc and mawk
+#   make package  the Debian package listpage_VERSION_amd64.deb, from a clean
+#                 build folder of its own (PACKAGE_BUILD), linked dynamically
+#   make package-test  the package installed into a scratch root against the
+#                 build tree, and lintian on it
 BUILD ?= build
+PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -48,3 +53,22 @@ fuzz:
 	  -DLISTPAGE_FUZZ=ON -DLISTPAGE_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS)
 	@sh scripts/fuzz $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# Debian's policy asks for dynamic linking; the static listpage of `make build`
+# is for copying one file onto a board machine. The package gets the
+# hardening that Debian's own builds use.
+PACKAGE_HARDENING = -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection
+.PHONY: package package-test
+package: deps
+	@sh scripts/install-deps dpkg-dev file
+	@rm -rf $(PACKAGE_BUILD)
+	@cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DLISTPAGE_STATIC=OFF \
+	  -DLISTPAGE_BENCH=OFF -DCMAKE_CXX_FLAGS="$(PACKAGE_HARDENING)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB >/dev/null
+	@ls $(PACKAGE_BUILD)/listpage_*.deb
+
+package-test: build package
+	@sh scripts/install-deps lintian
+	@sh scripts/package-test $(BUILD) $(PACKAGE_BUILD)

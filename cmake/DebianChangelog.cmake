@@ -1,0 +1,42 @@
+# Writes CHANGELOG.md as a Debian changelog, compressed, for the package's
+# documentation folder: a native package has one changelog, and Debian's
+# tools read it in their own format.
+#   cmake -DSOURCE=CHANGELOG.md -DTARGET=changelog.gz -DMAINTAINER="name <mail>" -P ...
+# CHANGELOG.md: "## VERSION - YYYY-MM-DD" starts an entry, "- " an item,
+# indented lines continue it; anything before the first entry is left out.
+file(STRINGS "${SOURCE}" lines)
+set(out "")
+set(open FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9][^ ]*) - ([0-9]+-[0-9]+-[0-9]+)$")
+    set(version "${CMAKE_MATCH_1}")
+    execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2} 00:00:00"
+      OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "${SOURCE}: cannot read the date of ${version}")
+    endif()
+    if(open)
+      string(APPEND out "\n -- ${trailer}\n\n")
+    endif()
+    string(APPEND out "listpage (${version}) unstable; urgency=medium\n\n")
+    set(trailer "${MAINTAINER}  ${date}")
+    set(open TRUE)
+  elseif(NOT open OR line STREQUAL "")
+  elseif(line MATCHES "^- (.*)")
+    string(APPEND out "  * ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^ +(.*)")
+    string(APPEND out "    ${CMAKE_MATCH_1}\n")
+  else()
+    message(FATAL_ERROR "${SOURCE}: not an item or its continuation: ${line}")
+  endif()
+endforeach()
+if(NOT open)
+  message(FATAL_ERROR "${SOURCE}: no entry \"## VERSION - YYYY-MM-DD\"")
+endif()
+string(APPEND out "\n -- ${trailer}\n")
+get_filename_component(folder "${TARGET}" DIRECTORY)
+file(WRITE "${folder}/changelog" "${out}")
+execute_process(COMMAND gzip -9 -n -f "${folder}/changelog" RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "gzip ${folder}/changelog failed")
+endif()

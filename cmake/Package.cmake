@@ -1,0 +1,78 @@
+# Installation and the Debian package (make install, make package).
+#
+# Every program of the package stands in PackagedPrograms, one line each; its
+# man page is docs/man/NAME.1, installed compressed and stamped with the
+# version.
+set(PackagedPrograms
+  listpage
+  listpage-view
+  listpage-board
+  # listpage-check
+)
+
+set(CPACK_PACKAGE_NAME listpage)
+set(CPACK_PACKAGE_VENDOR "The listpage developers")
+set(CPACK_PACKAGE_CONTACT "listpage maintainers <maintainers@users.noreply.c-seed-626d4f38.example>")
+
+set(ManPageFolder ${CMAKE_BINARY_DIR}/man)
+set(ManPages)
+foreach(program ${PackagedPrograms})
+  install(TARGETS ${program} RUNTIME DESTINATION bin)
+  if(NOT WIN32)
+    set(source ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
+    set(target ${ManPageFolder}/${program}.1.gz)
+    add_custom_command(OUTPUT ${target}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${target}
+        -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+      DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+      COMMENT "Man page ${program}(1)" VERBATIM)
+    list(APPEND ManPages ${target})
+  endif()
+endforeach()
+
+if(NOT WIN32)
+  add_custom_target(man_pages ALL DEPENDS ${ManPages})
+  install(FILES ${ManPages} DESTINATION share/man/man1)
+
+  # The documentation folder: the README, the sample board's description (the
+  # board description format by example), the copyright and the changelog.
+  set(DocFolder share/doc/listpage)
+  set(Changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  add_custom_command(OUTPUT ${Changelog}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/CHANGELOG.md -DTARGET=${Changelog}
+      -DMAINTAINER=${CPACK_PACKAGE_CONTACT} -P ${CMAKE_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    COMMENT "Debian changelog" VERBATIM)
+  add_custom_target(changelog ALL DEPENDS ${Changelog})
+  install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/sample-board.txt
+    ${CMAKE_SOURCE_DIR}/packaging/copyright ${Changelog} DESTINATION ${DocFolder})
+endif()
+
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "directory menu builder for PCBoard BBS conferences")
+set(CPACK_PACKAGE_DESCRIPTION
+  "listpage is run by the sysop of a PCBoard bulletin-board system, once for a
+conference. It reads the conference's record from the board's binary
+conference file, scans every file listing of the conference's directory list
+and its upload listing, counts the files and their bytes, and writes the
+conference's multi-page directory menu as a PCBoard display file, while an
+80x25 colour scan screen shows its progress. It reads the DOS paths that the
+board's files name, whatever the letter case of the files on disk.
+.
+The package also holds listpage-view, which shows a display file page by page
+as a caller sees it, and listpage-board, which writes a board from a text
+description (for tests and trials).")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME listpage-${PROJECT_VERSION}-win64)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+include(CPack)
