@@ -14,7 +14,7 @@ PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo install clean bench sanitize fuzz
+.PHONY: all deps build test demo install clean bench sanitize fuzz package package-test
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -38,7 +38,7 @@ install: build
 clean:
 	rm -rf $(BUILD)
 
-bench: build
+bench: build package
 	@sh scripts/bench $(BUILD)
 
 sanitize: deps
@@ -58,7 +58,6 @@ fuzz:
 # is for copying one file onto a board machine. The package gets the
 # hardening that Debian's own builds use.
 PACKAGE_HARDENING = -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection -fcf-protection
-.PHONY: package package-test
 package: deps
 	@sh scripts/install-deps dpkg-dev file
 	@rm -rf $(PACKAGE_BUILD)
