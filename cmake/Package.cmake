@@ -1,14 +1,19 @@
 # Installation and the Debian package (make install, make package).
 #
 # Every program of the package stands in PackagedPrograms, one line each; its
-# man page is docs/man/NAME.1, installed compressed and stamped with the
-# version.
+# man page is docs/man/NAME.1 (its .TH line names "listpage" as the source),
+# installed compressed and stamped with the version. A program added here
+# needs no install rule of its own.
 set(PackagedPrograms
   listpage
   listpage-view
   listpage-board
   # listpage-check
 )
+# The Windows archive holds the programs a sysop runs on the board machine.
+if(WIN32)
+  list(REMOVE_ITEM PackagedPrograms listpage-board)
+endif()
 
 set(CPACK_PACKAGE_NAME listpage)
 set(CPACK_PACKAGE_VENDOR "The listpage developers")
