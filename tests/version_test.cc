@@ -14,7 +14,7 @@ struct ProgramCase {
   const char* Binary;
 };
 
-const ProgramCase kPrograms[] = {
+const ProgramCase Programs[] = {
     {"listpage", LISTPAGE_BINARY},
     {"listpage-view", LISTPAGE_VIEW_BINARY},
     {"listpage-board", LISTPAGE_BOARD_BINARY},
@@ -22,7 +22,7 @@ const ProgramCase kPrograms[] = {
 
 TEST(Version, EveryProgramPrintsItsNameAndTheVersion) {
   TempFolder folder;
-  for (const ProgramCase& program : kPrograms) {
+  for (const ProgramCase& program : Programs) {
     SCOPED_TRACE(program.Name);
     const ProgramResult result = RunProgram(program.Binary, {"--version"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
