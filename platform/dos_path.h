@@ -2,20 +2,42 @@
 //
 // A board keeps DOS paths in its files ("C:\PCB\DIR\DIR1"), while the board
 // itself lives in a folder of the host, often in another letter case. Every
-// path that listpage tests, opens or creates goes through ResolveHostPath.
+// path that listpage tests, opens or creates goes through ResolveDosPath.
 #ifndef LISTPAGE_PLATFORM_DOS_PATH_H_
 #define LISTPAGE_PLATFORM_DOS_PATH_H_
 
 #include "text/text.h"
+
+// How a path found its way to the host.
+enum class PathRoute {
+  Relative,      // no drive, no leading separator: from the current folder
+  HostAbsolute,  // no drive, a leading "/": from the host's root
+  AncestorRule,  // DOS-rooted on a drive without a mapping (rule 3 below)
+  DriveMapping,  // DOS-rooted on a drive that LISTPAGE_DRIVE_<letter> maps
+};
+
+struct ResolvedPath {
+  Text HostPath;  // "" when the path resolves to nothing
+  PathRoute Route = PathRoute::Relative;
+  Text DriveFolder;           // DriveMapping: the folder the variable names
+  bool DriveMissing = false;  // DriveMapping: that folder does not exist
+  bool Found = false;         // every component of HostPath exists
+};
 
 // The host path that a DOS (or host) path names:
 //
 // 1. A leading drive ("C:") is dropped. A path is DOS-rooted when it had a
 //    drive, or when it then begins with a backslash.
 // 2. Every backslash becomes "/".
-// 3. A DOS-rooted path is looked up under its drive root: the nearest of the
-//    current folder and its ancestors that holds an entry whose name matches
-//    the path's first component ignoring letter case; "/" where none does.
+// 3. A DOS-rooted path is looked up under its drive root. When the
+//    environment variable LISTPAGE_DRIVE_<letter> (letter in either case,
+//    the upper-case one first) is set and not empty, the drive root is the
+//    folder it names; when that is no folder, the path resolves to "" (so
+//    nothing is read or made for it). Otherwise the drive root is the
+//    nearest of the current folder and its ancestors that holds an entry
+//    whose name matches the path's first component ignoring letter case;
+//    "/" where none does. "." and ".." are worked out as DOS does: ".." in
+//    the root stays in the root.
 // 4. Any other path is taken as the host gives it: relative to the current
 //    folder, or absolute.
 // 5. A component that does not exist as spelled is matched against its
@@ -25,12 +47,20 @@
 //
 // A NUL byte ends the path, as it does for DOS. "" stays "".
 //
-// A run resolves thousands of paths in the same few folders, and changes no
-// folder but by the files it creates: the last folder resolved, and the
-// names it held, are remembered until the current folder changes or
-// ForgetFolderLookups is called. Whoever changes folders between lookups
-// (a test making its tree) calls it.
+// A run resolves thousands of paths in the same folders, and changes no
+// folder but by the files it creates: each folder's names are read once,
+// the first time a name in it does not exist as spelled, and kept for the
+// rest of the run. Whoever creates a file tells NoteCreatedFile; whoever
+// changes folders otherwise between lookups (a test making its tree) calls
+// ForgetFolderLookups. Resolving itself never adds a name.
+ResolvedPath ResolveDosPath(const Text& dosPath);
+
+// ResolveDosPath(dosPath).HostPath.
 Text ResolveHostPath(const Text& dosPath);
+
+// Records that the run created `hostPath` (as ResolveDosPath gave it), so
+// that later lookups of the name in another letter case find it.
+void NoteCreatedFile(const Text& hostPath);
 
 void ForgetFolderLookups();
 

@@ -52,6 +52,7 @@ int OpenOrCreateFileForReading(const Text& name) {
   // O_EXCL: a dangling link is not followed to create a file elsewhere, and
   // a file that appeared meanwhile is simply opened.
   const int fd = OpenRegularFile(path, O_CREAT | O_EXCL);
+  if (fd >= 0) NoteCreatedFile(path);
   if (fd >= 0 || errno != EEXIST) return fd;
   return OpenRegularFile(path, 0);
 }
