@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -113,6 +114,90 @@ TEST_F(DosPathTest, DriveRootIsTheHostRootWhereNoFolderHoldsTheName) {
   EXPECT_EQ(ResolveHostPath("C:\\" + name + "\\File"), "/" + name + "/File");
   EXPECT_EQ(ResolveHostPath("C:"), "/");
   EXPECT_EQ(ResolveHostPath("C:\\"), "/");
+}
+
+TEST_F(DosPathTest, ALookupNeverMakesANamePresent) {
+  Folder("PCB");
+  File("PCB/Other");
+  for (int i = 0; i < 2; ++i) {
+    const ResolvedPath missing = ResolveDosPath("C:\\PCB\\NEW.LST");
+    EXPECT_EQ(missing.HostPath, board + "/PCB/NEW.LST");
+    EXPECT_FALSE(missing.Found);
+  }
+  EXPECT_TRUE(ResolveDosPath("C:\\PCB\\OTHER").Found);
+}
+
+TEST_F(DosPathTest, AFileTheRunCreatesIsFoundInAnyCaseOnceNoted) {
+  Folder("pcb");
+  File("pcb/dir1");
+  // The folder's names are read here, before the new file exists.
+  EXPECT_EQ(ResolveHostPath("PCB\\DIR1"), "pcb/dir1");
+  std::ofstream(board + "/pcb/New.Lst") << "";
+  NoteCreatedFile("pcb/New.Lst");
+  EXPECT_EQ(ResolveHostPath("PCB\\NEW.LST"), "pcb/New.Lst");
+  // A bare name in the current folder takes the same way.
+  Enter("pcb");
+  EXPECT_EQ(ResolveHostPath("DIR1"), "dir1");
+  std::ofstream(board + "/pcb/Made") << "";
+  EXPECT_EQ(ResolveHostPath("made"), "made");
+  NoteCreatedFile("Made");
+  EXPECT_EQ(ResolveHostPath("made"), "Made");
+}
+
+// Sets an environment variable for the length of a test.
+struct EnvironmentVariable {
+  std::string Name;
+  EnvironmentVariable(const std::string& name, const std::string& value) : Name(name) {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  ~EnvironmentVariable() { unsetenv(Name.c_str()); }
+};
+
+TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
+  Folder("PCB");
+  File("PCB/DIR1");
+  Folder("cdrom");
+  Folder("cdrom/Files");
+  File("cdrom/Files/list1");
+  Folder("Files");  // in the board's folder too, where unmapped drives find it
+  Folder("work");
+  Enter("work");
+  const std::string cdrom = board + "/cdrom";
+  const EnvironmentVariable d("LISTPAGE_DRIVE_D", cdrom);
+  const EnvironmentVariable e("LISTPAGE_DRIVE_e", cdrom + "/");
+  const EnvironmentVariable f("LISTPAGE_DRIVE_F", board + "/no-such-folder");
+  const EnvironmentVariable g("LISTPAGE_DRIVE_G", "");
+  const struct {
+    const char* DosPath;
+    std::string HostPath;
+    PathRoute Route;
+    bool Found;
+  } cases[] = {
+      {"D:\\FILES\\LIST1", cdrom + "/Files/list1", PathRoute::DriveMapping, true},
+      {"d:\\files\\..\\..\\FILES\\.\\List1", cdrom + "/Files/list1", PathRoute::DriveMapping, true},
+      {"D:FILES\\NEW", cdrom + "/Files/NEW", PathRoute::DriveMapping, false},
+      {"D:\\", cdrom + "/", PathRoute::DriveMapping, true},
+      {"D:", cdrom + "/", PathRoute::DriveMapping, true},
+      {"E:\\Files\\LIST1", cdrom + "/Files/list1", PathRoute::DriveMapping, true},
+      {"e:\\FILES", cdrom + "/Files", PathRoute::DriveMapping, true},
+      // A mapping to a missing folder names nothing at all.
+      {"F:\\FILES\\LIST1", "", PathRoute::DriveMapping, false},
+      {"F:", "", PathRoute::DriveMapping, false},
+      // An empty mapping is no mapping; neither is a path without a letter.
+      {"G:\\PCB\\DIR1", board + "/PCB/DIR1", PathRoute::AncestorRule, true},
+      {"C:\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
+      {"\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
+      {"..\\cdrom\\FILES\\LIST1", "../cdrom/Files/list1", PathRoute::Relative, true},
+      {"/NoSuchRoot/x", "/NoSuchRoot/x", PathRoute::HostAbsolute, false},
+  };
+  for (const auto& c : cases) {
+    const ResolvedPath resolved = ResolveDosPath(c.DosPath);
+    EXPECT_EQ(resolved.HostPath, c.HostPath) << c.DosPath;
+    EXPECT_EQ(resolved.Route, c.Route) << c.DosPath;
+    EXPECT_EQ(resolved.Found, c.Found) << c.DosPath;
+    EXPECT_EQ(resolved.DriveMissing, c.DosPath[0] == 'F') << c.DosPath;
+  }
+  EXPECT_EQ(ResolveDosPath("D:\\X").DriveFolder, cdrom);
 }
 
 }  // namespace
