@@ -3,6 +3,13 @@
 //   listpage-bench-board huge-listing FOLDER [MIB]   one directory, one listing of MIB MiB (1024)
 //   listpage-bench-board many-listings FOLDER [N]    N directories (2000) of 500 KiB listings
 //   listpage-bench-board most-directories FOLDER     32,766 directories of tiny listings
+//   listpage-bench-board one-folder-CASE FOLDER      32,766 tiny listings in one folder
+//   listpage-bench-board own-folders-CASE FOLDER     4,000 tiny listings, each in its own folder
+//
+// CASE is matching-case (the files on disk spelled as the records name them,
+// in upper case) or case-variant (on disk in lower case, as after copying a
+// board from DOS), so that the cost of matching names ignoring letter case
+// shows beside the same board without it.
 //
 // Every board has LISTPAGE.CNF and a conference file pcb/cnames.dat whose
 // conference 0 names the directory list; listing lines are realistic, about
@@ -59,46 +66,76 @@ void WriteListing(const std::string& path, long long bytes) {
   std::fclose(out);
 }
 
-void WriteBoard(const std::string& folder, int directories, long long listingBytes) {
+// How a board's listings are named and placed.
+struct BoardShape {
+  int Directories = 0;
+  long long ListingBytes = 0;
+  bool NamedListings = false;  // "DIR00001" rather than "00001", so that case can differ
+  bool OwnFolders = false;     // each listing as LISTING in a folder of its own
+  bool MatchingCase = false;   // the files on disk in upper case, as the records name them
+};
+
+// The host path (relative to the board's folder) of a DOS path below C:\.
+std::string HostPathOf(const std::string& dosPath, bool matchingCase) {
+  std::string path = dosPath.substr(3);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+    if (!matchingCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
+}
+
+void WriteBoard(const std::string& folder, const BoardShape& shape) {
   WriteText(folder + "/LISTPAGE.CNF", "Benchmark Board\r\n");
   ConferenceEntry conference;
   conference.Name = "Benchmark";
   conference.UploadListing = "C:\\PCB\\UP.LST";
   conference.MenuFile = "C:\\PCB\\DIRMENU";
   conference.DirectoryList = "C:\\PCB\\DIR.LST";
-  WriteText(folder + "/pcb/cnames.dat", MakeConferenceFile(548, {conference}));
+  const bool upper = shape.MatchingCase;
+  WriteText(folder + "/" + HostPathOf("C:\\PCB\\CNAMES.DAT", upper),
+            MakeConferenceFile(548, {conference}));
   std::vector<DirectoryEntry> list;
-  for (int i = 1; i <= directories; ++i) {
+  for (int i = 1; i <= shape.Directories; ++i) {
     char path[32];
-    std::snprintf(path, sizeof path, "C:\\PCB\\L\\%05d", i);
+    const char* form = shape.OwnFolders      ? "C:\\PCB\\L\\D%05d\\LISTING"
+                       : shape.NamedListings ? "C:\\PCB\\L\\DIR%05d"
+                                             : "C:\\PCB\\L\\%05d";
+    std::snprintf(path, sizeof path, form, i);
     list.push_back({path, "Directory " + std::to_string(i)});
-    char host[32];
-    std::snprintf(host, sizeof host, "/pcb/l/%05d", i);
-    WriteListing(folder + host, listingBytes);
+    WriteListing(folder + "/" + HostPathOf(path, upper), shape.ListingBytes);
   }
-  WriteText(folder + "/pcb/dir.lst", MakeDirectoryList(list));
-  WriteListing(folder + "/pcb/up.lst", 1000);
+  WriteText(folder + "/" + HostPathOf("C:\\PCB\\DIR.LST", upper), MakeDirectoryList(list));
+  WriteListing(folder + "/" + HostPathOf("C:\\PCB\\UP.LST", upper), 1000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listpage-bench-board huge-listing|many-listings|most-directories FOLDER [SIZE]\n");
+    std::fprintf(stderr,
+                 "usage: listpage-bench-board huge-listing|many-listings|most-directories|\n"
+                 "  one-folder-CASE|own-folders-CASE FOLDER [SIZE]\n");
     return 2;
   }
   const std::string kind = argv[1];
   const std::string folder = argv[2];
   const long long size = argc > 3 ? std::atoll(argv[3]) : 0;
+  BoardShape shape;
   if (kind == "huge-listing") {
-    WriteBoard(folder, 1, (size > 0 ? size : 1024) << 20);
+    shape = {1, (size > 0 ? size : 1024) << 20};
   } else if (kind == "many-listings") {
-    WriteBoard(folder, size > 0 ? static_cast<int>(size) : 2000, 500 << 10);
+    shape = {size > 0 ? static_cast<int>(size) : 2000, 500 << 10};
   } else if (kind == "most-directories") {
-    WriteBoard(folder, 32766, 300);
+    shape = {32766, 300};
+  } else if (kind == "one-folder-matching-case" || kind == "one-folder-case-variant") {
+    shape = {32766, 300, true, false, kind.ends_with("matching-case")};
+  } else if (kind == "own-folders-matching-case" || kind == "own-folders-case-variant") {
+    shape = {4000, 300, true, true, kind.ends_with("matching-case")};
   } else {
     std::fprintf(stderr, "listpage-bench-board: unknown board %s\n", kind.c_str());
     return 2;
   }
+  WriteBoard(folder, shape);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/dos_path.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,14 +29,42 @@ bool IsFolder(const std::string& path) {
 // The names of the entries of `folder` ("" for the current folder, else
 // ending in "/"), "." and ".." left out. False when it cannot be read.
 bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
+  const int fd =
+      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  bool read = true;
+#ifdef __linux__
+  // getdents64 straight away: opendir adds calls of its own, and a board of
+  // one listing per folder has thousands of folders to read.
+  alignas(8) char buffer[32768];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      read = got == 0;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const dirent64* d = reinterpret_cast<const dirent64*>(buffer + at);
+      const std::string_view name(d->d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += d->d_reclen;
+    }
+  }
+  close(fd);
+#else
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return false;
+  }
   while (const dirent* d = readdir(dir)) {
     const std::string_view name(d->d_name);
     if (name != "." && name != "..") names.emplace_back(name);
   }
   closedir(dir);
-  return true;
+#endif
+  return read;
 }
 
 std::string CurrentFolder() {
@@ -67,10 +96,18 @@ std::string FoldedName(std::string_view name) {
 
 // --- The run's folder index ---
 
-// The entries of one folder by upper-cased name, each the first in
-// bytewise order of the entries that differ from it only in case.
+// The first in bytewise order of the entries that differ only in case;
+// `Several` when there are others.
+struct FolderEntry {
+  std::string First;
+  bool Several = false;
+};
+
+// The entries of one folder by upper-cased name. A folder that could not be
+// read (search permission only, say) has its names found only as spelled.
 struct FolderEntries {
-  std::unordered_map<std::string, std::string> ByFoldedName;
+  bool Read = false;
+  std::unordered_map<std::string, FolderEntry> ByFoldedName;
 };
 
 // `Folders` is keyed by the folder as an absolute host path ending in "/"
@@ -85,6 +122,7 @@ struct FolderIndex {
   std::string MemoDriveRoot;  // DriveMapping: the mapped folder
   std::string MemoFolder;     // the folder part as given, "/" separated
   std::string MemoHostFolder;
+  bool MemoCaseDiffers = false;  // a component of it was found in another case
 };
 
 FolderIndex& TheFolderIndex() {
@@ -100,51 +138,85 @@ std::string IndexKey(const std::string& current, const std::string& folder) {
   return current + "/" + folder;
 }
 
-const FolderEntries& EntriesOf(const std::string& current, const std::string& folder) {
-  FolderIndex& index = TheFolderIndex();
-  auto [place, added] = index.Folders.try_emplace(IndexKey(current, folder));
-  if (added) {
-    std::vector<std::string> names;
-    // An unreadable folder stays empty: its names are found only as spelled.
-    ReadFolderNames(folder, names);
-    for (std::string& name : names) {
-      auto [entry, fresh] = place->second.ByFoldedName.try_emplace(FoldedName(name), name);
-      // std::string orders its bytes as unsigned values.
-      if (!fresh && name < entry->second) entry->second = std::move(name);
-    }
+void AddEntry(FolderEntries& entries, std::string name) {
+  auto [place, fresh] = entries.ByFoldedName.try_emplace(FoldedName(name));
+  FolderEntry& entry = place->second;
+  if (fresh) {
+    entry.First = std::move(name);
+    return;
   }
-  return place->second;
+  if (name == entry.First) return;
+  entry.Several = true;
+  // std::string orders its bytes as unsigned values.
+  if (name < entry.First) entry.First = std::move(name);
+}
+
+// The folder's entries when the run has read them already, else null.
+FolderEntries* KnownEntriesOf(const std::string& current, const std::string& folder) {
+  FolderIndex& index = TheFolderIndex();
+  const auto place = index.Folders.find(IndexKey(current, folder));
+  return place == index.Folders.end() ? nullptr : &place->second;
+}
+
+FolderEntries& ReadEntriesOf(const std::string& current, const std::string& folder) {
+  FolderEntries& entries = TheFolderIndex().Folders[IndexKey(current, folder)];
+  std::vector<std::string> names;
+  entries.Read = ReadFolderNames(folder, names);
+  for (std::string& name : names) AddEntry(entries, std::move(name));
+  return entries;
 }
 
 // The entry of `folder` ("" for the current folder, else ending in "/") that
 // `name` stands for: `name` itself when it exists as spelled, else the first
 // entry in bytewise order that matches it ignoring letter case. False when
-// there is none.
+// there is none. A folder not read yet is read only when `name` does not
+// exist as spelled, so that a board in matching case reads no folder at all;
+// one reached through a name in another case (`readAtOnce`) is read without
+// asking first, since the names below it are most likely in that case too.
 bool FindEntry(const std::string& current, const std::string& folder, std::string_view name,
-               std::string& entry) {
-  if (EntryExists(folder + std::string(name))) {
-    entry = name;
-    return true;
+               std::string& entry, bool readAtOnce = false) {
+  FolderEntries* entries = KnownEntriesOf(current, folder);
+  // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
+  const bool dots = name == "." || name == "..";
+  if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(current, folder);
+  if (entries == nullptr || !entries->Read || dots) {
+    if (EntryExists(folder + std::string(name))) {
+      entry = name;
+      return true;
+    }
+    if (dots) return false;
+    if (entries == nullptr) entries = &ReadEntriesOf(current, folder);
   }
-  const FolderEntries& entries = EntriesOf(current, folder);
-  const auto found = entries.ByFoldedName.find(FoldedName(name));
-  if (found == entries.ByFoldedName.end()) return false;
-  entry = found->second;
+  const auto found = entries->ByFoldedName.find(FoldedName(name));
+  if (found == entries->ByFoldedName.end()) return false;
+  const FolderEntry& match = found->second;
+  // Among several spellings the one written wins; it may not be the first.
+  if (match.Several && match.First != name && EntryExists(folder + std::string(name))) {
+    entry = name;
+  } else {
+    entry = match.First;
+  }
   return true;
 }
 
 // `base` ("" or ending in "/") followed by the components of `rest`, each as
 // the folder before it spells it. Separators are kept as they stand.
-// `complete` tells whether every component was found.
+// `complete` tells whether every component was found, `caseDiffers` whether
+// one was found in another letter case.
 std::string ResolveComponents(const std::string& current, std::string base, std::string_view rest,
-                              bool& complete) {
-  std::string path = base + std::string(rest);
+                              bool& complete, bool& caseDiffers) {
   complete = true;
-  // The usual case: the path exists as written, and so does every folder on
-  // its way.
-  if (EntryExists(path)) return path;
+  caseDiffers = false;
+  // The usual case on a board in matching case: the path exists as written,
+  // and so does every folder on its way. Once the first folder has been read
+  // the names come from the index instead, with no call to the host.
+  const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
+  if (KnownEntriesOf(current, first) == nullptr) {
+    std::string path = base + std::string(rest);
+    if (EntryExists(path)) return path;
+  }
 
-  path = std::move(base);
+  std::string path = std::move(base);
   bool folderExists = true;
   std::string entry;
   size_t i = 0;
@@ -157,7 +229,8 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
     size_t end = rest.find('/', i);
     if (end == std::string_view::npos) end = rest.size();
     const std::string_view name = rest.substr(i, end - i);
-    if (folderExists && FindEntry(current, path, name, entry)) {
+    if (folderExists && FindEntry(current, path, name, entry, caseDiffers)) {
+      caseDiffers = caseDiffers || entry != name;
       path += entry;
     } else {
       // Nothing below a missing name can exist: the rest keeps its spelling.
@@ -282,7 +355,8 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
   if (result.Route == PathRoute::AncestorRule && folder.empty()) {
     // A single name from the root: the root is where that name is found.
     driveRoot = AncestorDriveRoot(current, name);
-    result.HostPath = ResolveComponents(current, driveRoot, name, complete);
+    bool caseDiffers = false;
+    result.HostPath = ResolveComponents(current, driveRoot, name, complete, caseDiffers);
     result.Found = complete;
     return result;
   }
@@ -292,13 +366,17 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
         index.MemoDriveRoot == driveRoot && index.MemoCurrentFolder == current)) {
     index.MemoValid = false;
     std::string hostFolder;
+    bool caseDiffers = false;
     if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
-      hostFolder = ResolveComponents(current, AncestorDriveRoot(current, first), folder, complete);
+      hostFolder = ResolveComponents(current, AncestorDriveRoot(current, first), folder, complete,
+                                     caseDiffers);
     } else {
-      hostFolder = ResolveComponents(current, driveRoot, folder, complete);
+      hostFolder = ResolveComponents(current, driveRoot, folder, complete, caseDiffers);
     }
-    if (!complete || !(hostFolder.empty() || IsFolder(hostFolder))) {
+    // A folder that turns out to be a file holds no names; nothing is lost
+    // by keeping it.
+    if (!complete) {
       result.HostPath = hostFolder + std::string(name);
       return result;
     }
@@ -307,13 +385,14 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
     index.MemoDriveRoot = driveRoot;
     index.MemoFolder = folder;
     index.MemoHostFolder = std::move(hostFolder);
+    index.MemoCaseDiffers = caseDiffers;
     index.MemoValid = true;
   }
   std::string entry;
   if (name.empty()) {
     result.HostPath = index.MemoHostFolder;
     result.Found = true;
-  } else if (FindEntry(current, index.MemoHostFolder, name, entry)) {
+  } else if (FindEntry(current, index.MemoHostFolder, name, entry, index.MemoCaseDiffers)) {
     result.HostPath = index.MemoHostFolder + entry;
     result.Found = true;
   } else {
@@ -331,12 +410,9 @@ void NoteCreatedFile(const Text& hostPath) {
   const std::string folder = slash == Text::npos ? "" : hostPath.substr(0, slash + 1);
   const std::string name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
   if (name.empty()) return;
-  FolderIndex& index = TheFolderIndex();
   // A folder not read yet will show the file when it is.
-  const auto place = index.Folders.find(IndexKey(CurrentFolder(), folder));
-  if (place == index.Folders.end()) return;
-  auto [entry, fresh] = place->second.ByFoldedName.try_emplace(FoldedName(name), name);
-  if (!fresh && name < entry->second) entry->second = name;
+  FolderEntries* entries = KnownEntriesOf(CurrentFolder(), folder);
+  if (entries != nullptr) AddEntry(*entries, name);
 }
 
 void ForgetFolderLookups() {
