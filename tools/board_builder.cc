@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,7 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
   bool ctrlZ = false;
   bool lfEnds = false;
   bool openEnd = false;
+  std::map<char, std::string> driveFolders;  // by upper-case letter
 
   auto finishBlock = [&] {
     if (block == Block::DirectoryList) current->Content = MakeDirectoryList(directories);
@@ -192,6 +194,16 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
     SplitWord(line, word, rest);
     std::string path, options;
     SplitWord(rest, path, options);
+    if (path.size() >= 2 && path[1] == ':' &&
+        (word == "directory-list" || word == "listing" || word == "file")) {
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+      const auto drive = driveFolders.find(letter);
+      if (drive == driveFolders.end()) {
+        error = where + "no drive line for " + path.substr(0, 2);
+        return false;
+      }
+      path = drive->second + "/" + path.substr(2);
+    }
     if (word == "board-title") {
       files.push_back({"LISTPAGE.CNF", rest + "\r\n", false});
       block = Block::None;
@@ -202,6 +214,14 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
       conferences.push_back(ConferenceEntry());
       conferences.back().Number = std::atoi(rest.c_str());
       block = Block::Conference;
+    } else if (word == "drive") {
+      if (path.size() != 1 || !std::isalpha(static_cast<unsigned char>(path[0])) ||
+          options.empty()) {
+        error = where + "a drive line is: drive LETTER FOLDER";
+        return false;
+      }
+      driveFolders[static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))] = options;
+      block = Block::None;
     } else if (word == "directory-list" || word == "listing" || word == "file") {
       files.push_back({path, "", options.find("read-only") != std::string::npos});
       current = &files.back();

@@ -25,6 +25,10 @@
 //     | any text                               a line as it stands
 //     |                                        a blank line
 //   file NAME [read-only]             any other text file, "|" lines only
+//   drive D cdrom                     the folder (relative to the board's
+//                                     folder) that holds drive D's root: a
+//                                     file path "D:files/cd1" is written to
+//                                     cdrom/files/cd1 (for LISTPAGE_DRIVE_D)
 #ifndef LISTPAGE_TOOLS_BOARD_BUILDER_H_
 #define LISTPAGE_TOOLS_BOARD_BUILDER_H_
 

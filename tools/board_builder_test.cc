@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 
@@ -77,6 +79,27 @@ TEST(BoardBuilder, BuildsTheDescribedFiles) {
 
   EXPECT_FALSE(BuildBoard("bogus line\n", folder.Path(), error));
   EXPECT_NE(error.find("line 1"), std::string::npos);
+}
+
+TEST(BoardBuilder, PlacesFilesOfOtherDrivesInTheirFolders) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(
+      BuildBoard("drive d cdrom\n"
+                 "listing D:Files/cd1\n"
+                 "  + A.ZIP 10 01-01-80 x\n"
+                 "file d:readme\n",
+                 folder.Path(), error))
+      << error;
+  EXPECT_EQ(ReadWholeFile(folder.Path() + "/cdrom/Files/cd1"),
+            MakeListingEntry("A.ZIP", "10", "01-01-80", "x") + "\r\n");
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/cdrom/readme"));
+
+  const char* wrong[] = {"listing E:cd1\n", "drive D\n", "drive DD cdrom\n"};
+  for (const char* description : wrong) {
+    EXPECT_FALSE(BuildBoard(description, folder.Path(), error)) << description;
+    EXPECT_NE(error.find("line 1"), std::string::npos) << description;
+  }
 }
 
 }  // namespace
