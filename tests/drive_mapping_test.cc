@@ -1,0 +1,119 @@
+// Runs the real listpage program on a board whose records name two drives:
+// the board's own (C:) and a second one (D:) kept in another host folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+#include <string>
+
+#include "menu/menu_writer.h"
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string kListpage = LISTPAGE_BINARY;
+
+// The records name both drives in upper case; on disk the names are in
+// lower or mixed case. Drive D's root is the folder cdrom.
+const char kBoard[] = R"(board-title Two Drives BBS
+drive D cdrom
+conference-file pcb/main/cnames.dat
+conference 0
+  name Main Board
+  upload-listing C:\PCB\UPLOADS.LST
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+directory-list pcb/Gen/dir.lst
+  C:\PCB\DIR\DIR1 | On the board's disk
+  D:\FILES\CD1 | On the CD-ROM
+  d:\Files\Gone | Missing from the CD-ROM
+listing pcb/dir/Dir1
+  + PROG1.ZIP 12345 05-17-94 A program
+listing D:Files/cd1
+  + CDGAME.ZIP 5000 12-31-95 A game
+  + CDTOOL.ZIP 300 01-02-95 A tool
+listing pcb/uploads.lst
+  + NEW.ZIP 42 06-01-95 New upload
+file pcb/Gen/dirmenu
+  | the old menu
+)";
+
+struct Counts {
+  const char* Files;
+  const char* Bytes;
+};
+
+Text ExpectedMenu(const Counts& onCdrom, const char* totalFiles, const char* totalBytes) {
+  const struct {
+    const char* Description;
+    Counts Row;
+  } rows[] = {{"On the board's disk", {"1", "12,345"}},
+              {"On the CD-ROM", onCdrom},
+              {"Missing from the CD-ROM", {"0", "0"}},
+              {"New Uploads", {"1", "42"}}};
+  DirectoryTable table;
+  SizeDirectoryTable(table, 4);
+  for (int r = 1; r <= 4; ++r) {
+    DirectoryRow& row = table.Row(r);
+    row.NumberText = "00" + std::to_string(r);
+    const Text description = rows[r - 1].Description;
+    row.Description = description + RepeatChar(36 - static_cast<int>(description.size()), 0xFA);
+    row.FilesText = "[" + SetFieldRight(rows[r - 1].Row.Files, 9) + "]";
+    row.BytesText = "[" + SetFieldRight(rows[r - 1].Row.Bytes, 15) + "]";
+  }
+  return MakeMenuText(table, SetFieldRight(totalFiles, 9), SetFieldRight(totalBytes, 15));
+}
+
+TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
+  const struct {
+    const char* Name;
+    const char* Mapping;  // LISTPAGE_DRIVE_D under the board's folder; null: unset
+    Counts OnCdrom;
+    const char* TotalFiles;
+    const char* TotalBytes;
+    std::map<std::string, std::string> Changes;
+  } cases[] = {
+      // The missing listing is made empty under the mapped folder, found in
+      // its own case, with its name as written.
+      {"mapped",
+       "cdrom",
+       {"2", "5,300"},
+       "4",
+       "17,687",
+       {{"/cdrom/Files/Gone", "added"}, {"/pcb/Gen/dirmenu", "changed"}}},
+      // Unmapped, D:\FILES is looked for as on drive C: and not found.
+      {"unmapped", nullptr, {"0", "0"}, "2", "12,387", {{"/pcb/Gen/dirmenu", "changed"}}},
+      // A mapping to a missing folder reads nothing and makes nothing.
+      {"mapped to nothing",
+       "no-cdrom",
+       {"0", "0"},
+       "2",
+       "12,387",
+       {{"/pcb/Gen/dirmenu", "changed"}}},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    std::string error;
+    ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+    if (c.Mapping != nullptr) {
+      setenv("LISTPAGE_DRIVE_D", (board.Path() + "/" + c.Mapping).c_str(), 1);
+    } else {
+      unsetenv("LISTPAGE_DRIVE_D");
+    }
+    const TreeSnapshot before = SnapshotTree(board.Path());
+    const ProgramResult result =
+        RunProgram(kListpage, {"0", "C:\\PCB\\MAIN\\CNAMES.DAT"}, board.Path());
+    unsetenv("LISTPAGE_DRIVE_D");
+    EXPECT_EQ(result.ExitStatus, 0) << c.Name;
+    EXPECT_EQ(result.Errors, "") << c.Name;
+    EXPECT_EQ(ReadWholeFile(board.Path() + "/pcb/Gen/dirmenu"),
+              ExpectedMenu(c.OnCdrom, c.TotalFiles, c.TotalBytes))
+        << c.Name;
+    EXPECT_EQ(TreeChanges(before, SnapshotTree(board.Path())), c.Changes) << c.Name;
+  }
+}
+
+}  // namespace
