@@ -2,7 +2,10 @@
 // small tree in the scratch folder: the host path has no backslash and no
 // NUL, keeps the length of what it resolves (a match ignoring letter case
 // is as long as the name), and a path without a drive or leading backslash
-// stays relative. Resolving only looks; it never makes anything.
+// stays relative. A path on drive D, which LISTPAGE_DRIVE_D maps to a folder
+// of the tree, stays below that folder; one on drive E, mapped to a folder
+// that does not exist, resolves to nothing. Resolving only looks; it never
+// makes anything.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -34,6 +37,10 @@ void MakeTree() {
     WriteFuzzFile("PCB/Gen/DirMenu", "menu");
     WriteFuzzFile("pcb2/DIR/dir1", "");
     WriteFuzzFile("pcb2/DIR/DIR1", "");
+    std::filesystem::create_directories("cdrom/Files");
+    WriteFuzzFile("cdrom/Files/cd1", "");
+    setenv("LISTPAGE_DRIVE_D", (std::filesystem::current_path() / "cdrom").c_str(), 1);
+    setenv("LISTPAGE_DRIVE_e", (std::filesystem::current_path() / "no-cdrom").c_str(), 1);
     return true;
   }();
   static_cast<void>(made);
@@ -55,11 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (host.find('\\') != Text::npos || host.find('\0') != Text::npos) abort();
   bool rooted = false;
+  char drive = '\0';
   if (path.size() >= 2 &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
       path[1] == ':') {
+    drive = Fold(path[0]);
     path.erase(0, 2);
     rooted = true;
+  }
+  if (drive == 'E') {
+    if (!host.empty()) abort();
+    return 0;
   }
   if (!path.empty() && path[0] == '\\') rooted = true;
   for (char& c : path) {
@@ -93,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string root = host.substr(0, host.size() - rest.size());
   if (!SameIgnoringCase(host.substr(root.size()), rest)) abort();
   const std::string current = std::filesystem::current_path().string() + "/";
+  if (drive == 'D') {
+    if (root != current + "cdrom/") abort();
+    return 0;
+  }
   if (root != "/" && (root.back() != '/' || current.compare(0, root.size(), root) != 0)) abort();
   return 0;
 }
