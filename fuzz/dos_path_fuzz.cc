@@ -51,6 +51,8 @@ void MakeTree() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InFuzzFolder here;
   MakeTree();
+  // Each input is a run of its own: the folders it reads are its own too.
+  ForgetFolderLookups();
   const Text dosPath(reinterpret_cast<const char*>(data), size);
   const Text host = ResolveHostPath(dosPath);
   static_cast<void>(FileExists(dosPath));

@@ -110,8 +110,7 @@ struct FolderEntries {
   std::unordered_map<std::string, FolderEntry> ByFoldedName;
 };
 
-// `Folders` is keyed by the folder as an absolute host path ending in "/"
-// (as spelled by the lookups, so "a/./b/" and "a/b/" are read apart).
+// `Folders` is keyed by the folder as an absolute host path ending in "/".
 // `Memo` is the folder part of the last path resolved: a board's listings
 // sit in a few folders, and a hit skips resolving the folder's components.
 struct FolderIndex {
@@ -131,11 +130,26 @@ FolderIndex& TheFolderIndex() {
 }
 
 // The index key of `folder` (a host path, "" or ending in "/").
+// "." components and repeated separators are left out, so that one folder
+// spelled in such ways is read once; ".." stays, as a link may lead it
+// anywhere.
 std::string IndexKey(const std::string& current, const std::string& folder) {
-  if (!folder.empty() && folder[0] == '/') return folder;
-  // Without a name for the current folder the relative spelling has to do.
-  if (current.empty()) return folder;
-  return current + "/" + folder;
+  std::string key;
+  if (folder.empty() || folder[0] != '/') {
+    // Without a name for the current folder the relative spelling has to do.
+    key = current.empty() ? std::string() : current + "/";
+  }
+  key.reserve(key.size() + folder.size());
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (folder[i] == '/' && !key.empty() && key.back() == '/') continue;
+    if (folder[i] == '.' && (key.empty() || key.back() == '/') &&
+        (i + 1 == folder.size() || folder[i + 1] == '/')) {
+      ++i;
+      continue;
+    }
+    key += folder[i];
+  }
+  return key;
 }
 
 void AddEntry(FolderEntries& entries, std::string name) {
