@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -166,14 +167,14 @@ void AddEntry(FolderEntries& entries, std::string name) {
 }
 
 // The folder's entries when the run has read them already, else null.
-FolderEntries* KnownEntriesOf(const std::string& current, const std::string& folder) {
+FolderEntries* KnownEntriesOf(const std::string& key) {
   FolderIndex& index = TheFolderIndex();
-  const auto place = index.Folders.find(IndexKey(current, folder));
+  const auto place = index.Folders.find(key);
   return place == index.Folders.end() ? nullptr : &place->second;
 }
 
-FolderEntries& ReadEntriesOf(const std::string& current, const std::string& folder) {
-  FolderEntries& entries = TheFolderIndex().Folders[IndexKey(current, folder)];
+FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) {
+  FolderEntries& entries = TheFolderIndex().Folders[key];
   std::vector<std::string> names;
   entries.Read = ReadFolderNames(folder, names);
   for (std::string& name : names) AddEntry(entries, std::move(name));
@@ -189,17 +190,18 @@ FolderEntries& ReadEntriesOf(const std::string& current, const std::string& fold
 // asking first, since the names below it are most likely in that case too.
 bool FindEntry(const std::string& current, const std::string& folder, std::string_view name,
                std::string& entry, bool readAtOnce = false) {
-  FolderEntries* entries = KnownEntriesOf(current, folder);
+  const std::string key = IndexKey(current, folder);
+  FolderEntries* entries = KnownEntriesOf(key);
   // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
   const bool dots = name == "." || name == "..";
-  if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(current, folder);
+  if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(key, folder);
   if (entries == nullptr || !entries->Read || dots) {
     if (EntryExists(folder + std::string(name))) {
       entry = name;
       return true;
     }
     if (dots) return false;
-    if (entries == nullptr) entries = &ReadEntriesOf(current, folder);
+    if (entries == nullptr) entries = &ReadEntriesOf(key, folder);
   }
   const auto found = entries->ByFoldedName.find(FoldedName(name));
   if (found == entries->ByFoldedName.end()) return false;
@@ -225,7 +227,7 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
-  if (KnownEntriesOf(current, first) == nullptr) {
+  if (KnownEntriesOf(IndexKey(current, first)) == nullptr) {
     std::string path = base + std::string(rest);
     if (EntryExists(path)) return path;
   }
@@ -376,12 +378,30 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
   }
 
   FolderIndex& index = TheFolderIndex();
-  if (!(index.MemoValid && index.MemoRoute == result.Route && index.MemoFolder == folder &&
-        index.MemoDriveRoot == driveRoot && index.MemoCurrentFolder == current)) {
+  const bool sameStart = index.MemoValid && index.MemoRoute == result.Route &&
+                         index.MemoDriveRoot == driveRoot && index.MemoCurrentFolder == current;
+  if (!(sameStart && index.MemoFolder == folder)) {
+    // The folders of a board's listings mostly share their parents: the part
+    // that the last folder shares, up to a separator, is not looked up again.
+    // Its host spelling is as long as it is (a match ignoring case is).
+    size_t shared = 0;
+    if (sameStart) {
+      const size_t limit = std::min(folder.size(), index.MemoFolder.size());
+      for (size_t i = 0; i < limit && folder[i] == index.MemoFolder[i]; ++i) {
+        if (folder[i] == '/') shared = i + 1;
+      }
+    }
     index.MemoValid = false;
     std::string hostFolder;
     bool caseDiffers = false;
-    if (result.Route == PathRoute::AncestorRule) {
+    if (shared > 0) {
+      const std::string& memo = index.MemoHostFolder;
+      const std::string start = memo.substr(0, memo.size() - index.MemoFolder.size() + shared);
+      hostFolder = ResolveComponents(current, start, std::string_view(folder).substr(shared),
+                                     complete, caseDiffers);
+      caseDiffers =
+          caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
+    } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
       hostFolder = ResolveComponents(current, AncestorDriveRoot(current, first), folder, complete,
                                      caseDiffers);
@@ -425,7 +445,7 @@ void NoteCreatedFile(const Text& hostPath) {
   const std::string name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
   if (name.empty()) return;
   // A folder not read yet will show the file when it is.
-  FolderEntries* entries = KnownEntriesOf(CurrentFolder(), folder);
+  FolderEntries* entries = KnownEntriesOf(IndexKey(CurrentFolder(), folder));
   if (entries != nullptr) AddEntry(*entries, name);
 }
 
