@@ -49,9 +49,10 @@ struct ResolvedPath {
 //
 // A run resolves thousands of paths in the same folders, and changes no
 // folder but by the files it creates: each folder's names are read once,
-// the first time a name in it does not exist as spelled, and kept for the
-// rest of the run. Whoever creates a file tells NoteCreatedFile; whoever
-// changes folders otherwise between lookups (a test making its tree) calls
+// the first time a name in it does not exist as spelled (or at once, for a
+// folder whose own name was found in another case), and kept for the rest
+// of the run; a board in matching case has no folder read at all. Whoever creates a file tells
+// NoteCreatedFile; whoever changes folders otherwise between lookups (a test making its tree) calls
 // ForgetFolderLookups. Resolving itself never adds a name.
 ResolvedPath ResolveDosPath(const Text& dosPath);
 
