@@ -105,7 +105,7 @@ std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag
   if (!reader.Active) {
     reader.Active = true;
     endFlag = 0;
-    reader.Fd = OpenOrCreateFileForReading(path);
+    reader.Fd = reader.NeverCreate ? OpenFileForReading(path) : OpenOrCreateFileForReading(path);
     reader.Position = 0;
     reader.Remaining = FileLength(reader.Fd);
     if (!ReadChunk(reader)) return EndFile(reader, endFlag, std::string_view());

@@ -38,6 +38,9 @@ struct LineReader {
   int32_t NextLF = -1;
   // The bytes read so far end in a CR, so an LF that comes next is its pair.
   bool SkipLF = false;
+  // Set, a missing file reads as empty and is not created: a reader that
+  // must leave the board exactly as it found it.
+  bool NeverCreate = false;
   char Chunk[ChunkSize] = {};
 };
 

@@ -223,6 +223,15 @@ TEST_F(LineReaderTest, MissingListingIsCreatedEmpty) {
   EXPECT_NE(stat("NODIR", &info), 0);
 }
 
+TEST_F(LineReaderTest, ReaderThatNeverCreatesLeavesMissingListingsMissing) {
+  reader.NeverCreate = true;
+  struct stat info;
+  EXPECT_EQ(ReadAll("New.Lst"), Lines({}, ""));
+  EXPECT_NE(stat("New.Lst", &info), 0);
+  WriteFile("OLD.LST", "ONE\r\n");
+  EXPECT_EQ(ReadAll("old.lst"), Lines({"ONE"}, ""));
+}
+
 TEST_F(LineReaderTest, ListingsThatAreNoFilesReadAsEmpty) {
   ASSERT_EQ(mkdir("FOLDER", 0777), 0);
   ASSERT_EQ(mkfifo("FIFO", 0666), 0);  // no writer: a blocking open would hang
