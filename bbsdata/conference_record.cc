@@ -22,20 +22,38 @@ Text FieldText(const ConferenceRecord& record, ImageField field) {
   return Text(reinterpret_cast<const char*>(record.Image) + field.Offset, field.Size);
 }
 
+// A file of fewer than two bytes gives what is there: one byte as the low
+// byte, none as 0.
+int16_t ReadRecordSize(int fd) {
+  uint8_t sizeBytes[2] = {0, 0};
+  ReadFileAt(fd, 0, sizeBytes, 2);
+  return static_cast<int16_t>(sizeBytes[0] | (sizeBytes[1] << 8));
+}
+
 }  // namespace
+
+uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number) {
+  // 32-bit two's-complement arithmetic, then an unsigned position: a
+  // negative offset lies far beyond the end of any conference file.
+  return 2u + static_cast<uint32_t>(number) * static_cast<uint32_t>(static_cast<int32_t>(recordSize));
+}
+
+void ReadConferenceFileHeader(const Text& conferenceFilePath, ConferenceFileHeader& header) {
+  header = ConferenceFileHeader();
+  const int fd = OpenFileForReading(conferenceFilePath);
+  if (fd < 0) return;
+  header.Readable = true;
+  header.FileLength = FileLength(fd);
+  header.RecordSize = ReadRecordSize(fd);
+  CloseFile(fd);
+}
 
 void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
                           ConferenceRecord& record) {
   std::memset(record.Image, 0, sizeof record.Image);
   const int fd = OpenFileForReading(conferenceFilePath);
   if (fd >= 0) {
-    uint8_t sizeBytes[2] = {0, 0};
-    ReadFileAt(fd, 0, sizeBytes, 2);
-    const int16_t recordSize = static_cast<int16_t>(sizeBytes[0] | (sizeBytes[1] << 8));
-    // 32-bit two's-complement arithmetic, then an unsigned position: a
-    // negative offset lies far beyond the end of any conference file.
-    const uint32_t offset = 2u + static_cast<uint32_t>(conferenceNumber) *
-                                     static_cast<uint32_t>(static_cast<int32_t>(recordSize));
+    const uint32_t offset = ConferenceRecordOffset(ReadRecordSize(fd), conferenceNumber);
     ReadFileAt(fd, static_cast<int64_t>(offset), record.Image, ConferenceRecordSize);
     CloseFile(fd);
   }

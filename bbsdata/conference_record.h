@@ -30,4 +30,16 @@ struct ConferenceRecord {
 void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
                           ConferenceRecord& record);
 
+// The file position of the record of conference `number`.
+uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number);
+
+// What the start of a conference file says, for tools that describe one.
+struct ConferenceFileHeader {
+  bool Readable = false;   // the file could be opened
+  int64_t FileLength = 0;
+  int16_t RecordSize = 0;  // as LoadConferenceRecord reads it
+};
+
+void ReadConferenceFileHeader(const Text& conferenceFilePath, ConferenceFileHeader& header);
+
 #endif  // LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_

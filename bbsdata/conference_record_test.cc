@@ -147,6 +147,27 @@ TEST_F(ConferenceRecordTest, ShortFiles) {
   EXPECT_EQ(record.DirectoryListPath, "");
 }
 
+TEST_F(ConferenceRecordTest, HeaderTellsRecordSizeAndLength) {
+  const struct {
+    Text Content;
+    int16_t RecordSize;
+  } cases[] = {{"", 0}, {"\x05", 5}, {SizeHeader(548) + Record("A"), 548},
+               {SizeHeader(0xFFFF) + "xyz", -1}};
+  for (const auto& c : cases) {
+    WriteFile("CNAMES.@@@", c.Content);
+    ConferenceFileHeader header;
+    ReadConferenceFileHeader("cnames.@@@", header);
+    EXPECT_TRUE(header.Readable);
+    EXPECT_EQ(header.RecordSize, c.RecordSize) << c.Content.size();
+    EXPECT_EQ(header.FileLength, static_cast<int64_t>(c.Content.size()));
+  }
+  ConferenceFileHeader header;
+  ReadConferenceFileHeader("MISSING.@@@", header);
+  EXPECT_FALSE(header.Readable);
+  EXPECT_EQ(ConferenceRecordOffset(548, 3), 1646u);
+  EXPECT_EQ(ConferenceRecordOffset(-1, 3), 0xFFFFFFFFu);
+}
+
 TEST_F(ConferenceRecordTest, DerivedNamesAndPaths) {
   const struct {
     Text NameField;
