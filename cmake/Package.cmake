@@ -8,7 +8,7 @@ set(PackagedPrograms
   listpage
   listpage-view
   listpage-board
-  # listpage-check
+  listpage-check
 )
 # The Windows archive holds the programs a sysop runs on the board machine.
 if(WIN32)

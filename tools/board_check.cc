@@ -1,0 +1,489 @@
+#include "tools/board_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+#include "app/listing_scan.h"
+#include "bbsdata/command_line.h"
+#include "bbsdata/conference_record.h"
+#include "bbsdata/configuration.h"
+#include "bbsdata/directory_list.h"
+#include "bbsdata/line_reader.h"
+#include "menu/menu_writer.h"
+#include "platform/dos_path.h"
+#include "platform/file_access.h"
+#include "records/directory_table.h"
+#include "text/numbers.h"
+
+namespace {
+
+constexpr int16_t NotADate = -32768;
+
+std::string CurrentFolder() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
+  return buffer.c_str();
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Without its trailing blanks, or the filling dots that the run adds.
+Text WithoutFilling(const Text& text, unsigned char filling) {
+  size_t end = text.size();
+  while (end > 0 && static_cast<unsigned char>(text[end - 1]) == filling) --end;
+  return text.substr(0, end);
+}
+
+Text Resolution(const Text& dosPath, const std::string& hostPath) {
+  if (dosPath.empty()) return Text();
+  const bool drive = dosPath.size() >= 2 && dosPath[1] == ':' &&
+                     ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
+  const size_t start = drive ? 2 : 0;
+  if (drive || (dosPath.size() > start && dosPath[start] == '\\')) {
+    return "from the drive root";
+  }
+  return hostPath.size() > 0 && hostPath[0] == '/' ? "absolute" : "relative to the current folder";
+}
+
+EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
+  if (dosPath.empty() || hostPath.empty()) return EntryKind::NoPath;
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+    if (!S_ISREG(info.st_mode)) return EntryKind::Device;
+    const int fd = OpenFileForReading(dosPath);
+    if (fd < 0) return EntryKind::Unreadable;
+    CloseFile(fd);
+    return EntryKind::RegularFile;
+  }
+  if (errno == ENOTDIR) return EntryKind::MissingFolder;
+  if (errno != ENOENT) return EntryKind::Unreadable;
+  if (lstat(hostPath.c_str(), &info) == 0) return EntryKind::BrokenLink;
+  struct stat folder;
+  if (stat(FolderOf(hostPath).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+    return EntryKind::MissingFolder;
+  }
+  return EntryKind::Missing;
+}
+
+PathCheck CheckPath(const Text& dosPath) {
+  PathCheck path;
+  path.DosPath = dosPath;
+  path.HostPath = ResolveHostPath(dosPath);
+  path.Resolution = Resolution(dosPath, path.HostPath);
+  path.Kind = KindOf(dosPath, path.HostPath);
+  return path;
+}
+
+int64_t ConferenceCountOf(int64_t fileLength, int16_t recordSize) {
+  if (fileLength <= 2) return 0;
+  // Every record that starts inside the file; with a size of 0 or less all
+  // numbers but 0 lie outside it or select conference 0's bytes again.
+  if (recordSize <= 0) return 1;
+  return (fileLength - 2 + recordSize - 1) / recordSize;
+}
+
+bool IsPlainNumber(const Text& word) {
+  size_t i = 0;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+  }
+  return true;
+}
+
+// The words of the command tail as listpage splits them (at every blank).
+std::vector<Text> Words(const Text& tail) {
+  std::vector<Text> words;
+  size_t start = 0;
+  while (start < tail.size()) {
+    size_t blank = tail.find(' ', start);
+    if (blank == Text::npos) blank = tail.size();
+    words.push_back(tail.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return words;
+}
+
+// A drive and a name but not one backslash: what an unquoted shell word
+// leaves of "C:\PCB\MAIN\CNAMES.@@@".
+bool LooksLikeEatenBackslashes(const Text& path) {
+  if (path.size() < 3 || path[1] != ':') return false;
+  const char drive = path[0];
+  if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'))) return false;
+  return path.find_first_of("\\/") == Text::npos;
+}
+
+void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
+  check.CommandTail = commandTail;
+  SplitCommandLine(commandTail, check.ConferenceNumber, check.ConferenceFilePath);
+  const std::vector<Text> words = Words(commandTail);
+  if (!words.empty()) check.NumberWord = words[0];
+  std::vector<Text>& hints = check.CommandLineHints;
+  if (words.empty()) {
+    hints.push_back("no conference number and no conference file: listpage does nothing");
+    return;
+  }
+  if (!IsPlainNumber(TrimBlanks(words[0]))) {
+    hints.push_back("the first word \"" + words[0] + "\" is not a number: listpage takes conference " +
+                    std::to_string(check.ConferenceNumber));
+  }
+  if (words.size() == 1) {
+    hints.push_back("no conference file after the conference number");
+  } else if (check.ConferenceFilePath.empty()) {
+    hints.push_back("two blanks after the conference number: listpage takes the empty word "
+                    "between them as the conference file");
+  }
+  if (words.size() > 2) {
+    Text rest;
+    for (size_t i = 2; i < words.size(); ++i) {
+      if (i > 2) rest += ' ';
+      rest += words[i];
+    }
+    hints.push_back("listpage ignores everything after the second word (\"" + rest +
+                    "\"): a path with a blank in it is cut there");
+  }
+  if (LooksLikeEatenBackslashes(check.ConferenceFilePath) &&
+      !FileExists(check.ConferenceFilePath)) {
+    hints.push_back("\"" + check.ConferenceFilePath +
+                    "\" looks like a DOS path whose backslashes the shell removed: quote it, as in "
+                    "listpage " + std::to_string(check.ConferenceNumber) + " 'C:\\PCB\\MAIN\\CNAMES.@@@'");
+  }
+}
+
+void NoteLine(LineWarning& warning, int64_t lineNumber, std::string_view line) {
+  if (warning.Count == 0) warning.FirstText = Text(line.substr(0, std::min<size_t>(line.size(), 31)));
+  ++warning.Count;
+  if (warning.FirstLines.size() < MaxWarningLines) warning.FirstLines.push_back(lineNumber);
+}
+
+// Why a line with the two dashes of a date is not counted.
+LineWarningKind WhyNotCounted(std::string_view line) {
+  if (line.size() < 31) return LineWarningKind::ShortLine;
+  return DateDayNumber(line.substr(23, 8)) == NotADate ? LineWarningKind::InvalidDate
+                                                       : LineWarningKind::DateBefore1980;
+}
+
+// Reads the listing as the scan does and counts what it counts; notes the
+// lines a sysop would want to see.
+void ScanListing(LineReader& reader, DirectoryCheck& directory) {
+  const Text& path = directory.Listing.DosPath;
+  int16_t endFlag = 0;
+  int64_t lineNumber = 0;
+  for (;;) {
+    const std::string_view line = ReadLine(reader, path, endFlag);
+    if (endFlag != 0) {
+      if (IsFileEntry(line)) {
+        NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::LastLineUnended)],
+                 lineNumber + 1, line);
+      }
+      break;
+    }
+    ++lineNumber;
+    if (line.size() >= static_cast<size_t>(ChunkSize)) {
+      NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
+    }
+    if (IsFileEntry(line)) {
+      directory.Files = static_cast<int32_t>(static_cast<uint32_t>(directory.Files) + 1u);
+      directory.Bytes += FileEntrySize(line);
+    } else if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
+      NoteLine(directory.Warnings[static_cast<int>(WhyNotCounted(line))], lineNumber, line);
+    }
+  }
+  directory.Lines = lineNumber;
+}
+
+Text Plural(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+Text DirectoryName(const DirectoryCheck& directory) {
+  return directory.IsUploadRow ? Text("the upload listing (row " + std::to_string(directory.Number) + ")")
+                               : "directory " + std::to_string(directory.Number);
+}
+
+Text LineList(const LineWarning& warning) {
+  Text list;
+  for (int64_t line : warning.FirstLines) {
+    if (!list.empty()) list += ", ";
+    list += std::to_string(line);
+  }
+  if (warning.Count > static_cast<int64_t>(warning.FirstLines.size())) list += ", ...";
+  return list;
+}
+
+void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& warnings) {
+  const Text name = DirectoryName(directory);
+  const PathCheck& listing = directory.Listing;
+  const Text where = "\"" + listing.DosPath + "\" (" + listing.HostPath + ")";
+  switch (listing.Kind) {
+    case EntryKind::NoPath:
+      warnings.push_back(name + ": no listing path; it counts 0 files");
+      break;
+    case EntryKind::Missing:
+      warnings.push_back(name + ": listing " + where + " is missing; " +
+                         (directory.WouldCreate ? "listpage creates it empty"
+                                                : "listpage cannot create it and counts 0 files"));
+      break;
+    case EntryKind::MissingFolder:
+      warnings.push_back(name + ": listing " + where +
+                         " is in a folder that does not exist; it counts 0 files");
+      break;
+    case EntryKind::BrokenLink:
+      warnings.push_back(name + ": listing " + where + " is a link to nothing; it counts 0 files");
+      break;
+    case EntryKind::Folder:
+      warnings.push_back(name + ": listing " + where + " is a folder; it counts 0 files");
+      break;
+    case EntryKind::Device:
+      warnings.push_back(name + ": listing " + where + " is a device or FIFO; it counts 0 files");
+      break;
+    case EntryKind::Unreadable:
+      warnings.push_back(name + ": listing " + where + " cannot be read; it counts 0 files");
+      break;
+    case EntryKind::RegularFile:
+      break;
+  }
+  static const char* const kWhat[LineWarningKindCount][2] = {
+      {"line with a date before 1980 is not counted", "lines with a date before 1980 are not counted"},
+      {"line with an invalid date is not counted", "lines with an invalid date are not counted"},
+      {"line shorter than 31 columns is not counted", "lines shorter than 31 columns are not counted"},
+      {"last line without a line end is not counted", ""},
+      {"line of 8192 characters or more is cut there", "lines of 8192 characters or more are cut there"},
+  };
+  for (int kind = 0; kind < LineWarningKindCount; ++kind) {
+    const LineWarning& warning = directory.Warnings[static_cast<size_t>(kind)];
+    if (warning.Count == 0) continue;
+    Text sentence = name + " (" + listing.HostPath + "): " +
+                    Plural(warning.Count, kWhat[kind][0], kWhat[kind][1]) + ": line" +
+                    (warning.Count == 1 ? " " : "s ") + LineList(warning);
+    if (kind != static_cast<int>(LineWarningKind::CutLine)) {
+      sentence += " \"" + warning.FirstText + "\"";
+    }
+    warnings.push_back(sentence);
+  }
+}
+
+bool FolderIsWritable(const std::string& hostPath) {
+  return access(FolderOf(hostPath).c_str(), W_OK | X_OK) == 0;
+}
+
+// What the menu writer does with the file at `menu`.
+void PlanMenu(const PathCheck& menu, BoardCheck& check) {
+  switch (menu.Kind) {
+    case EntryKind::NoPath:
+      check.Menu = MenuAction::Leave;
+      check.MenuReason = "the conference record names no menu file";
+      return;
+    case EntryKind::Folder:
+      check.Menu = MenuAction::Leave;
+      check.MenuReason = "the menu path names a folder";
+      return;
+    case EntryKind::MissingFolder:
+      check.Menu = MenuAction::Leave;
+      check.MenuReason = "the menu's folder does not exist";
+      return;
+    case EntryKind::BrokenLink:
+      check.Menu = MenuAction::Leave;
+      check.MenuReason = "the menu path is a link to nothing";
+      return;
+    case EntryKind::Device:
+      check.Menu = MenuAction::WriteDevice;
+      return;
+    case EntryKind::Missing:
+      check.Menu = MenuAction::Replace;
+      return;
+    case EntryKind::RegularFile:
+    case EntryKind::Unreadable: {
+      struct stat info;
+      if (stat(menu.HostPath.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
+        check.Menu = MenuAction::Leave;
+        check.MenuReason = "the menu file is read-only";
+        return;
+      }
+      check.Menu = MenuAction::Replace;
+      return;
+    }
+  }
+}
+
+void Conclude(BoardCheck& check) {
+  if (check.Outcome == RunOutcome::DoNothing) return;
+  if (check.Menu == MenuAction::Leave) {
+    check.Verdict = "listpage would write no menu: " + check.MenuReason;
+    return;
+  }
+  const size_t rows = check.Directories.size();
+  Text what = Plural(static_cast<int64_t>(rows), "row", "rows") + ", " +
+              TrimBlanks(check.TotalFilesField.empty() ? Text("0") : check.TotalFilesField) +
+              " files, " +
+              TrimBlanks(check.TotalBytesField.empty() ? Text("0") : check.TotalBytesField) +
+              " bytes";
+  if (check.Warnings.empty()) {
+    check.Outcome = RunOutcome::WriteMenu;
+    check.Verdict = "listpage would write the menu: " + what;
+  } else {
+    check.Outcome = RunOutcome::WriteMenuWithWarnings;
+    check.Verdict = "listpage would write the menu (" + what + "), with " +
+                    Plural(static_cast<int64_t>(check.Warnings.size()), "warning", "warnings");
+  }
+}
+
+}  // namespace
+
+void CheckConference(const Text& commandTail, BoardCheck& check) {
+  check = BoardCheck();
+  check.CurrentFolder = CurrentFolder();
+  check.Outcome = RunOutcome::DoNothing;
+  SplitCommandTail(commandTail, check);
+
+  check.ConfigurationHostPath = check.CurrentFolder + "/" + ResolveHostPath("LISTPAGE.CNF");
+  check.ConfigurationFound = FileExists("LISTPAGE.CNF");
+  if (!check.ConfigurationFound) {
+    check.Verdict = "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder;
+    return;
+  }
+  ReadConfiguration(check.BoardTitle);
+  check.BoardTitle = WithoutFilling(check.BoardTitle, ' ');
+
+  check.ConferenceFile = CheckPath(check.ConferenceFilePath);
+  if (!FileExists(check.ConferenceFilePath)) {
+    check.Verdict = check.ConferenceFilePath.empty()
+                        ? Text("listpage would do nothing: the command line names no conference file")
+                        : "listpage would do nothing: the conference file \"" +
+                              check.ConferenceFilePath + "\" (" + check.ConferenceFile.HostPath +
+                              ") is no file";
+    return;
+  }
+  ConferenceFileHeader header;
+  ReadConferenceFileHeader(check.ConferenceFilePath, header);
+  check.ConferenceFileLength = header.FileLength;
+  check.RecordSize = header.RecordSize;
+  check.ConferenceCount = ConferenceCountOf(header.FileLength, header.RecordSize);
+  check.RecordInFile =
+      ConferenceRecordOffset(header.RecordSize, check.ConferenceNumber) < header.FileLength;
+
+  ConferenceRecord record;
+  LoadConferenceRecord(check.ConferenceFilePath, check.ConferenceNumber, record);
+  check.RecordRead = true;
+  check.ConferenceName = WithoutFilling(record.ConferenceName, 0xFA);
+  check.DirectoryList = CheckPath(record.DirectoryListPath);
+  check.UploadListing = CheckPath(TrimBlanks(record.UploadListingPath));
+  check.MenuFile = CheckPath(record.MenuFilePath);
+  if (!check.RecordInFile) {
+    check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
+                             " lies beyond the end of the conference file, which holds " +
+                             Plural(check.ConferenceCount, "conference", "conferences") +
+                             ": its name and paths are empty");
+  }
+
+  DirectoryTable table;
+  if (FileExists(record.DirectoryListPath)) {
+    check.DirectoryListLoaded = true;
+    const int fd = OpenFileForReading(record.DirectoryListPath);
+    check.DirectoryListRecords = FileLength(fd) / DirectoryListRecordSize;
+    CloseFile(fd);
+    LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
+    if (check.DirectoryListRecords > MaxDirectoryListRecords) {
+      check.Warnings.push_back("the directory list holds " +
+                               std::to_string(check.DirectoryListRecords) +
+                               " records; listpage loads the first " +
+                               std::to_string(MaxDirectoryListRecords));
+    }
+  } else if (check.RecordInFile) {
+    check.Warnings.push_back(
+        record.DirectoryListPath.empty()
+            ? Text("the conference record names no directory list: the menu has no directories")
+            : "the directory list \"" + record.DirectoryListPath + "\" (" +
+                  check.DirectoryList.HostPath + ") is no file: the menu has no directories");
+  }
+
+  // The scan, as listpage runs it, with a reader that creates nothing.
+  auto reader = std::make_unique<LineReader>();
+  reader->NeverCreate = true;
+  ScanTotals totals;
+  for (int r = 1; r <= table.RowCount; ++r) {
+    DirectoryRow& row = table.Row(r);
+    DirectoryCheck directory;
+    directory.Number = r;
+    directory.IsUploadRow = r == table.RowCount;
+    directory.Description = WithoutFilling(Text(row.Description), 0xFA);
+    directory.Listing = CheckPath(TrimBlanks(Text(row.ListingPath)));
+    directory.WouldCreate = directory.Listing.Kind == EntryKind::Missing &&
+                            FolderIsWritable(directory.Listing.HostPath);
+    ScanListing(*reader, directory);
+
+    directory.FilesField = SetFieldRight(GroupedNumber(directory.Files), 9);
+    directory.BytesField = SetFieldRight(GroupedNumber(static_cast<double>(directory.Bytes)), 15);
+    totals.TotalFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.TotalFiles) +
+                                             static_cast<uint32_t>(directory.Files));
+    totals.TotalBytes += static_cast<double>(directory.Bytes);
+    row.NumberText = RightPart("000" + TrimLeading(IntegerText(r)), 3);
+    row.FilesText = "[" + directory.FilesField + "]";
+    row.BytesText = "[" + directory.BytesField + "]";
+    NoteDirectoryWarnings(directory, check.Warnings);
+    check.Directories.push_back(std::move(directory));
+  }
+  check.TotalFiles = totals.TotalFiles;
+  check.TotalBytes = totals.TotalBytes;
+  if (table.RowCount > 0) {
+    check.TotalFilesField = SetFieldRight(GroupedNumber(totals.TotalFiles), 9);
+    check.TotalBytesField = SetFieldRight(GroupedNumber(totals.TotalBytes), 15);
+  }
+
+  PlanMenu(check.MenuFile, check);
+  if (check.Menu != MenuAction::Leave) {
+    check.MenuSize = static_cast<int64_t>(
+        MakeMenuText(table, check.TotalFilesField, check.TotalBytesField).size());
+  }
+  check.Outcome = RunOutcome::WriteMenu;
+  Conclude(check);
+  if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
+}
+
+int CheckExitStatus(const BoardCheck& check) {
+  switch (check.Outcome) {
+    case RunOutcome::WriteMenu:
+      return 0;
+    case RunOutcome::WriteMenuWithWarnings:
+      return 1;
+    case RunOutcome::DoNothing:
+      break;
+  }
+  return 2;
+}
+
+void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
+  list = ConferenceList();
+  list.CurrentFolder = CurrentFolder();
+  list.ConferenceFile = CheckPath(conferenceFilePath);
+  if (!FileExists(conferenceFilePath)) return;
+  ConferenceFileHeader header;
+  ReadConferenceFileHeader(conferenceFilePath, header);
+  list.ConferenceFileLength = header.FileLength;
+  list.RecordSize = header.RecordSize;
+  list.ConferenceCount = ConferenceCountOf(header.FileLength, header.RecordSize);
+  const int64_t listed = std::min(list.ConferenceCount, MaxListedConferences);
+  for (int64_t number = 0; number < listed; ++number) {
+    ConferenceRecord record;
+    LoadConferenceRecord(conferenceFilePath, static_cast<int32_t>(number), record);
+    ConferenceSummary summary;
+    summary.Number = static_cast<int32_t>(number);
+    summary.Name = WithoutFilling(record.ConferenceName, 0xFA);
+    summary.DirectoryList = CheckPath(record.DirectoryListPath);
+    summary.MenuFile = CheckPath(record.MenuFilePath);
+    list.Conferences.push_back(std::move(summary));
+  }
+}
+
+int ListExitStatus(const ConferenceList& list) { return list.Conferences.empty() ? 2 : 0; }

@@ -1,0 +1,160 @@
+// The board checker: reads what a listpage run in the current folder would
+// read, through the same readers and path rules, and tells what the run
+// would find and do. It changes nothing: no listing is created, no menu is
+// written, every file is opened for reading only.
+#ifndef LISTPAGE_TOOLS_BOARD_CHECK_H_
+#define LISTPAGE_TOOLS_BOARD_CHECK_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+// What a host path names.
+enum class EntryKind {
+  NoPath,       // the DOS path is empty
+  RegularFile,  // a regular file that can be opened for reading
+  Unreadable,   // a regular file that cannot be opened for reading
+  Missing,      // nothing, in a folder that exists
+  MissingFolder,  // nothing, and its folder does not exist either
+  BrokenLink,  // a symbolic link to nothing
+  Folder,
+  Device,  // a device, FIFO or socket
+};
+
+// A path from the board's files and where it leads on this host.
+struct PathCheck {
+  Text DosPath;          // as listpage uses it (trimmed)
+  std::string HostPath;  // what the path rules make of it
+  Text Resolution;       // how the path rules found it
+  EntryKind Kind = EntryKind::NoPath;
+};
+
+// Listing lines that are not counted, or not whole, for one reason.
+enum class LineWarningKind {
+  DateBefore1980,  // an entry's columns with a date before 01-01-80
+  InvalidDate,     // "-" in columns 26 and 29 around no valid date
+  ShortLine,       // "-" in columns 26 and 29, but fewer than 31 columns
+  LastLineUnended, // an entry on the last line, which has no line end
+  CutLine,         // a line of ChunkSize characters or more, cut there
+};
+constexpr int LineWarningKindCount = 5;
+
+// How often a listing has one warning, and on which lines first.
+struct LineWarning {
+  int64_t Count = 0;
+  std::vector<int64_t> FirstLines;  // line numbers from 1, at most MaxWarningLines
+  Text FirstText;                   // columns 1-31 of the first such line
+};
+constexpr size_t MaxWarningLines = 5;
+
+struct DirectoryCheck {
+  int Number = 0;
+  Text Description;  // as the menu shows it, less its filling dots
+  bool IsUploadRow = false;
+  PathCheck Listing;
+  bool WouldCreate = false;  // listpage would create the missing listing
+  int64_t Lines = 0;
+  int32_t Files = 0;  // as listpage counts them
+  int64_t Bytes = 0;
+  Text FilesField;  // the texts of the menu row: 9 and 15 characters
+  Text BytesField;
+  std::array<LineWarning, LineWarningKindCount> Warnings;
+};
+
+// What listpage would do with the menu file.
+enum class MenuAction {
+  Replace,      // a new file takes the old one's place once complete
+  WriteInPlace, // the file itself is overwritten
+  WriteDevice,  // the bytes go to a device or FIFO
+  Leave,        // nothing is written (MenuReason says why)
+};
+
+// What the whole run would come to.
+enum class RunOutcome {
+  WriteMenu,              // the menu, and nothing needs attention
+  WriteMenuWithWarnings,  // the menu, but the warnings need a look
+  DoNothing,              // no menu at all (Verdict says why)
+};
+
+struct BoardCheck {
+  std::string CurrentFolder;
+
+  // LISTPAGE.CNF
+  bool ConfigurationFound = false;
+  std::string ConfigurationHostPath;
+  Text BoardTitle;  // trailing blanks removed
+
+  // The command line, as listpage splits it.
+  Text CommandTail;
+  Text NumberWord;  // the first word as typed
+  int32_t ConferenceNumber = 0;
+  Text ConferenceFilePath;
+  std::vector<Text> CommandLineHints;
+
+  // The conference file and the chosen record.
+  PathCheck ConferenceFile;
+  int64_t ConferenceFileLength = 0;
+  int16_t RecordSize = 0;
+  int64_t ConferenceCount = 0;
+  bool RecordRead = false;  // LoadConferenceRecord ran
+  bool RecordInFile = false;  // the record starts inside the file
+  Text ConferenceName;        // trailing filling dots removed
+  PathCheck DirectoryList;
+  PathCheck UploadListing;
+  PathCheck MenuFile;
+
+  // The directory list and every row of the table.
+  bool DirectoryListLoaded = false;
+  int64_t DirectoryListRecords = 0;  // in the file, loaded or not
+  std::vector<DirectoryCheck> Directories;
+  int32_t TotalFiles = 0;
+  double TotalBytes = 0;
+  Text TotalFilesField;
+  Text TotalBytesField;
+
+  // The menu.
+  MenuAction Menu = MenuAction::Leave;
+  Text MenuReason;
+  int64_t MenuSize = 0;  // bytes of the menu listpage would write
+
+  // Things that need a sysop's look, one sentence each.
+  std::vector<Text> Warnings;
+  RunOutcome Outcome = RunOutcome::DoNothing;
+  Text Verdict;  // the closing line
+};
+
+// Checks the conference that `commandTail` (as MakeCommandTail makes it)
+// names, in the current folder.
+void CheckConference(const Text& commandTail, BoardCheck& check);
+
+// 0, 1 or 2 for the three outcomes.
+int CheckExitStatus(const BoardCheck& check);
+
+// One conference of a conference file, as the listing of them shows it.
+struct ConferenceSummary {
+  int32_t Number = 0;
+  Text Name;  // trailing filling dots removed
+  PathCheck DirectoryList;
+  PathCheck MenuFile;
+};
+
+struct ConferenceList {
+  std::string CurrentFolder;
+  PathCheck ConferenceFile;
+  int64_t ConferenceFileLength = 0;
+  int16_t RecordSize = 0;
+  int64_t ConferenceCount = 0;
+  std::vector<ConferenceSummary> Conferences;  // at most MaxListedConferences
+};
+constexpr int64_t MaxListedConferences = 65536;
+
+// Lists every conference of the conference file at `conferenceFilePath`.
+void ListConferences(const Text& conferenceFilePath, ConferenceList& list);
+
+// 0 when the file holds conferences, 2 when it is missing or holds none.
+int ListExitStatus(const ConferenceList& list);
+
+#endif  // LISTPAGE_TOOLS_BOARD_CHECK_H_

@@ -1,0 +1,417 @@
+#include "tools/check_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "platform/terminal_frame.h"
+#include "text/numbers.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A board text as UTF-8: every byte its code page 437 glyph.
+std::string BoardText(const Text& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendGlyph(static_cast<unsigned char>(c), out);
+  return out;
+}
+
+// A host path for a terminal: its bytes, less those that would steer it.
+std::string HostText(const std::string& path) {
+  std::string out = path;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
+// `text` in a field of `width` glyphs, cut or followed by blanks.
+std::string BoardField(const Text& text, int width) { return BoardText(SetFieldLeft(text, width)); }
+
+std::string Grouped(int64_t n) { return TrimBlanks(GroupedNumber(static_cast<double>(n))); }
+
+std::string Right(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+const char* ResolutionOrNothing(const PathCheck& path) {
+  return path.Resolution.empty() ? "" : path.Resolution.c_str();
+}
+
+// "C:\PCB\GEN\DIR.LST" and, on the next line, where it leads and what is there.
+void PathLines(std::string& out, const char* label, const PathCheck& path, const std::string& extra) {
+  char head[32];
+  std::snprintf(head, sizeof head, "  %-16s", label);
+  out += head;
+  if (path.DosPath.empty()) {
+    out += "(none)\n";
+    return;
+  }
+  out += BoardText(path.DosPath) + "\n";
+  out += "                  -> " + HostText(path.HostPath);
+  if (*ResolutionOrNothing(path) != '\0') out += std::string(" (") + ResolutionOrNothing(path) + ")";
+  out += std::string(": ") + EntryKindText(path.Kind) + extra + "\n";
+}
+
+const char* ShortKind(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::NoPath:
+      return "no path";
+    case EntryKind::RegularFile:
+      return "file";
+    case EntryKind::Unreadable:
+      return "unreadable";
+    case EntryKind::Missing:
+      return "missing";
+    case EntryKind::MissingFolder:
+      return "no folder";
+    case EntryKind::BrokenLink:
+      return "dead link";
+    case EntryKind::Folder:
+      return "folder";
+    case EntryKind::Device:
+      return "device";
+  }
+  return "";
+}
+
+const char* KindName(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::NoPath:
+      return "no-path";
+    case EntryKind::RegularFile:
+      return "regular-file";
+    case EntryKind::Unreadable:
+      return "unreadable";
+    case EntryKind::Missing:
+      return "missing";
+    case EntryKind::MissingFolder:
+      return "missing-folder";
+    case EntryKind::BrokenLink:
+      return "broken-link";
+    case EntryKind::Folder:
+      return "folder";
+    case EntryKind::Device:
+      return "device";
+  }
+  return "";
+}
+
+const char* WarningKindName(int kind) {
+  static const char* const kNames[LineWarningKindCount] = {
+      "date-before-1980", "invalid-date", "shorter-than-31-columns", "last-line-unended",
+      "cut-at-8192"};
+  return kNames[kind];
+}
+
+const char* MenuActionName(MenuAction action) {
+  switch (action) {
+    case MenuAction::Replace:
+      return "replace";
+    case MenuAction::WriteInPlace:
+      return "write-in-place";
+    case MenuAction::WriteDevice:
+      return "write-device";
+    case MenuAction::Leave:
+      return "leave";
+  }
+  return "";
+}
+
+const char* OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::WriteMenu:
+      return "write-menu";
+    case RunOutcome::WriteMenuWithWarnings:
+      return "write-menu-with-warnings";
+    case RunOutcome::DoNothing:
+      return "do-nothing";
+  }
+  return "";
+}
+
+Json PathJson(const PathCheck& path) {
+  Json json;
+  json["dos_path"] = BoardText(path.DosPath);
+  json["host_path"] = path.HostPath;
+  json["resolution"] = path.Resolution;
+  json["kind"] = KindName(path.Kind);
+  return json;
+}
+
+// The total as a whole number where it is one (every sum of sizes is).
+Json BytesJson(double bytes) {
+  if (std::isfinite(bytes) && std::fabs(bytes) < 9.0e15) return static_cast<int64_t>(bytes);
+  return bytes;
+}
+
+std::string Dump(const Json& json) {
+  // Host paths are bytes; one that is no UTF-8 still makes a document.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+const char* EntryKindText(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::NoPath:
+      return "no path";
+    case EntryKind::RegularFile:
+      return "regular file";
+    case EntryKind::Unreadable:
+      return "unreadable";
+    case EntryKind::Missing:
+      return "missing";
+    case EntryKind::MissingFolder:
+      return "missing, and so is its folder";
+    case EntryKind::BrokenLink:
+      return "a link to nothing";
+    case EntryKind::Folder:
+      return "a folder";
+    case EntryKind::Device:
+      return "a device or FIFO";
+  }
+  return "";
+}
+
+std::string CheckReportText(const BoardCheck& check) {
+  std::string out;
+  out += "listpage-check in " + HostText(check.CurrentFolder) + "\n\n";
+
+  out += "LISTPAGE.CNF\n";
+  if (check.ConfigurationFound) {
+    out += "  found           " + HostText(check.ConfigurationHostPath) + "\n";
+    out += "  board title     " + BoardText(check.BoardTitle) + "\n";
+  } else {
+    out += "  missing         listpage finds no LISTPAGE.CNF in this folder and does nothing\n";
+  }
+
+  out += "\nCommand line      " + BoardText(check.CommandTail) + "\n";
+  out += "  conference      " + std::to_string(check.ConferenceNumber) + "\n";
+  out += "  conference file " +
+         (check.ConferenceFilePath.empty() ? std::string("(none)")
+                                           : BoardText(check.ConferenceFilePath)) +
+         "\n";
+  for (const Text& hint : check.CommandLineHints) out += "  hint: " + BoardText(hint) + "\n";
+
+  if (check.ConfigurationFound && !check.ConferenceFilePath.empty()) {
+    out += "\nConference file\n";
+    PathLines(out, "path", check.ConferenceFile, "");
+    if (check.RecordRead) {
+      out += "  record size     " + std::to_string(check.RecordSize) + " bytes; " +
+             Grouped(check.ConferenceFileLength) + " bytes hold " +
+             std::to_string(check.ConferenceCount) +
+             (check.ConferenceCount == 1 ? " conference" : " conferences") + "\n";
+    }
+  }
+
+  if (check.RecordRead) {
+    out += "\nConference " + std::to_string(check.ConferenceNumber) + "      " +
+           (check.RecordInFile ? BoardText(check.ConferenceName)
+                               : std::string("(beyond the end of the file)")) +
+           "\n";
+    std::string records;
+    if (check.DirectoryListLoaded) {
+      records = ", " + std::to_string(check.DirectoryListRecords) +
+                (check.DirectoryListRecords == 1 ? " record" : " records");
+    }
+    PathLines(out, "directory list", check.DirectoryList, records);
+    PathLines(out, "upload listing", check.UploadListing, "");
+    PathLines(out, "menu file", check.MenuFile, "");
+
+    out += "\nDirectories       " + std::to_string(check.Directories.size()) +
+           (check.Directories.size() == 1 ? " row" : " rows");
+    if (check.DirectoryListLoaded) out += ", the upload listing last";
+    out += "\n";
+    if (!check.Directories.empty()) {
+      out += "     No. Description                             Files            Bytes  Listing\n";
+      for (const DirectoryCheck& d : check.Directories) {
+        bool warned = d.Listing.Kind != EntryKind::RegularFile;
+        for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
+        char number[16];
+        std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
+        out += "  " + std::string(number) + BoardField(d.Description, 35) + " " +
+               Right(Grouped(d.Files), 9) + " " + Right(Grouped(d.Bytes), 16) + "  " +
+               ShortKind(d.Listing.Kind) +
+               (d.Listing.HostPath.empty() ? std::string() : " " + HostText(d.Listing.HostPath)) +
+               "\n";
+      }
+      out += "         " + BoardField("total", 35) + " " + Right(TrimBlanks(check.TotalFilesField), 9) +
+             " " + Right(TrimBlanks(check.TotalBytesField), 16) + "\n";
+    }
+
+    out += "\nMenu              " +
+           (check.MenuFile.HostPath.empty() ? std::string("(none)") : HostText(check.MenuFile.HostPath)) +
+           "\n";
+    switch (check.Menu) {
+      case MenuAction::Replace:
+        out += "  listpage replaces it once the new menu is complete";
+        break;
+      case MenuAction::WriteInPlace:
+        out += "  listpage writes it in place";
+        break;
+      case MenuAction::WriteDevice:
+        out += "  listpage writes it to the device";
+        break;
+      case MenuAction::Leave:
+        out += "  listpage leaves it: " + BoardText(check.MenuReason);
+        break;
+    }
+    if (check.Menu != MenuAction::Leave) out += ": " + Grouped(check.MenuSize) + " bytes";
+    out += "\n";
+  }
+
+  if (!check.Warnings.empty()) {
+    out += "\nWarnings (" + std::to_string(check.Warnings.size()) + ")\n";
+    for (const Text& warning : check.Warnings) out += "  - " + BoardText(warning) + "\n";
+  }
+  out += "\n" + BoardText(check.Verdict) + "\n";
+  return out;
+}
+
+std::string CheckReportJson(const BoardCheck& check) {
+  Json json;
+  json["folder"] = check.CurrentFolder;
+
+  Json& configuration = json["configuration"];
+  configuration["found"] = check.ConfigurationFound;
+  configuration["host_path"] = check.ConfigurationHostPath;
+  configuration["board_title"] =
+      check.ConfigurationFound ? Json(BoardText(check.BoardTitle)) : Json(nullptr);
+
+  Json& commandLine = json["command_line"];
+  commandLine["tail"] = BoardText(check.CommandTail);
+  commandLine["conference_number"] = check.ConferenceNumber;
+  commandLine["conference_file"] = BoardText(check.ConferenceFilePath);
+  commandLine["hints"] = Json::array();
+  for (const Text& hint : check.CommandLineHints) commandLine["hints"].push_back(BoardText(hint));
+
+  json["conference_file"] = nullptr;
+  json["conference"] = nullptr;
+  json["directories"] = Json::array();
+  json["totals"] = nullptr;
+  json["menu"] = nullptr;
+  if (check.ConfigurationFound && !check.ConferenceFilePath.empty()) {
+    Json file = PathJson(check.ConferenceFile);
+    if (check.RecordRead) {
+      file["length"] = check.ConferenceFileLength;
+      file["record_size"] = check.RecordSize;
+      file["conferences"] = check.ConferenceCount;
+    }
+    json["conference_file"] = file;
+  }
+  if (check.RecordRead) {
+    Json& conference = json["conference"];
+    conference["number"] = check.ConferenceNumber;
+    conference["in_file"] = check.RecordInFile;
+    conference["name"] = BoardText(check.ConferenceName);
+    conference["directory_list"] = PathJson(check.DirectoryList);
+    conference["directory_list"]["loaded"] = check.DirectoryListLoaded;
+    conference["directory_list"]["records"] = check.DirectoryListRecords;
+    conference["upload_listing"] = PathJson(check.UploadListing);
+    conference["menu_file"] = PathJson(check.MenuFile);
+
+    for (const DirectoryCheck& d : check.Directories) {
+      Json row;
+      row["number"] = d.Number;
+      row["description"] = BoardText(d.Description);
+      row["upload_listing"] = d.IsUploadRow;
+      row["listing"] = PathJson(d.Listing);
+      row["would_create"] = d.WouldCreate;
+      row["lines"] = d.Lines;
+      row["files"] = d.Files;
+      row["bytes"] = d.Bytes;
+      row["line_warnings"] = Json::array();
+      for (int kind = 0; kind < LineWarningKindCount; ++kind) {
+        const LineWarning& w = d.Warnings[static_cast<size_t>(kind)];
+        if (w.Count == 0) continue;
+        Json warning;
+        warning["kind"] = WarningKindName(kind);
+        warning["count"] = w.Count;
+        warning["first_lines"] = w.FirstLines;
+        warning["first_text"] = BoardText(w.FirstText);
+        row["line_warnings"].push_back(warning);
+      }
+      json["directories"].push_back(row);
+    }
+    json["totals"]["files"] = check.TotalFiles;
+    json["totals"]["bytes"] = BytesJson(check.TotalBytes);
+
+    Json& menu = json["menu"];
+    menu["host_path"] = check.MenuFile.HostPath;
+    menu["action"] = MenuActionName(check.Menu);
+    menu["reason"] = BoardText(check.MenuReason);
+    menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
+  }
+
+  json["warnings"] = Json::array();
+  for (const Text& warning : check.Warnings) json["warnings"].push_back(BoardText(warning));
+  json["outcome"] = OutcomeName(check.Outcome);
+  json["verdict"] = BoardText(check.Verdict);
+  json["exit_status"] = CheckExitStatus(check);
+  return Dump(json);
+}
+
+std::string ConferenceListText(const ConferenceList& list) {
+  std::string out;
+  out += "listpage-check in " + HostText(list.CurrentFolder) + "\n\n";
+  out += "Conference file\n";
+  PathLines(out, "path", list.ConferenceFile, "");
+  if (list.ConferenceFile.Kind != EntryKind::RegularFile) {
+    out += "\nNo conferences: there is no conference file there.\n";
+    return out;
+  }
+  out += "  record size     " + std::to_string(list.RecordSize) + " bytes; " +
+         Grouped(list.ConferenceFileLength) + " bytes hold " +
+         std::to_string(list.ConferenceCount) +
+         (list.ConferenceCount == 1 ? " conference" : " conferences") + "\n\n";
+  if (list.Conferences.empty()) return out;
+  out += "    No. Name            Directory list                              Menu\n";
+  for (const ConferenceSummary& c : list.Conferences) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%7d ", c.Number);
+    const std::string directoryList =
+        c.DirectoryList.DosPath.empty()
+            ? std::string("none")
+            : BoardText(c.DirectoryList.DosPath) + " (" + ShortKind(c.DirectoryList.Kind) + ")";
+    std::string padded = directoryList;
+    // Glyphs, not bytes, line the columns up.
+    size_t glyphs = 0;
+    for (unsigned char ch : directoryList) glyphs += (ch & 0xC0) != 0x80;
+    if (glyphs < 43) padded += std::string(43 - glyphs, ' ');
+    out += number + BoardField(c.Name, 14) + "  " + padded + " " +
+           (c.MenuFile.DosPath.empty() ? std::string("none") : BoardText(c.MenuFile.DosPath)) + "\n";
+  }
+  if (list.ConferenceCount > static_cast<int64_t>(list.Conferences.size())) {
+    out += "  (the first " + std::to_string(list.Conferences.size()) + " of " +
+           std::to_string(list.ConferenceCount) + " are listed)\n";
+  }
+  return out;
+}
+
+std::string ConferenceListJson(const ConferenceList& list) {
+  Json json;
+  json["folder"] = list.CurrentFolder;
+  json["conference_file"] = PathJson(list.ConferenceFile);
+  json["conference_file"]["length"] = list.ConferenceFileLength;
+  json["conference_file"]["record_size"] = list.RecordSize;
+  json["conference_file"]["conferences"] = list.ConferenceCount;
+  json["conferences"] = Json::array();
+  for (const ConferenceSummary& c : list.Conferences) {
+    Json conference;
+    conference["number"] = c.Number;
+    conference["name"] = BoardText(c.Name);
+    conference["directory_list"] = PathJson(c.DirectoryList);
+    conference["has_directory_list"] = c.DirectoryList.Kind == EntryKind::RegularFile;
+    conference["menu_file"] = PathJson(c.MenuFile);
+    conference["has_menu_path"] = !c.MenuFile.DosPath.empty();
+    json["conferences"].push_back(conference);
+  }
+  json["listed_all"] = list.ConferenceCount == static_cast<int64_t>(list.Conferences.size());
+  json["exit_status"] = ListExitStatus(list);
+  return Dump(json);
+}

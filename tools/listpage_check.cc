@@ -1,0 +1,90 @@
+// listpage-check: tells what listpage would do here, and why, changing nothing.
+//
+//   listpage-check [--json] CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json] CONFERENCE-FILE
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbsdata/command_line.h"
+#include "tools/board_check.h"
+#include "tools/check_report.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json] CONFERENCE-FILE\n";
+
+constexpr char kHelp[] =
+    "\n"
+    "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
+    "why. Run it where listpage runs: in the board's folder, with the same\n"
+    "environment. It reads what listpage would read, the same way, and changes\n"
+    "nothing: it creates no missing listing, writes no menu, and opens every file\n"
+    "for reading only.\n"
+    "\n"
+    "The report shows LISTPAGE.CNF and the board title; the command line as\n"
+    "listpage splits it, with hints (a path whose backslashes the shell removed);\n"
+    "the conference file and the chosen record's paths, each with the host path\n"
+    "it leads to and what is there; every directory with its listing, its files\n"
+    "and bytes as listpage counts them, and the lines it does not count; the menu\n"
+    "and what listpage would do with it; the warnings; and one closing line.\n"
+    "\n"
+    "With the conference file alone it lists the board's conferences: number,\n"
+    "name, directory list and menu path.\n"
+    "\n"
+    "  --json     the same report as one JSON document\n"
+    "  --help     this text\n"
+    "\n"
+    "Exit status: 0 when listpage would write the menu and nothing needs\n"
+    "attention, 1 when it would write it with warnings, 2 when it would write no\n"
+    "menu (or, listing conferences, when there are none) or the command line\n"
+    "is not understood.\n"
+    "\n"
+    "See listpage-check(1) and listpage(1).\n";
+
+void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false;
+  bool optionsEnd = false;
+  // The words listpage would be given, after a program name of its own.
+  std::vector<char*> words = {argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (!optionsEnd && std::strcmp(arg, "--") == 0) {
+      optionsEnd = true;
+    } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
+      json = true;
+    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
+      Print(std::string(kUsage) + kHelp);
+      return 0;
+    } else if (!optionsEnd && std::strncmp(arg, "--", 2) == 0) {
+      std::fprintf(stderr, "listpage-check: unknown option %s\n%s", arg, kUsage);
+      return 2;
+    } else {
+      words.push_back(argv[i]);
+    }
+  }
+  if (words.size() == 1) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  // One word without a blank is a conference file; anything else is what
+  // listpage's command line would be.
+  if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr) {
+    ConferenceList list;
+    ListConferences(words[1], list);
+    Print(json ? ConferenceListJson(list) : ConferenceListText(list));
+    return ListExitStatus(list);
+  }
+  BoardCheck check;
+  CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
+  Print(json ? CheckReportJson(check) : CheckReportText(check));
+  return CheckExitStatus(check);
+}
