@@ -3,8 +3,10 @@
 //   listpage CONFERENCE CONFERENCE-FILE
 //   listpage --version
 //
-// run in the folder that holds LISTPAGE.CNF. A run prints nothing and its
-// exit status is always 0; --version alone prints the version.
+// run in the folder that holds LISTPAGE.CNF. A run prints nothing but its
+// screen's line ends, and its exit status is always 0; --version alone
+// prints the version, and listpage alone, or with --help, -h or /? alone,
+// its usage.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +22,33 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "listpage writes the directory menu display file of one PCBoard conference.\n"
+    "\n"
+    "usage: listpage CONFERENCE CONFERENCE-FILE\n"
+    "       listpage 0 'C:\\PCB\\MAIN\\CNAMES.@@@'\n"
+    "       listpage --version\n"
+    "\n"
+    "Run it in the board's folder, the one that holds LISTPAGE.CNF. It reads the\n"
+    "record of conference number CONFERENCE from the board's conference file (a\n"
+    "DOS path, quoted so that the shell keeps its backslashes), counts the files\n"
+    "of every directory listing, and writes the conference's directory menu. Its\n"
+    "scan screen shows the progress; it prints no messages, and its exit status\n"
+    "is always 0, also when it finds nothing to do.\n"
+    "\n"
+    "To see what a run would do, or why it did nothing:\n"
+    "  listpage-check CONFERENCE CONFERENCE-FILE\n"
+    "More in listpage(1) and listpage-check(1).\n";
+
+// Only listpage alone, or asked for help in so many words, shows its usage:
+// every other command line is a run, silent as ever.
+bool AsksForUsage(int argc, char** argv) {
+  if (argc <= 1) return true;
+  if (argc != 2) return false;
+  return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+         std::strcmp(argv[1], "/?") == 0;
+}
+
 // The one line reader of the program, and the state of its run.
 LineReader reader;
 RunState state;
@@ -27,10 +56,14 @@ RunState state;
 }  // namespace
 
 int main(int argc, char** argv) {
-  // An option alone is the only command line that prints; any other is a
-  // run, and a run stays silent.
+  // Only asked for its version or its usage does listpage print; any other
+  // command line is a run, and a run stays silent.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("listpage %s\n", ListpageVersion);
+    return 0;
+  }
+  if (AsksForUsage(argc, argv)) {
+    std::fputs(kUsage, stdout);
     return 0;
   }
   // A closed standard descriptor would be handed to the next file opened,

@@ -135,7 +135,9 @@ TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
 
 TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   const std::vector<std::vector<std::string>> commandLines = {
-      {}, {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"}};
+      {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"},
+      // Only asked alone does listpage show its usage.
+      {"--help", "x"}, {"-h", "0"}, {"/?", ""}, {"--usage"}, {"-?"}};
   const TreeSnapshot before = SnapshotTree(board.Path());
   for (const auto& arguments : commandLines) {
     const ProgramResult result = Run(arguments);
@@ -152,6 +154,19 @@ TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_EQ(result.Output, "");
   EXPECT_TRUE(TreeChanges(withoutConfiguration, SnapshotTree(board.Path())).empty());
+}
+
+TEST_F(EndToEnd, UsageAloneOrWhenAskedFor) {
+  const TreeSnapshot before = SnapshotTree(board.Path());
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{}, {"--help"}, {"-h"}, {"/?"}}) {
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_NE(result.Output.find("usage: listpage CONFERENCE CONFERENCE-FILE\n"), std::string::npos);
+    EXPECT_NE(result.Output.find("listpage-check CONFERENCE CONFERENCE-FILE"), std::string::npos);
+  }
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Path())).empty());
 }
 
 TEST_F(EndToEnd, MissingDirectoryListWritesTheHeaderOnly) {
