@@ -1,5 +1,7 @@
 // A picture of a folder tree (every entry's kind, permission bits and
-// content) so a test can say exactly what a run changed.
+// content) so a test can say exactly what a run changed. With `withTimes`
+// it holds every entry's modification and change times too, the folders'
+// included: a file made and removed again still shows in its folder.
 #ifndef LISTPAGE_TESTS_TREE_SNAPSHOT_H_
 #define LISTPAGE_TESTS_TREE_SNAPSHOT_H_
 
@@ -13,7 +15,7 @@
 
 using TreeSnapshot = std::map<std::string, std::string>;
 
-inline TreeSnapshot SnapshotTree(const std::string& root) {
+inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false) {
   TreeSnapshot tree;
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
@@ -22,9 +24,18 @@ inline TreeSnapshot SnapshotTree(const std::string& root) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
     std::string entry = std::to_string(info.st_mode) + ":";
+    if (withTimes) {
+      for (const timespec& time : {info.st_mtim, info.st_ctim}) {
+        entry += std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec) + ":";
+      }
+    }
     if (S_ISREG(info.st_mode)) entry += ReadWholeFile(path);
     if (S_ISLNK(info.st_mode)) entry += std::filesystem::read_symlink(it->path(), ec).string();
     tree[path.substr(root.size())] = entry;
+  }
+  struct stat info;
+  if (withTimes && stat(root.c_str(), &info) == 0) {
+    tree["."] = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
   }
   return tree;
 }

@@ -45,6 +45,15 @@ constexpr char kHelp[] =
     "\n"
     "See listpage-check(1) and listpage(1).\n";
 
+bool IsNumber(const char* word) {
+  if (*word == '-' || *word == '+') ++word;
+  if (*word == '\0') return false;
+  for (; *word != '\0'; ++word) {
+    if (*word < '0' || *word > '9') return false;
+  }
+  return true;
+}
+
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
@@ -75,9 +84,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // One word without a blank is a conference file; anything else is what
-  // listpage's command line would be.
-  if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr) {
+  // One word without a blank is a conference file, unless it is a number
+  // (a conference file forgotten); anything else is what listpage's command
+  // line would be.
+  if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr && !IsNumber(words[1])) {
     ConferenceList list;
     ListConferences(words[1], list);
     Print(json ? ConferenceListJson(list) : ConferenceListText(list));
