@@ -35,7 +35,8 @@ int16_t ReadRecordSize(int fd) {
 uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number) {
   // 32-bit two's-complement arithmetic, then an unsigned position: a
   // negative offset lies far beyond the end of any conference file.
-  return 2u + static_cast<uint32_t>(number) * static_cast<uint32_t>(static_cast<int32_t>(recordSize));
+  return 2u + static_cast<uint32_t>(number) *
+                  static_cast<uint32_t>(static_cast<int32_t>(recordSize));
 }
 
 void ReadConferenceFileHeader(const Text& conferenceFilePath, ConferenceFileHeader& header) {

@@ -138,23 +138,59 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
     const char* Cause;  // a line of the report names it
     int ExitStatus;
   } cases[] = {
-      {"a sound run", "", {"0", cnames}, "listpage would write the menu: 2 rows, 3 files, 12,487 bytes", 0},
-      {"the wrong folder", "pcb", {"0", cnames}, "listpage finds no LISTPAGE.CNF in this folder", 2},
+      {"a sound run",
+       "",
+       {"0", cnames},
+       "listpage would write the menu: 2 rows, 3 files, 12,487 bytes",
+       0},
+      {"the wrong folder",
+       "pcb",
+       {"0", cnames},
+       "listpage finds no LISTPAGE.CNF in this folder",
+       2},
       {"a typo in the conference file", "", {"0", "C:\\PCB\\MAIN\\CNAMES.@@"}, "is no file", 2},
-      {"backslashes eaten by the shell", "", {"0", "C:PCBMAINCNAMES.@@@"},
-       "looks like a DOS path whose backslashes the shell removed", 2},
-      {"a path cut at a blank", "", {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
-       "listpage ignores everything after the second word", 2},
+      {"backslashes eaten by the shell",
+       "",
+       {"0", "C:PCBMAINCNAMES.@@@"},
+       "looks like a DOS path whose backslashes the shell removed",
+       2},
+      {"a path cut at a blank",
+       "",
+       {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
+       "listpage ignores everything after the second word",
+       2},
       {"no conference file", "", {"0"}, "no conference file after the conference number", 2},
-      {"a conference beyond the file", "", {"12", cnames},
-       "conference 12 lies beyond the end of the conference file, which holds 8 conferences", 2},
+      {"a conference beyond the file",
+       "",
+       {"12", cnames},
+       "conference 12 lies beyond the end of the conference file, which holds 8 conferences",
+       2},
       {"a missing directory list", "", {"1", cnames}, "is no file: the menu has no directories", 1},
-      {"listings on an unmapped drive", "", {"2", cnames},
-       "is in a folder that does not exist; it counts 0 files", 1},
-      {"a date before 1980", "", {"3", cnames}, "1 line with a date before 1980 is not counted: line 2", 1},
-      {"an invalid date", "", {"3", cnames}, "1 line with an invalid date is not counted: line 3", 1},
-      {"a short line", "", {"3", cnames}, "1 line shorter than 31 columns is not counted: line 4", 1},
-      {"a read-only menu", "", {"4", cnames}, "listpage would write no menu: the menu file is read-only", 2},
+      {"listings on an unmapped drive",
+       "",
+       {"2", cnames},
+       "is in a folder that does not exist; it counts 0 files",
+       1},
+      {"a date before 1980",
+       "",
+       {"3", cnames},
+       "1 line with a date before 1980 is not counted: line 2",
+       1},
+      {"an invalid date",
+       "",
+       {"3", cnames},
+       "1 line with an invalid date is not counted: line 3",
+       1},
+      {"a short line",
+       "",
+       {"3", cnames},
+       "1 line shorter than 31 columns is not counted: line 4",
+       1},
+      {"a read-only menu",
+       "",
+       {"4", cnames},
+       "listpage would write no menu: the menu file is read-only",
+       2},
       {"a missing menu folder", "", {"5", cnames}, "the menu's folder does not exist", 2},
       {"a menu path that is a folder", "", {"6", cnames}, "the menu path names a folder", 2},
       {"a typo in a listing path", "", {"7", cnames}, "is missing; listpage creates it empty", 1},
@@ -236,7 +272,8 @@ TEST_F(CheckTest, HelpAndCommandLineErrors) {
   EXPECT_EQ(unknown.ExitStatus, 2);
   EXPECT_NE(unknown.Errors.find("unknown option --jsn"), std::string::npos);
   // A negative conference number is no option.
-  const CheckRun negative = RunCheck(board.Path(), board.Path(), {"-1", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+  const CheckRun negative =
+      RunCheck(board.Path(), board.Path(), {"-1", "C:\\PCB\\MAIN\\CNAMES.@@@"});
   EXPECT_EQ(negative.Document["command_line"]["conference_number"], -1);
 }
 
@@ -332,8 +369,8 @@ std::string RandomBoard(unsigned seed) {
           listings += "  |                                 a description goes on\n";
           break;
         default:
-          listings += "  + FILE" + std::to_string(l) + ".ZIP " + std::to_string(random() % 99999999) +
-                      " " + date + " A file\n";
+          listings += "  + FILE" + std::to_string(l) + ".ZIP " +
+                      std::to_string(random() % 99999999) + " " + date + " A file\n";
       }
     }
   }

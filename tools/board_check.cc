@@ -45,8 +45,9 @@ Text WithoutFilling(const Text& text, unsigned char filling) {
 
 Text Resolution(const Text& dosPath, const std::string& hostPath) {
   if (dosPath.empty()) return Text();
-  const bool drive = dosPath.size() >= 2 && dosPath[1] == ':' &&
-                     ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
+  const bool drive =
+      dosPath.size() >= 2 && dosPath[1] == ':' &&
+      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
   const size_t start = drive ? 2 : 0;
   if (drive || (dosPath.size() > start && dosPath[start] == '\\')) {
     return "from the drive root";
@@ -135,14 +136,16 @@ void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
     return;
   }
   if (!IsPlainNumber(TrimBlanks(words[0]))) {
-    hints.push_back("the first word \"" + words[0] + "\" is not a number: listpage takes conference " +
+    hints.push_back("the first word \"" + words[0] +
+                    "\" is not a number: listpage takes conference " +
                     std::to_string(check.ConferenceNumber));
   }
   if (words.size() == 1) {
     hints.push_back("no conference file after the conference number");
   } else if (check.ConferenceFilePath.empty()) {
-    hints.push_back("two blanks after the conference number: listpage takes the empty word "
-                    "between them as the conference file");
+    hints.push_back(
+        "two blanks after the conference number: listpage takes the empty word "
+        "between them as the conference file");
   }
   if (words.size() > 2) {
     Text rest;
@@ -157,12 +160,14 @@ void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
       !FileExists(check.ConferenceFilePath)) {
     hints.push_back("\"" + check.ConferenceFilePath +
                     "\" looks like a DOS path whose backslashes the shell removed: quote it, as in "
-                    "listpage " + std::to_string(check.ConferenceNumber) + " 'C:\\PCB\\MAIN\\CNAMES.@@@'");
+                    "listpage " +
+                    std::to_string(check.ConferenceNumber) + " 'C:\\PCB\\MAIN\\CNAMES.@@@'");
   }
 }
 
 void NoteLine(LineWarning& warning, int64_t lineNumber, std::string_view line) {
-  if (warning.Count == 0) warning.FirstText = Text(line.substr(0, std::min<size_t>(line.size(), 31)));
+  if (warning.Count == 0)
+    warning.FirstText = Text(line.substr(0, std::min<size_t>(line.size(), 31)));
   ++warning.Count;
   if (warning.FirstLines.size() < MaxWarningLines) warning.FirstLines.push_back(lineNumber);
 }
@@ -208,8 +213,9 @@ Text Plural(int64_t count, const char* one, const char* many) {
 }
 
 Text DirectoryName(const DirectoryCheck& directory) {
-  return directory.IsUploadRow ? Text("the upload listing (row " + std::to_string(directory.Number) + ")")
-                               : "directory " + std::to_string(directory.Number);
+  return directory.IsUploadRow
+             ? Text("the upload listing (row " + std::to_string(directory.Number) + ")")
+             : "directory " + std::to_string(directory.Number);
 }
 
 Text LineList(const LineWarning& warning) {
@@ -255,17 +261,20 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
       break;
   }
   static const char* const kWhat[LineWarningKindCount][2] = {
-      {"line with a date before 1980 is not counted", "lines with a date before 1980 are not counted"},
+      {"line with a date before 1980 is not counted",
+       "lines with a date before 1980 are not counted"},
       {"line with an invalid date is not counted", "lines with an invalid date are not counted"},
-      {"line shorter than 31 columns is not counted", "lines shorter than 31 columns are not counted"},
+      {"line shorter than 31 columns is not counted",
+       "lines shorter than 31 columns are not counted"},
       {"last line without a line end is not counted", ""},
-      {"line of 8192 characters or more is cut there", "lines of 8192 characters or more are cut there"},
+      {"line of 8192 characters or more is cut there",
+       "lines of 8192 characters or more are cut there"},
   };
   for (int kind = 0; kind < LineWarningKindCount; ++kind) {
     const LineWarning& warning = directory.Warnings[static_cast<size_t>(kind)];
     if (warning.Count == 0) continue;
-    Text sentence = name + " (" + listing.HostPath + "): " +
-                    Plural(warning.Count, kWhat[kind][0], kWhat[kind][1]) + ": line" +
+    Text sentence = name + " (" + listing.HostPath +
+                    "): " + Plural(warning.Count, kWhat[kind][0], kWhat[kind][1]) + ": line" +
                     (warning.Count == 1 ? " " : "s ") + LineList(warning);
     if (kind != static_cast<int>(LineWarningKind::CutLine)) {
       sentence += " \"" + warning.FirstText + "\"";
@@ -324,11 +333,10 @@ void Conclude(BoardCheck& check) {
     return;
   }
   const size_t rows = check.Directories.size();
-  Text what = Plural(static_cast<int64_t>(rows), "row", "rows") + ", " +
-              TrimBlanks(check.TotalFilesField.empty() ? Text("0") : check.TotalFilesField) +
-              " files, " +
-              TrimBlanks(check.TotalBytesField.empty() ? Text("0") : check.TotalBytesField) +
-              " bytes";
+  Text what =
+      Plural(static_cast<int64_t>(rows), "row", "rows") + ", " +
+      TrimBlanks(check.TotalFilesField.empty() ? Text("0") : check.TotalFilesField) + " files, " +
+      TrimBlanks(check.TotalBytesField.empty() ? Text("0") : check.TotalBytesField) + " bytes";
   if (check.Warnings.empty()) {
     check.Outcome = RunOutcome::WriteMenu;
     check.Verdict = "listpage would write the menu: " + what;
@@ -358,11 +366,11 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
 
   check.ConferenceFile = CheckPath(check.ConferenceFilePath);
   if (!FileExists(check.ConferenceFilePath)) {
-    check.Verdict = check.ConferenceFilePath.empty()
-                        ? Text("listpage would do nothing: the command line names no conference file")
-                        : "listpage would do nothing: the conference file \"" +
-                              check.ConferenceFilePath + "\" (" + check.ConferenceFile.HostPath +
-                              ") is no file";
+    check.Verdict =
+        check.ConferenceFilePath.empty()
+            ? Text("listpage would do nothing: the command line names no conference file")
+            : "listpage would do nothing: the conference file \"" + check.ConferenceFilePath +
+                  "\" (" + check.ConferenceFile.HostPath + ") is no file";
     return;
   }
   ConferenceFileHeader header;
@@ -395,10 +403,9 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     CloseFile(fd);
     LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
     if (check.DirectoryListRecords > MaxDirectoryListRecords) {
-      check.Warnings.push_back("the directory list holds " +
-                               std::to_string(check.DirectoryListRecords) +
-                               " records; listpage loads the first " +
-                               std::to_string(MaxDirectoryListRecords));
+      check.Warnings.push_back(
+          "the directory list holds " + std::to_string(check.DirectoryListRecords) +
+          " records; listpage loads the first " + std::to_string(MaxDirectoryListRecords));
     }
   } else if (check.RecordInFile) {
     check.Warnings.push_back(
@@ -486,4 +493,6 @@ void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
   }
 }
 
-int ListExitStatus(const ConferenceList& list) { return list.Conferences.empty() ? 2 : 0; }
+int ListExitStatus(const ConferenceList& list) {
+  return list.Conferences.empty() ? 2 : 0;
+}

@@ -14,12 +14,12 @@
 
 // What a host path names.
 enum class EntryKind {
-  NoPath,       // the DOS path is empty
-  RegularFile,  // a regular file that can be opened for reading
-  Unreadable,   // a regular file that cannot be opened for reading
-  Missing,      // nothing, in a folder that exists
+  NoPath,         // the DOS path is empty
+  RegularFile,    // a regular file that can be opened for reading
+  Unreadable,     // a regular file that cannot be opened for reading
+  Missing,        // nothing, in a folder that exists
   MissingFolder,  // nothing, and its folder does not exist either
-  BrokenLink,  // a symbolic link to nothing
+  BrokenLink,     // a symbolic link to nothing
   Folder,
   Device,  // a device, FIFO or socket
 };
@@ -34,11 +34,11 @@ struct PathCheck {
 
 // Listing lines that are not counted, or not whole, for one reason.
 enum class LineWarningKind {
-  DateBefore1980,  // an entry's columns with a date before 01-01-80
-  InvalidDate,     // "-" in columns 26 and 29 around no valid date
-  ShortLine,       // "-" in columns 26 and 29, but fewer than 31 columns
-  LastLineUnended, // an entry on the last line, which has no line end
-  CutLine,         // a line of ChunkSize characters or more, cut there
+  DateBefore1980,   // an entry's columns with a date before 01-01-80
+  InvalidDate,      // "-" in columns 26 and 29 around no valid date
+  ShortLine,        // "-" in columns 26 and 29, but fewer than 31 columns
+  LastLineUnended,  // an entry on the last line, which has no line end
+  CutLine,          // a line of ChunkSize characters or more, cut there
 };
 constexpr int LineWarningKindCount = 5;
 
@@ -66,10 +66,10 @@ struct DirectoryCheck {
 
 // What listpage would do with the menu file.
 enum class MenuAction {
-  Replace,      // a new file takes the old one's place once complete
-  WriteInPlace, // the file itself is overwritten
-  WriteDevice,  // the bytes go to a device or FIFO
-  Leave,        // nothing is written (MenuReason says why)
+  Replace,       // a new file takes the old one's place once complete
+  WriteInPlace,  // the file itself is overwritten
+  WriteDevice,   // the bytes go to a device or FIFO
+  Leave,         // nothing is written (MenuReason says why)
 };
 
 // What the whole run would come to.
@@ -99,7 +99,7 @@ struct BoardCheck {
   int64_t ConferenceFileLength = 0;
   int16_t RecordSize = 0;
   int64_t ConferenceCount = 0;
-  bool RecordRead = false;  // LoadConferenceRecord ran
+  bool RecordRead = false;    // LoadConferenceRecord ran
   bool RecordInFile = false;  // the record starts inside the file
   Text ConferenceName;        // trailing filling dots removed
   PathCheck DirectoryList;

@@ -29,10 +29,24 @@ std::string HostText(const std::string& path) {
   return out;
 }
 
-// `text` in a field of `width` glyphs, cut or followed by blanks.
-std::string BoardField(const Text& text, int width) { return BoardText(SetFieldLeft(text, width)); }
+// A host path below `folder` as the part after it: the report names the
+// folder once at its top.
+std::string HostText(const std::string& path, const std::string& folder) {
+  if (!folder.empty() && folder != "/" && path.size() > folder.size() + 1 &&
+      path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/') {
+    return HostText(path.substr(folder.size() + 1));
+  }
+  return HostText(path);
+}
 
-std::string Grouped(int64_t n) { return TrimBlanks(GroupedNumber(static_cast<double>(n))); }
+// `text` in a field of `width` glyphs, cut or followed by blanks.
+std::string BoardField(const Text& text, int width) {
+  return BoardText(SetFieldLeft(text, width));
+}
+
+std::string Grouped(int64_t n) {
+  return TrimBlanks(GroupedNumber(static_cast<double>(n)));
+}
 
 std::string Right(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -43,7 +57,8 @@ const char* ResolutionOrNothing(const PathCheck& path) {
 }
 
 // "C:\PCB\GEN\DIR.LST" and, on the next line, where it leads and what is there.
-void PathLines(std::string& out, const char* label, const PathCheck& path, const std::string& extra) {
+void PathLines(std::string& out, const char* label, const PathCheck& path, const std::string& extra,
+               const std::string& folder) {
   char head[32];
   std::snprintf(head, sizeof head, "  %-16s", label);
   out += head;
@@ -52,8 +67,9 @@ void PathLines(std::string& out, const char* label, const PathCheck& path, const
     return;
   }
   out += BoardText(path.DosPath) + "\n";
-  out += "                  -> " + HostText(path.HostPath);
-  if (*ResolutionOrNothing(path) != '\0') out += std::string(" (") + ResolutionOrNothing(path) + ")";
+  out += "                  -> " + HostText(path.HostPath, folder);
+  if (*ResolutionOrNothing(path) != '\0')
+    out += std::string(" (") + ResolutionOrNothing(path) + ")";
   out += std::string(": ") + EntryKindText(path.Kind) + extra + "\n";
 }
 
@@ -102,9 +118,9 @@ const char* KindName(EntryKind kind) {
 }
 
 const char* WarningKindName(int kind) {
-  static const char* const kNames[LineWarningKindCount] = {
-      "date-before-1980", "invalid-date", "shorter-than-31-columns", "last-line-unended",
-      "cut-at-8192"};
+  static const char* const kNames[LineWarningKindCount] = {"date-before-1980", "invalid-date",
+                                                           "shorter-than-31-columns",
+                                                           "last-line-unended", "cut-at-8192"};
   return kNames[kind];
 }
 
@@ -200,7 +216,7 @@ std::string CheckReportText(const BoardCheck& check) {
 
   if (check.ConfigurationFound && !check.ConferenceFilePath.empty()) {
     out += "\nConference file\n";
-    PathLines(out, "path", check.ConferenceFile, "");
+    PathLines(out, "path", check.ConferenceFile, "", check.CurrentFolder);
     if (check.RecordRead) {
       out += "  record size     " + std::to_string(check.RecordSize) + " bytes; " +
              Grouped(check.ConferenceFileLength) + " bytes hold " +
@@ -219,9 +235,9 @@ std::string CheckReportText(const BoardCheck& check) {
       records = ", " + std::to_string(check.DirectoryListRecords) +
                 (check.DirectoryListRecords == 1 ? " record" : " records");
     }
-    PathLines(out, "directory list", check.DirectoryList, records);
-    PathLines(out, "upload listing", check.UploadListing, "");
-    PathLines(out, "menu file", check.MenuFile, "");
+    PathLines(out, "directory list", check.DirectoryList, records, check.CurrentFolder);
+    PathLines(out, "upload listing", check.UploadListing, "", check.CurrentFolder);
+    PathLines(out, "menu file", check.MenuFile, "", check.CurrentFolder);
 
     out += "\nDirectories       " + std::to_string(check.Directories.size()) +
            (check.Directories.size() == 1 ? " row" : " rows");
@@ -234,19 +250,24 @@ std::string CheckReportText(const BoardCheck& check) {
         for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
-        out += "  " + std::string(number) + BoardField(d.Description, 35) + " " +
-               Right(Grouped(d.Files), 9) + " " + Right(Grouped(d.Bytes), 16) + "  " +
-               ShortKind(d.Listing.Kind) +
-               (d.Listing.HostPath.empty() ? std::string() : " " + HostText(d.Listing.HostPath)) +
-               "\n";
+        out +=
+            "  " + std::string(number) + BoardField(d.Description, 35) + " " +
+            Right(Grouped(d.Files), 9) + " " + Right(Grouped(d.Bytes), 16) + "  " +
+            ShortKind(d.Listing.Kind) +
+            (d.Listing.HostPath.empty() ? std::string()
+                                        : " " + HostText(d.Listing.HostPath, check.CurrentFolder)) +
+            "\n";
       }
-      out += "         " + BoardField("total", 35) + " " + Right(TrimBlanks(check.TotalFilesField), 9) +
-             " " + Right(TrimBlanks(check.TotalBytesField), 16) + "\n";
+      out += "         " + BoardField("total", 35) + " " +
+             Right(TrimBlanks(check.TotalFilesField), 9) + " " +
+             Right(TrimBlanks(check.TotalBytesField), 16) + "\n";
     }
 
-    out += "\nMenu              " +
-           (check.MenuFile.HostPath.empty() ? std::string("(none)") : HostText(check.MenuFile.HostPath)) +
-           "\n";
+    out +=
+        "\nMenu              " +
+        (check.MenuFile.HostPath.empty() ? std::string("(none)")
+                                         : HostText(check.MenuFile.HostPath, check.CurrentFolder)) +
+        "\n";
     switch (check.Menu) {
       case MenuAction::Replace:
         out += "  listpage replaces it once the new menu is complete";
@@ -360,7 +381,7 @@ std::string ConferenceListText(const ConferenceList& list) {
   std::string out;
   out += "listpage-check in " + HostText(list.CurrentFolder) + "\n\n";
   out += "Conference file\n";
-  PathLines(out, "path", list.ConferenceFile, "");
+  PathLines(out, "path", list.ConferenceFile, "", list.CurrentFolder);
   if (list.ConferenceFile.Kind != EntryKind::RegularFile) {
     out += "\nNo conferences: there is no conference file there.\n";
     return out;
@@ -384,7 +405,8 @@ std::string ConferenceListText(const ConferenceList& list) {
     for (unsigned char ch : directoryList) glyphs += (ch & 0xC0) != 0x80;
     if (glyphs < 43) padded += std::string(43 - glyphs, ' ');
     out += number + BoardField(c.Name, 14) + "  " + padded + " " +
-           (c.MenuFile.DosPath.empty() ? std::string("none") : BoardText(c.MenuFile.DosPath)) + "\n";
+           (c.MenuFile.DosPath.empty() ? std::string("none") : BoardText(c.MenuFile.DosPath)) +
+           "\n";
   }
   if (list.ConferenceCount > static_cast<int64_t>(list.Conferences.size())) {
     out += "  (the first " + std::to_string(list.Conferences.size()) + " of " +
