@@ -8,7 +8,8 @@
 //
 // Every run must exit 0 and print nothing but its line ends, and afterwards
 // the board may differ from before only by the menu file and the empty
-// listings that the run had to create.
+// listings that the run had to create. listpage-check, run on each board
+// first, must end normally with a JSON report and change nothing at all.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 
@@ -32,6 +34,7 @@
 namespace {
 
 const std::string ListpageBinary = LISTPAGE_BINARY;
+const std::string CheckBinary = LISTPAGE_CHECK_BINARY;
 
 struct Random {
   std::mt19937 Engine;
@@ -502,6 +505,18 @@ std::string RunOnHostileBoard(Random& random, bool largestList, int number) {
   TempFolder folder;
   const HostileBoard board = MakeHostileBoard(random, folder.Path(), largestList);
   SCOPED_TRACE("board " + std::to_string(number) + ": " + Shown(board.Description));
+  // The checker first: it reads the same board and changes nothing at all.
+  const TreeSnapshot untouched = SnapshotTree(board.Folder, true);
+  std::vector<std::string> checkArguments = {"--json", "--"};
+  checkArguments.insert(checkArguments.end(), board.Arguments.begin(), board.Arguments.end());
+  const ProgramResult check = RunProgram(CheckBinary, checkArguments, board.Folder);
+  EXPECT_GE(check.ExitStatus, 0);
+  EXPECT_LE(check.ExitStatus, 2);
+  EXPECT_EQ(check.Errors, "");
+  const nlohmann::json report = nlohmann::json::parse(check.Output, nullptr, false);
+  EXPECT_FALSE(report.is_discarded()) << Shown(check.Output.substr(0, 400));
+  EXPECT_TRUE(TreeChanges(untouched, SnapshotTree(board.Folder, true)).empty());
+
   const BoardTable table = LoadBoardTable(board);
   const TreeSnapshot before = SnapshotTree(board.Folder);
   const ProgramResult result = RunProgram(ListpageBinary, board.Arguments, board.Folder);
