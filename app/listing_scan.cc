@@ -97,7 +97,11 @@ void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineRead
     }
     if (endFlag != 0) break;
   }
+  FinishDirectoryRow(r, table, totals);
+}
 
+void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {
+  DirectoryRow& row = table.Row(r);
   totals.DirFilesField = SetFieldRight(GroupedNumber(totals.DirFiles), 9);
   // A directory's bytes are grouped like the conference total, so a
   // directory of more than 2 GiB shows its true size.

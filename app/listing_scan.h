@@ -38,4 +38,10 @@ int32_t FileEntrySize(std::string_view line);
 // BytesText and the totals. It draws nothing: the caller shows the row.
 void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader);
 
+// The end of a row's scan: makes row r's texts and the totals from the
+// DirFiles and DirBytes counted for it, and sets both back to 0. A tool that
+// reads a listing its own way (to say more about its lines) ends each row
+// with it, so that its texts and totals are the scan's own.
+void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals);
+
 #endif  // LISTPAGE_APP_LISTING_SCAN_H_

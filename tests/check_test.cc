@@ -3,6 +3,7 @@
 // and the counts are those of the menu that listpage then writes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,11 @@ conference 7
   upload-listing C:\PCB\UPLOADS\MAIN.UPL
   menu-file C:\PCB\GEN\TYPO
   directory-list C:\PCB\GEN\TYPO.LST
+conference 8
+  name Linked Menu
+  upload-listing C:\PCB\UPLOADS\MAIN.UPL
+  menu-file C:\PCB\GEN\LINKED
+  directory-list C:\PCB\GEN\DIR.LST
 directory-list pcb/gen/dir.lst
   C:\PCB\DIR\DIR1 | Utilities
 directory-list pcb/gen/far.lst
@@ -119,6 +125,8 @@ listing pcb/uploads/main.upl
   + NEW.ZIP 42 06-01-95 New upload
 file pcb/gen/locked read-only
   | the old menu
+file pcb/gen/linked
+  | the old menu, with a second name
 )";
 
 struct CheckTest : ::testing::Test {
@@ -126,6 +134,9 @@ struct CheckTest : ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+    ASSERT_EQ(link((board.Path() + "/pcb/gen/linked").c_str(),
+                   (board.Path() + "/pcb/linked-too").c_str()),
+              0);
   }
 };
 
@@ -163,7 +174,7 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
       {"a conference beyond the file",
        "",
        {"12", cnames},
-       "conference 12 lies beyond the end of the conference file, which holds 8 conferences",
+       "conference 12 lies beyond the end of the conference file, which holds 9 conferences",
        2},
       {"a missing directory list", "", {"1", cnames}, "is no file: the menu has no directories", 1},
       {"listings on an unmapped drive",
@@ -194,6 +205,11 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
       {"a missing menu folder", "", {"5", cnames}, "the menu's folder does not exist", 2},
       {"a menu path that is a folder", "", {"6", cnames}, "the menu path names a folder", 2},
       {"a typo in a listing path", "", {"7", cnames}, "is missing; listpage creates it empty", 1},
+      {"a menu with two names",
+       "",
+       {"8", cnames},
+       "listpage writes it in place: it has more than one hard link",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -213,7 +229,7 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["configuration"]["host_path"], board.Path() + "/LISTPAGE.CNF");
   EXPECT_EQ(json["conference_file"]["host_path"], board.Path() + "/pcb/main/cnames.@@@");
   EXPECT_EQ(json["conference_file"]["record_size"], 548);
-  EXPECT_EQ(json["conference_file"]["conferences"], 8);
+  EXPECT_EQ(json["conference_file"]["conferences"], 9);
   EXPECT_EQ(json["conference"]["name"], "Old Dates");
   EXPECT_EQ(json["conference"]["menu_file"]["kind"], "missing");
   ASSERT_EQ(json["directories"].size(), 2u);
@@ -250,7 +266,7 @@ TEST_F(CheckTest, ConferenceList) {
             std::string::npos)
       << run.Report.Output;
   const Json& conferences = run.Document["conferences"];
-  ASSERT_EQ(conferences.size(), 8u);
+  ASSERT_EQ(conferences.size(), 9u);
   EXPECT_EQ(conferences[1]["name"], "No Dirs");
   EXPECT_EQ(conferences[1]["has_directory_list"], false);
   EXPECT_EQ(conferences[1]["has_menu_path"], true);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int16_t NotADate = -32768;
+constexpr int32_t NotADate = -32768;
 
 std::string CurrentFolder() {
   std::string buffer(4096, '\0');
@@ -175,37 +175,37 @@ void NoteLine(LineWarning& warning, int64_t lineNumber, std::string_view line) {
 // Why a line with the two dashes of a date is not counted.
 LineWarningKind WhyNotCounted(std::string_view line) {
   if (line.size() < 31) return LineWarningKind::ShortLine;
-  return DateDayNumber(line.substr(23, 8)) == NotADate ? LineWarningKind::InvalidDate
-                                                       : LineWarningKind::DateBefore1980;
+  return ListingDayNumber(line.substr(23, 8)) == NotADate ? LineWarningKind::InvalidDate
+                                                          : LineWarningKind::DateBefore1980;
 }
 
-// Reads the listing as the scan does and counts what it counts; notes the
-// lines a sysop would want to see.
-void ScanListing(LineReader& reader, DirectoryCheck& directory) {
+// Reads the listing as the scan does and counts what it counts, into the
+// totals' DirFiles and DirBytes; notes the lines a sysop would want to see.
+void ScanListing(LineReader& reader, DirectoryCheck& directory, ScanTotals& totals) {
   const Text& path = directory.Listing.DosPath;
   int16_t endFlag = 0;
   int64_t lineNumber = 0;
   for (;;) {
     const std::string_view line = ReadLine(reader, path, endFlag);
-    if (endFlag != 0) {
-      if (IsFileEntry(line)) {
-        NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::LastLineUnended)],
-                 lineNumber + 1, line);
+    // The text that comes with the end is a last line without its line
+    // end, or "" when the listing ended with one.
+    if (endFlag == 0 || !line.empty()) {
+      ++lineNumber;
+      if (line.size() >= static_cast<size_t>(ChunkSize)) {
+        NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
       }
-      break;
+      if (IsFileEntry(line)) {
+        totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
+        totals.DirBytes += FileEntrySize(line);
+      } else if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
+        NoteLine(directory.Warnings[static_cast<int>(WhyNotCounted(line))], lineNumber, line);
+      }
     }
-    ++lineNumber;
-    if (line.size() >= static_cast<size_t>(ChunkSize)) {
-      NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
-    }
-    if (IsFileEntry(line)) {
-      directory.Files = static_cast<int32_t>(static_cast<uint32_t>(directory.Files) + 1u);
-      directory.Bytes += FileEntrySize(line);
-    } else if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
-      NoteLine(directory.Warnings[static_cast<int>(WhyNotCounted(line))], lineNumber, line);
-    }
+    if (endFlag != 0) break;
   }
   directory.Lines = lineNumber;
+  directory.Files = totals.DirFiles;
+  directory.Bytes = totals.DirBytes;
 }
 
 Text Plural(int64_t count, const char* one, const char* many) {
@@ -266,7 +266,6 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
       {"line with an invalid date is not counted", "lines with an invalid date are not counted"},
       {"line shorter than 31 columns is not counted",
        "lines shorter than 31 columns are not counted"},
-      {"last line without a line end is not counted", ""},
       {"line of 8192 characters or more is cut there",
        "lines of 8192 characters or more are cut there"},
   };
@@ -287,42 +286,60 @@ bool FolderIsWritable(const std::string& hostPath) {
   return access(FolderOf(hostPath).c_str(), W_OK | X_OK) == 0;
 }
 
-// What the menu writer does with the file at `menu`.
-void PlanMenu(const PathCheck& menu, BoardCheck& check) {
-  switch (menu.Kind) {
-    case EntryKind::NoPath:
-      check.Menu = MenuAction::Leave;
-      check.MenuReason = "the conference record names no menu file";
-      return;
-    case EntryKind::Folder:
-      check.Menu = MenuAction::Leave;
-      check.MenuReason = "the menu path names a folder";
-      return;
-    case EntryKind::MissingFolder:
-      check.Menu = MenuAction::Leave;
-      check.MenuReason = "the menu's folder does not exist";
-      return;
-    case EntryKind::BrokenLink:
-      check.Menu = MenuAction::Leave;
-      check.MenuReason = "the menu path is a link to nothing";
-      return;
-    case EntryKind::Device:
+// What the menu writer would do with the menu, by its own plan.
+void PlanMenu(const Text& menuFilePath, BoardCheck& check) {
+  const ReplacementPlan plan = PlanMenuReplacement(menuFilePath);
+  switch (plan.Way) {
+    case ReplacementWay::Replace:
+      check.Menu = MenuAction::Replace;
+      break;
+    case ReplacementWay::InPlace:
+      check.Menu = MenuAction::WriteInPlace;
+      break;
+    case ReplacementWay::Direct:
       check.Menu = MenuAction::WriteDevice;
-      return;
-    case EntryKind::Missing:
-      check.Menu = MenuAction::Replace;
-      return;
-    case EntryKind::RegularFile:
-    case EntryKind::Unreadable: {
-      struct stat info;
-      if (stat(menu.HostPath.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) {
-        check.Menu = MenuAction::Leave;
-        check.MenuReason = "the menu file is read-only";
-        return;
-      }
-      check.Menu = MenuAction::Replace;
-      return;
-    }
+      break;
+    case ReplacementWay::Leave:
+      check.Menu = MenuAction::Leave;
+      break;
+  }
+  switch (plan.Reason) {
+    case ReplacementReason::None:
+      break;
+    case ReplacementReason::HardLinks:
+      check.MenuReason = "it has more than one hard link";
+      break;
+    case ReplacementReason::OwnerOrGroup:
+      check.MenuReason = "a new file could not keep its owner and group";
+      break;
+    case ReplacementReason::FolderNotWritable:
+      check.MenuReason = "its folder takes no temporary file";
+      break;
+    case ReplacementReason::EmptyPath:
+      check.MenuReason = "the conference record names no menu file";
+      break;
+    case ReplacementReason::MissingFolder:
+      check.MenuReason = "the menu's folder does not exist";
+      break;
+    case ReplacementReason::Folder:
+      check.MenuReason = "the menu path names a folder";
+      break;
+    case ReplacementReason::ReadOnly:
+      check.MenuReason = "the menu file is read-only";
+      break;
+    case ReplacementReason::Unreadable:
+      check.MenuReason =
+          "the menu file would be written in place, but its old bytes cannot be read back";
+      break;
+    case ReplacementReason::DanglingLink:
+      check.MenuReason = "the menu path is a link to nothing";
+      break;
+    case ReplacementReason::NoNewFile:
+      check.MenuReason = "there is no menu file yet, and its folder takes no new file";
+      break;
+    case ReplacementReason::Device:
+      check.MenuReason = "the menu path names a block device or socket";
+      break;
   }
 }
 
@@ -396,12 +413,11 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   }
 
   DirectoryTable table;
-  if (FileExists(record.DirectoryListPath)) {
+  if (LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table)) {
     check.DirectoryListLoaded = true;
     const int fd = OpenFileForReading(record.DirectoryListPath);
     check.DirectoryListRecords = FileLength(fd) / DirectoryListRecordSize;
     CloseFile(fd);
-    LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
     if (check.DirectoryListRecords > MaxDirectoryListRecords) {
       check.Warnings.push_back(
           "the directory list holds " + std::to_string(check.DirectoryListRecords) +
@@ -428,27 +444,19 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.Listing = CheckPath(TrimBlanks(Text(row.ListingPath)));
     directory.WouldCreate = directory.Listing.Kind == EntryKind::Missing &&
                             FolderIsWritable(directory.Listing.HostPath);
-    ScanListing(*reader, directory);
-
-    directory.FilesField = SetFieldRight(GroupedNumber(directory.Files), 9);
-    directory.BytesField = SetFieldRight(GroupedNumber(static_cast<double>(directory.Bytes)), 15);
-    totals.TotalFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.TotalFiles) +
-                                             static_cast<uint32_t>(directory.Files));
-    totals.TotalBytes += static_cast<double>(directory.Bytes);
-    row.NumberText = RightPart("000" + TrimLeading(IntegerText(r)), 3);
-    row.FilesText = "[" + directory.FilesField + "]";
-    row.BytesText = "[" + directory.BytesField + "]";
+    ScanListing(*reader, directory, totals);
+    FinishDirectoryRow(r, table, totals);
+    directory.FilesField = totals.DirFilesField;
+    directory.BytesField = totals.DirBytesField;
     NoteDirectoryWarnings(directory, check.Warnings);
     check.Directories.push_back(std::move(directory));
   }
   check.TotalFiles = totals.TotalFiles;
   check.TotalBytes = totals.TotalBytes;
-  if (table.RowCount > 0) {
-    check.TotalFilesField = SetFieldRight(GroupedNumber(totals.TotalFiles), 9);
-    check.TotalBytesField = SetFieldRight(GroupedNumber(totals.TotalBytes), 15);
-  }
+  check.TotalFilesField = totals.TotalFilesField;
+  check.TotalBytesField = totals.TotalBytesField;
 
-  PlanMenu(check.MenuFile, check);
+  PlanMenu(record.MenuFilePath, check);
   if (check.Menu != MenuAction::Leave) {
     check.MenuSize = static_cast<int64_t>(
         MakeMenuText(table, check.TotalFilesField, check.TotalBytesField).size());

@@ -34,13 +34,12 @@ struct PathCheck {
 
 // Listing lines that are not counted, or not whole, for one reason.
 enum class LineWarningKind {
-  DateBefore1980,   // an entry's columns with a date before 01-01-80
-  InvalidDate,      // "-" in columns 26 and 29 around no valid date
-  ShortLine,        // "-" in columns 26 and 29, but fewer than 31 columns
-  LastLineUnended,  // an entry on the last line, which has no line end
-  CutLine,          // a line of ChunkSize characters or more, cut there
+  DateBefore1980,  // an entry's columns with a date before 01-01-80
+  InvalidDate,     // "-" in columns 26 and 29 around no valid date
+  ShortLine,       // "-" in columns 26 and 29, but fewer than 31 columns
+  CutLine,         // a line of ChunkSize characters or more, cut there
 };
-constexpr int LineWarningKindCount = 5;
+constexpr int LineWarningKindCount = 4;
 
 // How often a listing has one warning, and on which lines first.
 struct LineWarning {

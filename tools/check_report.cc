@@ -118,9 +118,8 @@ const char* KindName(EntryKind kind) {
 }
 
 const char* WarningKindName(int kind) {
-  static const char* const kNames[LineWarningKindCount] = {"date-before-1980", "invalid-date",
-                                                           "shorter-than-31-columns",
-                                                           "last-line-unended", "cut-at-8192"};
+  static const char* const kNames[LineWarningKindCount] = {
+      "date-before-1980", "invalid-date", "shorter-than-31-columns", "cut-at-8192"};
   return kNames[kind];
 }
 
@@ -273,7 +272,7 @@ std::string CheckReportText(const BoardCheck& check) {
         out += "  listpage replaces it once the new menu is complete";
         break;
       case MenuAction::WriteInPlace:
-        out += "  listpage writes it in place";
+        out += "  listpage writes it in place: " + BoardText(check.MenuReason);
         break;
       case MenuAction::WriteDevice:
         out += "  listpage writes it to the device";
