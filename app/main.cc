@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char UsageText[] =
     "listpage writes the directory menu display file of one PCBoard conference.\n"
     "\n"
     "usage: listpage CONFERENCE CONFERENCE-FILE\n"
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (AsksForUsage(argc, argv)) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText, stdout);
     return 0;
   }
   // A closed standard descriptor would be handed to the next file opened,

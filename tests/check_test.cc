@@ -18,9 +18,9 @@
 
 namespace {
 
-const std::string kCheck = LISTPAGE_CHECK_BINARY;
-const std::string kListpage = LISTPAGE_BINARY;
-const std::string kSampleBoard = LISTPAGE_SAMPLE_BOARD;
+const std::string CheckBinary = LISTPAGE_CHECK_BINARY;
+const std::string ListpageBinary = LISTPAGE_BINARY;
+const std::string SampleBoardPath = LISTPAGE_SAMPLE_BOARD;
 
 using Json = nlohmann::json;
 
@@ -36,10 +36,10 @@ CheckRun RunCheck(const std::string& root, const std::string& folder,
                   const std::vector<std::string>& arguments) {
   CheckRun run;
   const TreeSnapshot before = SnapshotTree(root, true);
-  run.Report = RunProgram(kCheck, arguments, folder);
+  run.Report = RunProgram(CheckBinary, arguments, folder);
   std::vector<std::string> withJson = {"--json"};
   withJson.insert(withJson.end(), arguments.begin(), arguments.end());
-  const ProgramResult json = RunProgram(kCheck, withJson, folder);
+  const ProgramResult json = RunProgram(CheckBinary, withJson, folder);
   EXPECT_TRUE(TreeChanges(before, SnapshotTree(root, true)).empty());
   EXPECT_EQ(run.Report.Errors, "");
   EXPECT_EQ(json.Errors, "");
@@ -57,7 +57,7 @@ std::string LastLine(const std::string& text) {
 
 // One board with a conference for every way a run goes wrong. Records name
 // DOS paths in upper case, the files on disk are in lower case.
-const char kBoard[] = R"(board-title The Check Board
+const char CheckBoard[] = R"(board-title The Check Board
 conference-file pcb/main/cnames.@@@
 conference 0
   name Main Board
@@ -133,7 +133,7 @@ struct CheckTest : ::testing::Test {
   TempFolder board;
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+    ASSERT_TRUE(BuildBoard(CheckBoard, board.Path(), error)) << error;
     ASSERT_EQ(link((board.Path() + "/pcb/gen/linked").c_str(),
                    (board.Path() + "/pcb/linked-too").c_str()),
               0);
@@ -278,13 +278,13 @@ TEST_F(CheckTest, ConferenceList) {
 }
 
 TEST_F(CheckTest, HelpAndCommandLineErrors) {
-  ProgramResult help = RunProgram(kCheck, {"--help"}, board.Path());
+  ProgramResult help = RunProgram(CheckBinary, {"--help"}, board.Path());
   EXPECT_EQ(help.ExitStatus, 0);
   EXPECT_NE(help.Output.find("Exit status: 0"), std::string::npos);
-  const ProgramResult none = RunProgram(kCheck, {}, board.Path());
+  const ProgramResult none = RunProgram(CheckBinary, {}, board.Path());
   EXPECT_EQ(none.ExitStatus, 2);
   EXPECT_NE(none.Errors.find("usage: listpage-check"), std::string::npos);
-  const ProgramResult unknown = RunProgram(kCheck, {"--jsn", "0", "x"}, board.Path());
+  const ProgramResult unknown = RunProgram(CheckBinary, {"--jsn", "0", "x"}, board.Path());
   EXPECT_EQ(unknown.ExitStatus, 2);
   EXPECT_NE(unknown.Errors.find("unknown option --jsn"), std::string::npos);
   // A negative conference number is no option.
@@ -334,7 +334,7 @@ void ExpectCountsOfTheMenu(const std::string& folder, const std::vector<std::str
                            const std::string& menuPath) {
   const CheckRun run = RunCheck(folder, folder, arguments);
   ASSERT_LE(run.Report.ExitStatus, 1) << run.Report.Output;
-  EXPECT_EQ(RunProgram(kListpage, arguments, folder).ExitStatus, 0);
+  EXPECT_EQ(RunProgram(ListpageBinary, arguments, folder).ExitStatus, 0);
   const MenuCounts menu = CountsInMenu(ReadWholeFile(folder + "/" + menuPath));
   const Json& rows = run.Document["directories"];
   ASSERT_EQ(menu.Rows.size(), rows.size());
@@ -350,7 +350,7 @@ void ExpectCountsOfTheMenu(const std::string& folder, const std::vector<std::str
 TEST(CheckCounts, SampleBoard) {
   TempFolder folder;
   std::string error;
-  ASSERT_TRUE(BuildBoard(ReadWholeFile(kSampleBoard), folder.Path(), error)) << error;
+  ASSERT_TRUE(BuildBoard(ReadWholeFile(SampleBoardPath), folder.Path(), error)) << error;
   for (int conference = 0; conference < 3; ++conference) {
     SCOPED_TRACE(conference);
     const char* menus[] = {"pcb/gen/DIR", "pcb/prog/DIR", "pcb/ham/DIR"};

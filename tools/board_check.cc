@@ -260,7 +260,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     case EntryKind::RegularFile:
       break;
   }
-  static const char* const kWhat[LineWarningKindCount][2] = {
+  static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
       {"line with an invalid date is not counted", "lines with an invalid date are not counted"},
@@ -273,8 +273,8 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     const LineWarning& warning = directory.Warnings[static_cast<size_t>(kind)];
     if (warning.Count == 0) continue;
     Text sentence = name + " (" + listing.HostPath +
-                    "): " + Plural(warning.Count, kWhat[kind][0], kWhat[kind][1]) + ": line" +
-                    (warning.Count == 1 ? " " : "s ") + LineList(warning);
+                    "): " + Plural(warning.Count, WarningTexts[kind][0], WarningTexts[kind][1]) +
+                    ": line" + (warning.Count == 1 ? " " : "s ") + LineList(warning);
     if (kind != static_cast<int>(LineWarningKind::CutLine)) {
       sentence += " \"" + warning.FirstText + "\"";
     }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "platform/terminal_frame.h"
+#include "text/code_page.h"
 #include "text/numbers.h"
 
 namespace {
@@ -118,9 +118,9 @@ const char* KindName(EntryKind kind) {
 }
 
 const char* WarningKindName(int kind) {
-  static const char* const kNames[LineWarningKindCount] = {
-      "date-before-1980", "invalid-date", "shorter-than-31-columns", "cut-at-8192"};
-  return kNames[kind];
+  static const char* const Names[LineWarningKindCount] = {"date-before-1980", "invalid-date",
+                                                          "shorter-than-31-columns", "cut-at-8192"};
+  return Names[kind];
 }
 
 const char* MenuActionName(MenuAction action) {

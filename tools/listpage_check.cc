@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char UsageText[] =
     "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
     "       listpage-check [--json] CONFERENCE-FILE\n";
 
-constexpr char kHelp[] =
+constexpr char HelpText[] =
     "\n"
     "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
     "why. Run it where listpage runs: in the board's folder, with the same\n"
@@ -72,17 +72,17 @@ int main(int argc, char** argv) {
     } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
       json = true;
     } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-      Print(std::string(kUsage) + kHelp);
+      Print(std::string(UsageText) + HelpText);
       return 0;
     } else if (!optionsEnd && std::strncmp(arg, "--", 2) == 0) {
-      std::fprintf(stderr, "listpage-check: unknown option %s\n%s", arg, kUsage);
+      std::fprintf(stderr, "listpage-check: unknown option %s\n%s", arg, UsageText);
       return 2;
     } else {
       words.push_back(argv[i]);
     }
   }
   if (words.size() == 1) {
-    std::fputs(kUsage, stderr);
+    std::fputs(UsageText, stderr);
     return 2;
   }
 
