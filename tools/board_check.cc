@@ -350,10 +350,11 @@ void Conclude(BoardCheck& check) {
     return;
   }
   const size_t rows = check.Directories.size();
-  Text what =
-      Plural(static_cast<int64_t>(rows), "row", "rows") + ", " +
-      TrimBlanks(check.TotalFilesField.empty() ? Text("0") : check.TotalFilesField) + " files, " +
-      TrimBlanks(check.TotalBytesField.empty() ? Text("0") : check.TotalBytesField) + " bytes";
+  // The totals as the menu shows them.
+  const Text files = check.TotalFilesField.empty() ? Text("0") : TrimBlanks(check.TotalFilesField);
+  const Text bytes = check.TotalBytesField.empty() ? Text("0") : TrimBlanks(check.TotalBytesField);
+  Text what = Plural(static_cast<int64_t>(rows), "row", "rows") + ", " + files +
+              (files == "1" ? " file, " : " files, ") + bytes + (bytes == "1" ? " byte" : " bytes");
   if (check.Warnings.empty()) {
     check.Outcome = RunOutcome::WriteMenu;
     check.Verdict = "listpage would write the menu: " + what;
