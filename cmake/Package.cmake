@@ -63,9 +63,10 @@ conference's multi-page directory menu as a PCBoard display file, while an
 80x25 colour scan screen shows its progress. It reads the DOS paths that the
 board's files name, whatever the letter case of the files on disk.
 .
-The package also holds listpage-view, which shows a display file page by page
-as a caller sees it, and listpage-board, which writes a board from a text
-description (for tests and trials).")
+The package also holds listpage-check, which tells what a listpage run would
+do on a board and why, changing nothing; listpage-view, which shows a display
+file page by page as a caller sees it; and listpage-board, which writes a
+board from a text description (for tests and trials).")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)

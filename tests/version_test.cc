@@ -18,6 +18,7 @@ const ProgramCase Programs[] = {
     {"listpage", LISTPAGE_BINARY},
     {"listpage-view", LISTPAGE_VIEW_BINARY},
     {"listpage-board", LISTPAGE_BOARD_BINARY},
+    {"listpage-check", LISTPAGE_CHECK_BINARY},
 };
 
 TEST(Version, EveryProgramPrintsItsNameAndTheVersion) {

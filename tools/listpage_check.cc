@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bbsdata/command_line.h"
+#include "listpage_version.h"
 #include "tools/board_check.h"
 #include "tools/check_report.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 constexpr char UsageText[] =
     "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json] CONFERENCE-FILE\n";
+    "       listpage-check [--json] CONFERENCE-FILE\n"
+    "       listpage-check --help | --version\n";
 
 constexpr char HelpText[] =
     "\n"
@@ -37,6 +39,7 @@ constexpr char HelpText[] =
     "\n"
     "  --json     the same report as one JSON document\n"
     "  --help     this text\n"
+    "  --version  the version\n"
     "\n"
     "Exit status: 0 when listpage would write the menu and nothing needs\n"
     "attention, 1 when it would write it with warnings, 2 when it would write no\n"
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
       json = true;
     } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
       Print(std::string(UsageText) + HelpText);
+      return 0;
+    } else if (!optionsEnd && std::strcmp(arg, "--version") == 0) {
+      std::printf("listpage-check %s\n", ListpageVersion);
       return 0;
     } else if (!optionsEnd && std::strncmp(arg, "--", 2) == 0) {
       std::fprintf(stderr, "listpage-check: unknown option %s\n%s", arg, UsageText);
