@@ -225,10 +225,10 @@ TEST_F(LineReaderTest, MissingListingIsCreatedEmpty) {
 
 TEST_F(LineReaderTest, ReaderThatNeverCreatesLeavesMissingListingsMissing) {
   reader.NeverCreate = true;
+  WriteFile("OLD.LST", "ONE\r\n");
   struct stat info;
   EXPECT_EQ(ReadAll("New.Lst"), Lines({}, ""));
   EXPECT_NE(stat("New.Lst", &info), 0);
-  WriteFile("OLD.LST", "ONE\r\n");
   EXPECT_EQ(ReadAll("old.lst"), Lines({"ONE"}, ""));
 }
 
