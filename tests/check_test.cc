@@ -180,7 +180,7 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
       {"listings on an unmapped drive",
        "",
        {"2", cnames},
-       "is in a folder that does not exist; it counts 0 files",
+       "it counts 0 files; if drive D: is elsewhere on this host, map it: LISTPAGE_DRIVE_D=FOLDER",
        1},
       {"a date before 1980",
        "",

@@ -43,16 +43,27 @@ Text WithoutFilling(const Text& text, unsigned char filling) {
   return text.substr(0, end);
 }
 
-Text Resolution(const Text& dosPath, const std::string& hostPath) {
+Text DriveOf(const Text& dosPath) {
+  return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(0, 1) : Text();
+}
+
+// How the path rules found the host path, in the words of a report.
+Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   if (dosPath.empty()) return Text();
-  const bool drive =
-      dosPath.size() >= 2 && dosPath[1] == ':' &&
-      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
-  const size_t start = drive ? 2 : 0;
-  if (drive || (dosPath.size() > start && dosPath[start] == '\\')) {
-    return "from the drive root";
+  const Text drive = DriveOf(dosPath);
+  const Text driveName = drive.empty() ? Text("the drive") : "drive " + drive + ":";
+  switch (resolved.Route) {
+    case PathRoute::Relative:
+      return "relative to the current folder";
+    case PathRoute::HostAbsolute:
+      return "a host path";
+    case PathRoute::AncestorRule:
+      return driveName + " unmapped";
+    case PathRoute::DriveMapping:
+      return driveName + " mapped to " + resolved.DriveFolder +
+             (resolved.DriveMissing ? ", which is no folder" : "");
   }
-  return hostPath.size() > 0 && hostPath[0] == '/' ? "absolute" : "relative to the current folder";
+  return Text();
 }
 
 EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
@@ -79,9 +90,16 @@ EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
 PathCheck CheckPath(const Text& dosPath) {
   PathCheck path;
   path.DosPath = dosPath;
-  path.HostPath = ResolveHostPath(dosPath);
-  path.Resolution = Resolution(dosPath, path.HostPath);
+  const ResolvedPath resolved = ResolveDosPath(dosPath);
+  path.HostPath = resolved.HostPath;
+  path.Resolution = Resolution(dosPath, resolved);
   path.Kind = KindOf(dosPath, path.HostPath);
+  // A mapping to no folder resolves to nothing, and nothing is read there.
+  if (resolved.Route == PathRoute::DriveMapping && resolved.DriveMissing) {
+    path.Kind = EntryKind::MissingFolder;
+  }
+  path.UnmappedDrive = resolved.Route == PathRoute::AncestorRule && !DriveOf(dosPath).empty() &&
+                       path.Kind == EntryKind::MissingFolder;
   return path;
 }
 
@@ -242,8 +260,12 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
                                                 : "listpage cannot create it and counts 0 files"));
       break;
     case EntryKind::MissingFolder:
-      warnings.push_back(name + ": listing " + where +
-                         " is in a folder that does not exist; it counts 0 files");
+      warnings.push_back(
+          name + ": listing " + where + " is in a folder that does not exist; it counts 0 files" +
+          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) +
+                                       ": is elsewhere on this host, map it: LISTPAGE_DRIVE_" +
+                                       DriveOf(listing.DosPath) + "=FOLDER"
+                                 : Text()));
       break;
     case EntryKind::BrokenLink:
       warnings.push_back(name + ": listing " + where + " is a link to nothing; it counts 0 files");

@@ -30,6 +30,7 @@ struct PathCheck {
   std::string HostPath;  // what the path rules make of it
   Text Resolution;       // how the path rules found it
   EntryKind Kind = EntryKind::NoPath;
+  bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
 };
 
 // Listing lines that are not counted, or not whole, for one reason.
