@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_path.h"
+
 struct FuzzInput {
   const uint8_t* Data;
   size_t Size;
@@ -106,8 +108,11 @@ inline const std::string& FuzzFolder() {
 // comes back afterwards.
 struct InFuzzFolder {
   int Saved = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Each input is a run of its own on a tree the target rewrites, so the
+  // folder index of the last input must not answer for this one.
   InFuzzFolder() {
     if (Saved < 0 || chdir(FuzzFolder().c_str()) != 0) abort();
+    ForgetFolderLookups();
   }
   ~InFuzzFolder() {
     if (fchdir(Saved) != 0) abort();
