@@ -7,10 +7,6 @@
 // screen's line ends, and its exit status is always 0; --version alone
 // prints the version, and listpage alone, or with --help, -h or /? alone,
 // its usage.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +15,7 @@
 #include "console/screen_display.h"
 #include "listpage_version.h"
 #include "platform/interrupt.h"
+#include "platform/standard_files.h"
 
 namespace {
 
@@ -66,19 +63,7 @@ int main(int argc, char** argv) {
     std::fputs(UsageText, stdout);
     return 0;
   }
-  // A closed standard descriptor would be handed to the next file opened,
-  // and the scan screen's line ends would land in it: fill each gap with
-  // /dev/null first.
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int opened = open("/dev/null", O_RDWR);
-      if (opened > 2) close(opened);
-    }
-  }
-  // A file-size limit or a closed pipe makes a write fail instead of ending
-  // the run: the menu writer then keeps the old menu.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  PrepareStandardFiles();
   InstallInterruptHandlers();
 
   Screen& screen = TheScreen();

@@ -209,7 +209,7 @@ TEST_F(LineReaderTest, OneFileAtATime) {
 
 TEST_F(LineReaderTest, MissingListingIsCreatedEmpty) {
   ASSERT_EQ(mkdir("dirs", 0777), 0);
-  const mode_t mask = umask(027);
+  const auto mask = umask(027);
   EXPECT_EQ(ReadAll("C:\\DIRS\\New.Lst"), Lines({}, ""));
   umask(mask);
   struct stat info;

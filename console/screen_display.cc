@@ -82,10 +82,11 @@ void Attach(Screen& screen, ScreenDisplay* display) {
   // comes back as an error code, and the run goes on unseen, where
   // std::thread would throw std::system_error into a program that catches
   // nothing and so end it.
-  sigset_t previous;
-  BlockInterruptSignals(previous);
-  const bool started = pthread_create(&display->Painter, nullptr, RunPainter, display) == 0;
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  bool started = false;
+  {
+    InterruptBlock block;
+    started = pthread_create(&display->Painter, nullptr, RunPainter, display) == 0;
+  }
   if (!started) {
     // Without a painter the run goes on unseen.
     CloseTerminalDisplay(display->Terminal);

@@ -92,7 +92,7 @@ TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
 
 TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   ASSERT_EQ(mkdir("dir", 0777), 0);
-  const mode_t mask = umask(022);
+  const auto mask = umask(022);
   const int fd = OpenOrCreateFileForReading("C:\\DIR\\New.Lst");
   umask(mask);
   ASSERT_GE(fd, 0);

@@ -1,6 +1,7 @@
 #include "platform/interrupt.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ std::atomic<bool> interrupted{false};
 std::atomic<bool> writing{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+volatile ConsoleRestore consoleRestore = nullptr;
+
 char removePath[InterruptPathCapacity];
 volatile sig_atomic_t removeSet = 0;
 
@@ -54,6 +57,7 @@ void HandleInterrupt(int signalNumber) {
   }
   if (resetFd >= 0 && resetArmed.load())
     WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
+  if (consoleRestore != nullptr && resetArmed.load()) consoleRestore();
   if (removeSet) unlink(removePath);
   errno = savedErrno;
   // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
@@ -61,11 +65,8 @@ void HandleInterrupt(int signalNumber) {
   raise(signalNumber);
 }
 
-struct SignalBlock {
-  sigset_t previous;
-  SignalBlock() { BlockInterruptSignals(previous); }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
-};
+static_assert(sizeof(sigset_t) <= sizeof(InterruptBlock::Saved));
+static_assert(alignof(sigset_t) <= alignof(InterruptBlock));
 
 }  // namespace
 
@@ -87,7 +88,7 @@ void InstallInterruptHandlers() {
 }
 
 void SetInterruptTerminalReset(int fd, const char* bytes, size_t n) {
-  SignalBlock block;
+  InterruptBlock block;
   resetFd = -1;
   resetArmed.store(false);
   if (fd < 0 || bytes == nullptr) {
@@ -100,8 +101,13 @@ void SetInterruptTerminalReset(int fd, const char* bytes, size_t n) {
   resetFd = fd;
 }
 
+void SetInterruptConsoleRestore(ConsoleRestore restore) {
+  InterruptBlock block;
+  consoleRestore = restore;
+}
+
 void SetInterruptRemovePath(const char* hostPath) {
-  SignalBlock block;
+  InterruptBlock block;
   removeSet = 0;
   if (hostPath == nullptr) return;
   const size_t length = std::strlen(hostPath);
@@ -117,15 +123,21 @@ bool BeginTerminalWrite() {
   return false;
 }
 
-void EndTerminalWrite() { writing.store(false); }
+void EndTerminalWrite() {
+  writing.store(false);
+}
 
 void ArmInterruptTerminalReset() {
   resetArmed.store(true);
 }
 
-void BlockInterruptSignals(sigset_t& previous) {
+InterruptBlock::InterruptBlock() {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int signalNumber : InterruptSignals) sigaddset(&blocked, signalNumber);
-  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(Saved));
+}
+
+InterruptBlock::~InterruptBlock() {
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(Saved), nullptr);
 }

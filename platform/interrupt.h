@@ -1,22 +1,26 @@
-// One handler for SIGINT, SIGTERM and SIGHUP, shared by the parts of the
-// program that must tidy up when the run is interrupted: it writes the bytes
-// that leave the terminal usable, removes a half-written temporary file, and
-// then lets the signal end the process as it would have without a handler.
+// One handler for the interrupts of a run, shared by the parts of the
+// program that must tidy up when the run is interrupted: it leaves the
+// terminal usable, removes a half-written temporary file, and then ends the
+// process as the interrupt would have without a handler.
 //
-// Everything the handler does is async-signal-safe. Every thread but the
-// main one blocks the three signals (see BlockInterruptSignals), so the
-// handler always runs in the main thread; the setters are called from the
-// main thread only, and copy their setting into fixed buffers with the
-// signals blocked, so the handler never sees a half-made setting.
+// On POSIX the interrupts are SIGINT, SIGTERM and SIGHUP. Everything the
+// handler does is async-signal-safe. Every thread but the main one blocks
+// the three signals (see InterruptBlock), so the handler always runs in the
+// main thread; the setters are called from the main thread only, and copy
+// their setting into fixed buffers with the signals blocked, so the handler
+// never sees a half-made setting.
+//
+// On Windows they are Ctrl-C, Ctrl-Break and the console being closed (or
+// the session ending), which the system hands to a thread of their own; the
+// setters and the handler take turns under a lock, and once the handler has
+// begun, a new temporary file is never started.
 #ifndef LISTPAGE_PLATFORM_INTERRUPT_H_
 #define LISTPAGE_PLATFORM_INTERRUPT_H_
 
-#include <signal.h>
-
 #include <cstddef>
 
-// Installs the handler for SIGINT, SIGTERM and SIGHUP. A signal that the
-// process inherited as ignored (nohup, a background job) stays ignored.
+// Installs the handler. On POSIX a signal that the process inherited as
+// ignored (nohup, a background job) stays ignored.
 void InstallInterruptHandlers();
 
 // The bytes written to `fd` when the run is interrupted, once armed; fd -1
@@ -25,6 +29,12 @@ void InstallInterruptHandlers();
 // not written to.
 constexpr size_t InterruptResetCapacity = 64;
 void SetInterruptTerminalReset(int fd, const char* bytes, size_t n);
+
+// For a console that is put right by calls rather than bytes (Windows): the
+// call that restores it, made where the reset bytes would be written, once
+// armed; nullptr clears it.
+using ConsoleRestore = void (*)();
+void SetInterruptConsoleRestore(ConsoleRestore restore);
 
 // From now on an interrupt writes the terminal reset bytes. Unlike the
 // setters, this may be called from any thread.
@@ -42,9 +52,17 @@ void SetInterruptRemovePath(const char* hostPath);
 bool BeginTerminalWrite();
 void EndTerminalWrite();
 
-// Blocks the three signals in the calling thread, putting the previous mask
-// into `previous`; restore it with pthread_sigmask(SIG_SETMASK, &previous, 0).
-// A thread started while they are blocked inherits the block.
-void BlockInterruptSignals(sigset_t& previous);
+// While one lives, the calling thread takes no interrupt, and neither does
+// any thread it starts meanwhile (which inherits the block for good); the
+// thread's previous setting comes back when it ends. Start every thread
+// under one. On Windows, where interrupts have their own thread, it does
+// nothing.
+struct InterruptBlock {
+  InterruptBlock();
+  ~InterruptBlock();
+  InterruptBlock(const InterruptBlock&) = delete;
+  InterruptBlock& operator=(const InterruptBlock&) = delete;
+  alignas(16) unsigned char Saved[128];  // the thread's previous signal mask
+};
 
 #endif  // LISTPAGE_PLATFORM_INTERRUPT_H_

@@ -19,17 +19,20 @@
 // What every form keeps of its terminal; Bytes is room for one frame's
 // output, kept from frame to frame so that painting does not allocate.
 struct TerminalDisplay {
-  int Fd = -1;           // the terminal's descriptor
-  bool Started = false;  // the terminal has been cleared and painted
-  bool Broken = false;   // a write failed; nothing more is sent
-  int Rows = 0;          // the terminal's size when the last frame was sent
+  int Fd = -1;                        // the terminal's descriptor
+  void* Console = nullptr;            // Windows: the console screen buffer
+  unsigned short ConsoleColours = 7;  // Windows: its colours before the first frame
+  bool Started = false;               // the terminal has been cleared and painted
+  bool Broken = false;                // a write failed; nothing more is sent
+  int Rows = 0;                       // the terminal's size when the last frame was sent
   int Columns = 0;
   ScreenImage Shown;  // what the terminal shows once Started
   std::string Bytes;
 };
 
-// Opens the process's controlling terminal (/dev/tty) for writing and
-// registers its reset for interrupts. False, and nothing to show frames on,
+// Opens the process's controlling terminal (/dev/tty; on Windows the
+// console, CONOUT$, which stays the console when the output is redirected)
+// for writing and registers its reset for interrupts. False, and nothing to show frames on,
 // when the process has none. Open and close in the main thread (interrupt.h);
 // frames may be shown from another thread, one frame at a time.
 bool OpenTerminalDisplay(TerminalDisplay& display);

@@ -4,10 +4,17 @@
 #define LISTPAGE_TESTS_RUN_PROGRAM_H_
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,11 +27,112 @@ struct ProgramResult {
   std::string Errors;  // standard error
 };
 
+#ifdef _WIN32
+// Runs `program` with `arguments` in `folder`, standard input from NUL and
+// both outputs to files, detached from any console, so the program sees no
+// terminal. The board's drive C is `folder` (LISTPAGE_DRIVE_C), as a POSIX
+// run finds it in the folder the program runs in, unless the test has set
+// that mapping itself. `closeStandardFiles` starts it with no standard input
+// and output; a file-size limit has no Windows form.
+inline std::wstring WideOf(const std::string& text) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// One argument as the C runtime splits a command line back into argv.
+inline void AppendQuotedArgument(const std::wstring& argument, std::wstring& line) {
+  if (!line.empty()) line += L' ';
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+inline ProgramResult RunProgram(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& folder, long fileSizeLimit = 0,
+                                bool closeStandardFiles = false) {
+  (void)fileSizeLimit;
+  ProgramResult result;
+  wchar_t tempFolder[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, tempFolder);
+  wchar_t outPath[MAX_PATH + 1];
+  wchar_t errPath[MAX_PATH + 1];
+  GetTempFileNameW(tempFolder, L"lpo", 0, outPath);
+  GetTempFileNameW(tempFolder, L"lpe", 0, errPath);
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                OPEN_EXISTING, 0, nullptr);
+  const HANDLE out =
+      CreateFileW(outPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE err =
+      CreateFileW(errPath, GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  std::wstring line;
+  AppendQuotedArgument(WideOf(program), line);
+  for (const std::string& a : arguments) AppendQuotedArgument(WideOf(a), line);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = closeStandardFiles ? INVALID_HANDLE_VALUE : in;
+  startup.hStdOutput = closeStandardFiles ? INVALID_HANDLE_VALUE : out;
+  startup.hStdError = err;
+  const bool mapDrive = GetEnvironmentVariableW(L"LISTPAGE_DRIVE_C", nullptr, 0) == 0;
+  std::wstring drive = WideOf(folder);
+  for (wchar_t& c : drive) {
+    if (c == L'/') c = L'\\';
+  }
+  if (mapDrive) SetEnvironmentVariableW(L"LISTPAGE_DRIVE_C", drive.c_str());
+  PROCESS_INFORMATION process = {};
+  const bool started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                                      DETACHED_PROCESS, nullptr, drive.c_str(), &startup, &process);
+  if (mapDrive) SetEnvironmentVariableW(L"LISTPAGE_DRIVE_C", nullptr);
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) result.ExitStatus = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  std::ifstream outFile(std::filesystem::path(outPath), std::ios::binary);
+  std::ostringstream outContent;
+  outContent << outFile.rdbuf();
+  result.Output = outContent.str();
+  std::ifstream errFile(std::filesystem::path(errPath), std::ios::binary);
+  std::ostringstream errContent;
+  errContent << errFile.rdbuf();
+  result.Errors = errContent.str();
+  outFile.close();
+  errFile.close();
+  DeleteFileW(outPath);
+  DeleteFileW(errPath);
+  return result;
+}
+#else
 // Runs `program` with `arguments` in `folder`, standard input from /dev/null
 // and both outputs to files, so the program sees no terminal. A positive
 // `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
 // starts it with standard input and output closed instead.
-inline ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+inline ProgramResult RunProgram(const std::string& program,
+                                const std::vector<std::string>& arguments,
                                 const std::string& folder, long fileSizeLimit = 0,
                                 bool closeStandardFiles = false) {
   ProgramResult result;
@@ -45,7 +153,8 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
       close(1);
     }
     if (fileSizeLimit > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                             static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -68,5 +177,7 @@ inline ProgramResult RunProgram(const std::string& program, const std::vector<st
   unlink(errPattern);
   return result;
 }
+
+#endif
 
 #endif  // LISTPAGE_TESTS_RUN_PROGRAM_H_

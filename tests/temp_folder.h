@@ -7,6 +7,9 @@
 
 #include <stdlib.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -14,13 +17,31 @@
 #include <sstream>
 #include <string>
 
+#include "tests/posix_calls.h"
+
 struct TempFolder {
   std::string path;
 
   TempFolder() {
+#ifdef _WIN32
+    // The system's temporary folder, in "/" form like the POSIX one, so that
+    // tests may append "/NAME".
+    std::string base = std::filesystem::temp_directory_path().string();
+    for (char& c : base) {
+      if (c == '\\') c = '/';
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    for (unsigned attempt = 0; attempt < 1000 && path.empty(); ++attempt) {
+      const std::string candidate =
+          base + "/listpage-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(GetTickCount64() % 100000) + "-" + std::to_string(attempt);
+      if (CreateDirectoryA(candidate.c_str(), nullptr)) path = candidate;
+    }
+#else
     const char* base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/listpage-test-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+#endif
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -35,7 +56,9 @@ struct TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& Path() const { return path; }
+  const std::string& Path() const {
+    return path;
+  }
 };
 
 // Makes `folder` the current folder until destroyed, then goes back.

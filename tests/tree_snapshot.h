@@ -21,6 +21,14 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
   for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
     const std::string path = it->path().string();
+#ifdef _WIN32
+    // Kind, the read-only attribute (as permission bits) and content.
+    const std::filesystem::file_status status = it->symlink_status(ec);
+    std::string entry = std::to_string(static_cast<int>(status.type())) + "/" +
+                        std::to_string(static_cast<int>(status.permissions())) + ":";
+    if (status.type() == std::filesystem::file_type::regular) entry += ReadWholeFile(path);
+    tree[path.substr(root.size())] = entry;
+#else
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
     std::string entry = std::to_string(info.st_mode) + ":";
@@ -32,6 +40,7 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
     if (S_ISREG(info.st_mode)) entry += ReadWholeFile(path);
     if (S_ISLNK(info.st_mode)) entry += std::filesystem::read_symlink(it->path(), ec).string();
     tree[path.substr(root.size())] = entry;
+#endif
   }
   struct stat info;
   if (withTimes && stat(root.c_str(), &info) == 0) {
@@ -46,8 +55,10 @@ inline std::map<std::string, std::string> TreeChanges(const TreeSnapshot& before
   std::map<std::string, std::string> changes;
   for (const auto& [path, entry] : after) {
     auto old = before.find(path);
-    if (old == before.end()) changes[path] = "added";
-    else if (old->second != entry) changes[path] = "changed";
+    if (old == before.end())
+      changes[path] = "added";
+    else if (old->second != entry)
+      changes[path] = "changed";
   }
   for (const auto& [path, entry] : before) {
     if (!after.count(path)) changes[path] = "removed";

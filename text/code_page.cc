@@ -112,3 +112,13 @@ int ReadGlyph(std::string_view text, size_t& at) {
   if (found == table.end() || found->first != code) return -1;
   return found->second;
 }
+
+std::u16string NameToUtf16(std::string_view name) {
+  std::u16string wide;
+  wide.reserve(name.size());
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    wide.push_back(byte < 0x80 ? static_cast<char16_t>(byte) : Glyphs[byte]);
+  }
+  return wide;
+}

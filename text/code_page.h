@@ -24,4 +24,10 @@ void AppendGlyph(unsigned char character, std::string& out);
 // byte shows as.
 int ReadGlyph(std::string_view text, size_t& at);
 
+// The UTF-16 of a name written in code page 437, as a file system that keeps
+// Unicode names spells it (Windows): bytes below 0x80 stay as they are
+// (control bytes are no pictures in a name), the rest are their code page
+// 437 letters.
+std::u16string NameToUtf16(std::string_view name);
+
 #endif  // LISTPAGE_TEXT_CODE_PAGE_H_

@@ -70,4 +70,26 @@ TEST(CodePage, WhatNoByteShowsReadsAsNone) {
   }
 }
 
+TEST(CodePage, NamesAboveAsciiAreTheirCodePageLetters) {
+  const struct {
+    std::string Name;
+    std::u16string Expected;
+  } cases[] = {
+      {"DIR1.TXT", u"DIR1.TXT"},
+      {"", u""},
+      {"M\x81LLER", u"M\u00FCLLER"},
+      {"\x8E\x99\x9A", u"\u00C4\u00D6\u00DC"},
+      {"\xE1", u"\u00DF"},
+      {"\xFF", u"\u00A0"},
+      {"\xB3", u"\u2502"},
+      // A control byte in a name stays a control byte: the file system
+      // refuses it, rather than finding a file named after its picture.
+      {"A\x01"
+       "B",
+       u"A\u0001B"},
+      {"\x7F", u"\u007F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameToUtf16(c.Name), c.Expected) << c.Name;
+}
+
 }  // namespace

@@ -1,7 +1,5 @@
 #include "tools/board_builder.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +35,8 @@ bool WriteFile(const std::string& folder, const FileToWrite& file, std::string& 
   const std::filesystem::path path = std::filesystem::path(folder) / file.Path;
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
-  if (std::filesystem::exists(path)) chmod(path.c_str(), 0644);
+  if (std::filesystem::exists(path))
+    std::filesystem::permissions(path, std::filesystem::perms(0644), ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << file.Content;
   out.close();
@@ -45,7 +44,7 @@ bool WriteFile(const std::string& folder, const FileToWrite& file, std::string& 
     error = "cannot write " + path.string();
     return false;
   }
-  if (file.ReadOnly) chmod(path.c_str(), 0444);
+  if (file.ReadOnly) std::filesystem::permissions(path, std::filesystem::perms(0444), ec);
   return true;
 }
 

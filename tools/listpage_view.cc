@@ -1,7 +1,5 @@
 // listpage-view: shows a PCBoard display file, such as the directory menu
 // that listpage writes, as a caller sees it on an 80x25 ANSI screen.
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +13,8 @@
 #include "console/screen.h"
 #include "listpage_version.h"
 #include "platform/file_access.h"
+#include "platform/key_input.h"
+#include "platform/standard_files.h"
 #include "platform/terminal_display.h"
 #include "tools/menu_preview.h"
 #include "tools/page_output.h"
@@ -57,40 +57,27 @@ std::string DefaultBoardName() {
   return TrimBlanks(content.substr(0, end));
 }
 
-// Waits for one key on the terminal; false when it was "q" or the terminal is gone.
-bool WaitForKey(int tty) {
-  struct termios saved;
-  if (tcgetattr(tty, &saved) != 0) return false;
-  struct termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(tty, TCSANOW, &raw);
-  char key = 0;
-  const ssize_t got = read(tty, &key, 1);
-  tcsetattr(tty, TCSANOW, &saved);
-  return got == 1 && key != 'q' && key != 'Q';
-}
-
 int ShowOnTerminal(const std::vector<Screen>& pages) {
   TerminalDisplay display;
   if (!OpenTerminalDisplay(display)) return 1;
-  const int tty = open("/dev/tty", O_RDONLY | O_CLOEXEC);
+  KeyInput keys;
+  OpenKeyInput(keys);
   for (size_t i = 0; i < pages.size(); ++i) {
     Screen page = pages[i];
     const bool last = i + 1 == pages.size();
     if (!last) SetCursor(page, 24, 80, 0);
     ShowTerminalFrame(display, page);
-    if (!last && !WaitForKey(tty)) break;
+    if (!last && !WaitForKey(keys)) break;
   }
   CloseTerminalDisplay(display);
-  if (tty >= 0) close(tty);
+  CloseKeyInput(keys);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardFiles();
   int onlyPage = 0;
   bool text = false;
   bool capture = false;
