@@ -94,6 +94,20 @@ bool WriteInPlace(const std::wstring& temporary, const std::wstring& target) {
   return ok;
 }
 
+// `path` of an existing file with its last name spelled as the folder spells
+// it, so that the menu keeps its name's letter case when it is replaced.
+std::wstring AsSpelled(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  FindClose(search);
+  const size_t separator = path.find_last_of(L"\\/");
+  const size_t start = separator == std::wstring::npos
+                           ? (path.size() >= 2 && path[1] == L':' ? 2 : 0)
+                           : separator + 1;
+  return path.substr(0, start) + found.cFileName;
+}
+
 }  // namespace
 
 bool BeginFileReplacement(const std::string& hostPath, FileReplacement& file) {
@@ -135,8 +149,10 @@ void FinishFileReplacement(FileReplacement& file) {
   if (_close(file.Fd) != 0) file.Failed = true;
   file.Fd = -1;
   bool placed = false;
+  const bool exists = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (exists) target = AsSpelled(target);
   if (!file.Failed) {
-    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!exists) {
       placed = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
     } else if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {

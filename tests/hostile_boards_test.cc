@@ -126,17 +126,21 @@ struct HostileBoard {
   std::string Description;  // the choices made, for a failure
 };
 
-// The fixed parts every board has: folders, a FIFO, links, an old menu.
+// The fixed parts every board has: folders, a FIFO, links, an old menu
+// (Windows has no FIFOs, and no links without special rights: there the
+// board goes without them).
 void MakeFixtures(const std::string& folder) {
   for (const char* sub : {"pcb/gen", "pcb/dir", "pcb/folder"}) {
     std::filesystem::create_directories(folder + "/" + sub);
   }
   WriteFile(folder + "/pcb/gen/dirmenu", "the old menu\r\n");
   mkfifo((folder + "/pcb/fifo").c_str(), 0644);
+#ifndef _WIN32
   std::filesystem::create_symlink("/dev/zero", folder + "/pcb/zero");
   std::filesystem::create_symlink("made-by-link", folder + "/pcb/dangling");
   std::filesystem::create_symlink("loop2", folder + "/pcb/loop1");
   std::filesystem::create_symlink("loop1", folder + "/pcb/loop2");
+#endif
 }
 
 // A listing's bytes, of one of many kinds.
@@ -448,8 +452,7 @@ struct BoardTable {
 
 BoardTable LoadBoardTable(const HostileBoard& board) {
   BoardTable found;
-  const std::filesystem::path saved = std::filesystem::current_path();
-  std::filesystem::current_path(board.Folder);
+  InFolder inBoard(board.Folder);
   Text tail;
   for (const std::string& argument : board.Arguments) tail += (tail.empty() ? "" : " ") + argument;
   int32_t number = 0;
@@ -465,7 +468,6 @@ BoardTable LoadBoardTable(const HostileBoard& board) {
     }
     found.RowCount = table.RowCount;
   }
-  std::filesystem::current_path(saved);
   return found;
 }
 

@@ -7,9 +7,12 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -35,13 +38,30 @@ inline int lstat(const char* path, struct stat* info) {
 #define S_ISFIFO(mode) (((mode)&_S_IFMT) == _S_IFIFO)
 #endif
 
+// As in the program, every file a test opens is binary.
+inline const int BinaryFiles = (_fmode = _O_BINARY, 0);
+
+inline OVERLAPPED OverlappedAt(int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
 inline ssize_t pread(int fd, void* buffer, size_t count, int64_t offset) {
-  if (_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
-  return _read(fd, buffer, static_cast<unsigned>(count));
+  OVERLAPPED at = OverlappedAt(offset);
+  DWORD done = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!ReadFile(handle, buffer, static_cast<DWORD>(count), &done, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
+  return static_cast<ssize_t>(done);
 }
 inline ssize_t pwrite(int fd, const void* buffer, size_t count, int64_t offset) {
-  if (_lseeki64(fd, offset, SEEK_SET) < 0) return -1;
-  return _write(fd, buffer, static_cast<unsigned>(count));
+  OVERLAPPED at = OverlappedAt(offset);
+  DWORD done = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!WriteFile(handle, buffer, static_cast<DWORD>(count), &done, &at)) return -1;
+  return static_cast<ssize_t>(done);
 }
 #endif
 

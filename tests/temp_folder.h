@@ -61,15 +61,26 @@ struct TempFolder {
   }
 };
 
-// Makes `folder` the current folder until destroyed, then goes back.
+// Makes `folder` the current folder until destroyed, then goes back. On
+// Windows it is also the board's drive C (LISTPAGE_DRIVE_C, unless the test
+// set that itself), as a POSIX run finds drive C in the current folder.
 struct InFolder {
   std::string Saved;
+  bool MappedDrive = false;
   explicit InFolder(const std::string& folder) {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) != nullptr) Saved = buffer;
     if (chdir(folder.c_str()) != 0) Saved.clear();
+#ifdef _WIN32
+    if (getenv("LISTPAGE_DRIVE_C") == nullptr) {
+      MappedDrive = _putenv(("LISTPAGE_DRIVE_C=" + folder).c_str()) == 0;
+    }
+#endif
   }
   ~InFolder() {
+#ifdef _WIN32
+    if (MappedDrive) _putenv("LISTPAGE_DRIVE_C=");
+#endif
     if (!Saved.empty() && chdir(Saved.c_str()) != 0) {
       // Nothing better to do in a test's cleanup.
     }

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "tests/run_program.h"
+#ifdef _WIN32
+#include "text/code_page.h"
+#endif
 
 using TreeSnapshot = std::map<std::string, std::string>;
 
@@ -20,15 +23,35 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    const std::string path = it->path().string();
 #ifdef _WIN32
-    // Kind, the read-only attribute (as permission bits) and content.
+    // The kind and the read-only attribute as a POSIX mode, and content.
     const std::filesystem::file_status status = it->symlink_status(ec);
-    std::string entry = std::to_string(static_cast<int>(status.type())) + "/" +
-                        std::to_string(static_cast<int>(status.permissions())) + ":";
-    if (status.type() == std::filesystem::file_type::regular) entry += ReadWholeFile(path);
-    tree[path.substr(root.size())] = entry;
+    using std::filesystem::file_type;
+    const int kind = status.type() == file_type::regular     ? S_IFREG
+                     : status.type() == file_type::directory ? S_IFDIR
+                                                             : 0;
+    std::string entry = std::to_string(kind | static_cast<int>(status.permissions())) + ":";
+    if (status.type() == file_type::regular) {
+      std::ifstream in(it->path(), std::ios::binary);
+      entry += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The name in "/" form and code page 437, as the board's files spell it.
+    static const std::map<wchar_t, char> byteOf = [] {
+      std::map<wchar_t, char> map;
+      for (int b = 255; b >= 1; --b) {
+        map[static_cast<wchar_t>(NameToUtf16(Text(1, static_cast<char>(b)))[0])] =
+            static_cast<char>(b);
+      }
+      return map;
+    }();
+    std::string name;
+    for (const wchar_t c : it->path().wstring().substr(root.size())) {
+      const auto found = byteOf.find(c);
+      name += c == L'\\' ? '/' : found == byteOf.end() ? '?' : found->second;
+    }
+    tree[name] = entry;
 #else
+    const std::string path = it->path().string();
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
     std::string entry = std::to_string(info.st_mode) + ":";
