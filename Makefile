@@ -9,12 +9,13 @@
 #                 build folder of its own (PACKAGE_BUILD), linked dynamically
 #   make package-test  the package installed into a scratch root against the
 #                 build tree, and lintian on it
+#   make windows  listpage.exe and its tools (mingw-w64), tested under wine, zipped
 BUILD ?= build
 PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo install clean bench sanitize fuzz package package-test
+.PHONY: all deps build test demo install clean bench sanitize fuzz package package-test windows
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -37,6 +38,9 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+windows: deps
+	@sh scripts/windows $(BUILD)-windows $(JOBS) $(BUILD)
 
 bench: build package
 	@sh scripts/bench $(BUILD)

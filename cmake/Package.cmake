@@ -10,9 +10,13 @@ set(PackagedPrograms
   listpage-board
   listpage-check
 )
-# The Windows archive holds the programs a sysop runs on the board machine.
+# The Windows archive holds the programs a sysop runs on the board machine,
+# side by side at its top with a README for Windows, and no man pages.
+set(ProgramFolder bin)
 if(WIN32)
   list(REMOVE_ITEM PackagedPrograms listpage-board)
+  set(ProgramFolder .)
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/README-windows.txt DESTINATION . RENAME README.txt)
 endif()
 
 set(CPACK_PACKAGE_NAME listpage)
@@ -22,7 +26,7 @@ set(CPACK_PACKAGE_CONTACT "listpage maintainers <maintainers@users.noreply.c-see
 set(ManPageFolder ${CMAKE_BINARY_DIR}/man)
 set(ManPages)
 foreach(program ${PackagedPrograms})
-  install(TARGETS ${program} RUNTIME DESTINATION bin)
+  install(TARGETS ${program} RUNTIME DESTINATION ${ProgramFolder})
   if(NOT WIN32)
     set(source ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
     set(target ${ManPageFolder}/${program}.1.gz)

@@ -76,7 +76,9 @@ bool WriteInPlace(const std::wstring& temporary, const std::wstring& target) {
     at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(source, buffer, sizeof buffer, &got, &at)) ok = false;
+    // A read at the end fails with ERROR_HANDLE_EOF instead of giving 0.
+    if (!ReadFile(source, buffer, sizeof buffer, &got, &at) && GetLastError() != ERROR_HANDLE_EOF)
+      ok = false;
     if (!ok || got == 0) break;
     OVERLAPPED to = at;
     DWORD written = 0;
@@ -106,6 +108,20 @@ std::wstring AsSpelled(const std::wstring& path) {
                            ? (path.size() >= 2 && path[1] == L':' ? 2 : 0)
                            : separator + 1;
   return path.substr(0, start) + found.cFileName;
+}
+
+// False when another program holds the file open without delete sharing,
+// so that it cannot be renamed or replaced. (Asked first rather than left to
+// ReplaceFileW, which under wine leaves a stray file behind when it fails.)
+bool CanBeReplaced(const std::wstring& path) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return true;
+  }
+  return GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
 }  // namespace
@@ -154,7 +170,8 @@ void FinishFileReplacement(FileReplacement& file) {
   if (!file.Failed) {
     if (!exists) {
       placed = MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-    } else if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+    } else if (CanBeReplaced(target) &&
+               ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       placed = true;
     } else if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {

@@ -31,8 +31,8 @@ struct TerminalDisplay {
 };
 
 // Opens the process's controlling terminal (/dev/tty; on Windows the
-// console, CONOUT$, which stays the console when the output is redirected)
-// for writing and registers its reset for interrupts. False, and nothing to show frames on,
+// console that standard output is, none when it is redirected) for writing
+// and registers its reset for interrupts. False, and nothing to show frames on,
 // when the process has none. Open and close in the main thread (interrupt.h);
 // frames may be shown from another thread, one frame at a time.
 bool OpenTerminalDisplay(TerminalDisplay& display);

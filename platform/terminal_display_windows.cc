@@ -70,10 +70,17 @@ bool ClearWindow(HANDLE console, COORD origin, int rows, int columns, WORD colou
 }  // namespace
 
 bool OpenTerminalDisplay(TerminalDisplay& display) {
-  const HANDLE console =
-      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (console == INVALID_HANDLE_VALUE) return false;
+  // The screen is the console that standard output is: output redirected to
+  // a file or a pipe, or no console at all (a scheduled task), means no
+  // screen.
+  HANDLE console = INVALID_HANDLE_VALUE;
+  DWORD mode = 0;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode) ||
+      !DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &console, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return false;
+  }
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(console, &info)) {
     CloseHandle(console);
