@@ -87,3 +87,11 @@ int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count) {
 void CloseFile(int fd) {
   if (fd >= 0) _close(fd);
 }
+
+ReplacementPlan PlanMenuReplacement(const Text& name) {
+  return PlanFileReplacement(ResolveHostPath(name));
+}
+
+bool BeginMenuReplacement(const Text& name, FileReplacement& file) {
+  return BeginFileReplacement(PlanMenuReplacement(name), file);
+}

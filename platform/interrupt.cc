@@ -65,8 +65,8 @@ void HandleInterrupt(int signalNumber) {
   raise(signalNumber);
 }
 
-static_assert(sizeof(sigset_t) <= sizeof(InterruptBlock::Saved));
-static_assert(alignof(sigset_t) <= alignof(InterruptBlock));
+static_assert(sizeof(sigset_t) <= sizeof(InterruptMask::Saved));
+static_assert(alignof(sigset_t) <= alignof(InterruptMask));
 
 }  // namespace
 
@@ -131,13 +131,21 @@ void ArmInterruptTerminalReset() {
   resetArmed.store(true);
 }
 
-InterruptBlock::InterruptBlock() {
+void HoldBackInterrupts(InterruptMask& previous) {
   sigset_t blocked;
   sigemptyset(&blocked);
   for (const int signalNumber : InterruptSignals) sigaddset(&blocked, signalNumber);
-  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(Saved));
+  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(previous.Saved));
+}
+
+void RestoreInterrupts(const InterruptMask& previous) {
+  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(previous.Saved), nullptr);
+}
+
+InterruptBlock::InterruptBlock() {
+  HoldBackInterrupts(Previous);
 }
 
 InterruptBlock::~InterruptBlock() {
-  pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(Saved), nullptr);
+  RestoreInterrupts(Previous);
 }

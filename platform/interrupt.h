@@ -52,6 +52,18 @@ void SetInterruptRemovePath(const char* hostPath);
 bool BeginTerminalWrite();
 void EndTerminalWrite();
 
+// A thread's interrupt setting, as HoldBackInterrupts found it.
+struct InterruptMask {
+  alignas(16) unsigned char Saved[128];  // POSIX: the thread's signal mask
+};
+
+// Holds interrupts back until RestoreInterrupts, for work that an interrupt
+// must find either not begun or done. On POSIX the calling thread blocks the
+// three signals, which wait; on Windows the handler waits until every hold
+// is released (and once it has begun, a new hold waits for the end).
+void HoldBackInterrupts(InterruptMask& previous);
+void RestoreInterrupts(const InterruptMask& previous);
+
 // While one lives, the calling thread takes no interrupt, and neither does
 // any thread it starts meanwhile (which inherits the block for good); the
 // thread's previous setting comes back when it ends. Start every thread
@@ -62,7 +74,7 @@ struct InterruptBlock {
   ~InterruptBlock();
   InterruptBlock(const InterruptBlock&) = delete;
   InterruptBlock& operator=(const InterruptBlock&) = delete;
-  alignas(16) unsigned char Saved[128];  // the thread's previous signal mask
+  InterruptMask Previous;
 };
 
 #endif  // LISTPAGE_PLATFORM_INTERRUPT_H_

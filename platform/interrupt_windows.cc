@@ -22,6 +22,8 @@ std::atomic<bool> resetArmed{false};
 // the handler sees Writing and waits for that write to end.
 std::atomic<bool> interrupted{false};
 std::atomic<bool> writing{false};
+// Holds of HoldBackInterrupts not yet released; the handler waits for none.
+std::atomic<int> holds{0};
 
 // What a console program ends with when Ctrl-C ends it (STATUS_CONTROL_C_EXIT).
 constexpr UINT InterruptedExitCode = 0xC000013A;
@@ -37,14 +39,14 @@ BOOL WINAPI HandleConsoleEvent(DWORD event) {
     default:
       return FALSE;
   }
+  // Held to the end: no temporary file is started, and no hold begins, after
+  // this.
+  settings.lock();
   interrupted.store(true);
+  while (holds.load() > 0) Sleep(1);
   for (int waited = 0; waited < 1000 && writing.load(); ++waited) Sleep(1);
-  {
-    // Held to the end: no temporary file is started after this one is gone.
-    settings.lock();
-    if (consoleRestore != nullptr && resetArmed.load()) consoleRestore();
-    if (removeSet) DeleteFileW(removePath.c_str());
-  }
+  if (consoleRestore != nullptr && resetArmed.load()) consoleRestore();
+  if (removeSet) DeleteFileW(removePath.c_str());
   ExitProcess(InterruptedExitCode);
 }
 
@@ -89,6 +91,15 @@ bool BeginTerminalWrite() {
 
 void EndTerminalWrite() {
   writing.store(false);
+}
+
+void HoldBackInterrupts(InterruptMask&) {
+  std::lock_guard<std::mutex> lock(settings);
+  holds.fetch_add(1);
+}
+
+void RestoreInterrupts(const InterruptMask&) {
+  holds.fetch_sub(1);
 }
 
 InterruptBlock::InterruptBlock() {}

@@ -1,7 +1,6 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,7 +111,7 @@ bool BeginInPlace(const std::string& target, FileReplacement& file) {
   file.Fd = fd;
   file.Way = ReplacementWay::InPlace;
   file.OldLength = static_cast<int64_t>(info.st_size);
-  BlockInterruptSignals(file.SavedSignalMask);
+  HoldBackInterrupts(file.SavedInterrupts);
   return true;
 }
 
@@ -185,7 +184,7 @@ void FinishInPlace(FileReplacement& file) {
   close(file.Fd);
   file.Fd = -1;
   file.OldBytes.clear();
-  pthread_sigmask(SIG_SETMASK, &file.SavedSignalMask, nullptr);
+  RestoreInterrupts(file.SavedInterrupts);
 }
 
 // A rename is only lasting once the folder that holds the new name is on

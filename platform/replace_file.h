@@ -11,11 +11,11 @@
 #ifndef LISTPAGE_PLATFORM_REPLACE_FILE_H_
 #define LISTPAGE_PLATFORM_REPLACE_FILE_H_
 
-#include <signal.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/interrupt.h"
 
 enum class ReplacementWay {
   Replace,  // through a temporary file and a rename
@@ -30,6 +30,7 @@ enum class ReplacementReason {
   HardLinks,          // the file has more than one name
   OwnerOrGroup,       // a new file could not be given the old one's owner and group
   FolderNotWritable,  // no temporary file can be made beside it
+  HeldOpen,           // Windows: another program holds it open without delete sharing
   // Leave:
   EmptyPath,
   MissingFolder,
@@ -38,7 +39,8 @@ enum class ReplacementReason {
   Unreadable,    // must be written in place, but its old bytes cannot be read back
   DanglingLink,  // a link to nothing: following it could create a file elsewhere
   NoNewFile,     // nothing there yet, and its folder takes no new file
-  Device,        // a block device or socket
+  Device,        // a block device or socket; on Windows a device name (CON, NUL, ...)
+  AlteredName,   // Windows: a name ending in a dot or blank, which Windows would change
 };
 
 struct ReplacementPlan {
@@ -61,6 +63,11 @@ struct ReplacementPlan {
 //   where this user cannot make one (Leave, Unreadable, if the file cannot
 //   also be read, since its old bytes are kept for a failed write).
 // - Replace: every other case, including a file not there yet.
+//
+// On Windows there are no Direct plans: device names are Leave, as are names
+// that Windows would change, and read-only means the read-only attribute. A
+// file held open without delete sharing is written InPlace, as is one with
+// more than one hard link.
 ReplacementPlan PlanFileReplacement(const std::string& hostPath);
 
 struct FileReplacement {
@@ -74,7 +81,7 @@ struct FileReplacement {
   int64_t Offset = 0;
   int64_t OldLength = 0;
   std::string OldBytes;
-  sigset_t SavedSignalMask;
+  InterruptMask SavedInterrupts;
 };
 
 // Opens the replacement that `plan` describes; false (and nothing to write

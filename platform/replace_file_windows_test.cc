@@ -34,7 +34,7 @@ std::string Names(const std::string& folder) {
 
 bool Replace(const std::string& path, const std::string& content) {
   FileReplacement file;
-  if (!BeginFileReplacement(path, file)) return false;
+  if (!BeginFileReplacement(PlanFileReplacement(path), file)) return false;
   WriteReplacement(file, content.data(), content.size());
   FinishFileReplacement(file);
   return true;
@@ -58,20 +58,48 @@ TEST(ReplaceFileWindowsTest, NewAndExistingMenus) {
   EXPECT_EQ(Names(folder.Path()), "NEWMENU dirmenu");
 }
 
-TEST(ReplaceFileWindowsTest, MenusThatAreNotReplaced) {
+TEST(ReplaceFileWindowsTest, Plans) {
   TempFolder folder;
   const std::string menu = folder.Path() + "\\DIRMENU";
+  const std::string readOnly = folder.Path() + "\\READONLY";
+  const std::string linked = folder.Path() + "\\LINKED";
   Put(menu, "old\r\n");
-  ASSERT_TRUE(SetFileAttributesA(menu.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_FALSE(Replace(menu, "new\r\n"));  // read-only is never touched
-  SetFileAttributesA(menu.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(Content(menu), "old\r\n");
-
-  EXPECT_FALSE(Replace(folder.Path() + "\\NO\\DIRMENU", "new\r\n"));
+  Put(readOnly, "old\r\n");
+  Put(linked, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const bool hardLinks =
+      CreateHardLinkA((folder.Path() + "\\OTHER").c_str(), linked.c_str(), nullptr) != 0;
+  const struct {
+    std::string path;
+    ReplacementWay way;
+    ReplacementReason reason;
+  } cases[] = {
+      {menu, ReplacementWay::Replace, ReplacementReason::None},
+      {folder.Path() + "\\NEWMENU", ReplacementWay::Replace, ReplacementReason::None},
+      {"", ReplacementWay::Leave, ReplacementReason::EmptyPath},
+      {readOnly, ReplacementWay::Leave, ReplacementReason::ReadOnly},
+      {folder.Path() + "\\NO\\DIRMENU", ReplacementWay::Leave, ReplacementReason::MissingFolder},
+      {folder.Path(), ReplacementWay::Leave, ReplacementReason::Folder},
+      {folder.Path() + "\\NUL", ReplacementWay::Leave, ReplacementReason::Device},
+      {folder.Path() + "\\Com1.Txt", ReplacementWay::Leave, ReplacementReason::Device},
+      {folder.Path() + "\\MENU.", ReplacementWay::Leave, ReplacementReason::AlteredName},
+      {folder.Path() + "\\MENU ", ReplacementWay::Leave, ReplacementReason::AlteredName},
+  };
+  for (const auto& c : cases) {
+    const ReplacementPlan plan = PlanFileReplacement(c.path);
+    EXPECT_EQ(plan.Way, c.way) << c.path;
+    EXPECT_EQ(plan.Reason, c.reason) << c.path;
+  }
+  EXPECT_FALSE(Replace(readOnly, "new\r\n"));
   EXPECT_FALSE(Replace(folder.Path() + "\\NUL", "new\r\n"));
-  EXPECT_FALSE(Replace(folder.Path() + "\\MENU.", "new\r\n"));
-  EXPECT_FALSE(Replace(folder.Path(), "new\r\n"));
-  EXPECT_EQ(Names(folder.Path()), "DIRMENU");
+  EXPECT_EQ(Content(readOnly), "old\r\n");
+  if (hardLinks) {
+    // A replacement would part the two names.
+    EXPECT_EQ(PlanFileReplacement(linked).Way, ReplacementWay::InPlace);
+    EXPECT_TRUE(Replace(linked, "new\r\n"));
+    EXPECT_EQ(Content(folder.Path() + "\\OTHER"), "new\r\n");
+  }
+  SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST(ReplaceFileWindowsTest, MenuHeldOpenByAnotherProgram) {
@@ -82,6 +110,9 @@ TEST(ReplaceFileWindowsTest, MenuHeldOpenByAnotherProgram) {
   Put(menu, "the old menu, longer than the new one\r\n");
   HANDLE held = Hold(menu, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const ReplacementPlan plan = PlanFileReplacement(menu);
+  EXPECT_EQ(plan.Way, ReplacementWay::InPlace);
+  EXPECT_EQ(plan.Reason, ReplacementReason::HeldOpen);
   EXPECT_TRUE(Replace(menu, "new\r\n"));
   CloseHandle(held);
   EXPECT_EQ(Content(menu), "new\r\n");
@@ -90,7 +121,7 @@ TEST(ReplaceFileWindowsTest, MenuHeldOpenByAnotherProgram) {
   // Held without any sharing, it stays as it was.
   held = Hold(menu, 0);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_TRUE(Replace(menu, "newer\r\n"));
+  EXPECT_FALSE(Replace(menu, "newer\r\n"));
   CloseHandle(held);
   EXPECT_EQ(Content(menu), "new\r\n");
   EXPECT_EQ(Names(folder.Path()), "DIRMENU");

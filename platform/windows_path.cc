@@ -39,31 +39,48 @@ bool IsDeviceName(std::wstring_view name) {
          digit == L'\u00B3';
 }
 
-}  // namespace
+enum class Refusal { None, Device, AlteredName };
 
-bool WindowsPath(const std::string& hostPath, std::wstring& wide) {
-  wide.clear();
-  if (hostPath.empty()) return false;
-  const std::u16string utf16 = NameToUtf16(hostPath);
-  std::wstring path(utf16.begin(), utf16.end());
+Refusal Check(const std::wstring& path) {
   if (path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
       (path[2] == L'.' || path[2] == L'?') && IsSeparator(path[3])) {
-    return false;
+    return Refusal::Device;
   }
   size_t start = 0;
   // A drive ("C:") is not a name.
   if (path.size() >= 2 && path[1] == L':') start = 2;
+  Refusal refusal = Refusal::None;
   while (start <= path.size()) {
     size_t end = start;
     while (end < path.size() && !IsSeparator(path[end])) ++end;
     const std::wstring_view name = std::wstring_view(path).substr(start, end - start);
     if (!name.empty() && name != L"." && name != L"..") {
-      if (name.back() == L'.' || name.back() == L' ' || IsDeviceName(name)) return false;
+      if (IsDeviceName(name)) return Refusal::Device;
+      if (name.back() == L'.' || name.back() == L' ') refusal = Refusal::AlteredName;
     }
     start = end + 1;
   }
+  return refusal;
+}
+
+std::wstring Wide(const std::string& hostPath) {
+  const std::u16string utf16 = NameToUtf16(hostPath);
+  return std::wstring(utf16.begin(), utf16.end());
+}
+
+}  // namespace
+
+bool WindowsPath(const std::string& hostPath, std::wstring& wide) {
+  wide.clear();
+  if (hostPath.empty()) return false;
+  std::wstring path = Wide(hostPath);
+  if (Check(path) != Refusal::None) return false;
   wide = std::move(path);
   return true;
+}
+
+bool NamesDevice(const std::string& hostPath) {
+  return Check(Wide(hostPath)) == Refusal::Device;
 }
 
 std::string FolderOfHostPath(const std::string& hostPath) {

@@ -14,6 +14,11 @@
 // ".." aside), which Windows would quietly read as another name.
 bool WindowsPath(const std::string& hostPath, std::wstring& wide);
 
+// True when `hostPath` is refused by WindowsPath for naming a device (a
+// reserved device name, or the device namespace) rather than for a name that
+// Windows would change.
+bool NamesDevice(const std::string& hostPath);
+
 // The folder part of a host path ("." when it has none), and its last name.
 std::string FolderOfHostPath(const std::string& hostPath);
 std::string NameOfHostPath(const std::string& hostPath);

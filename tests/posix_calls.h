@@ -28,6 +28,9 @@ inline int symlink(const char*, const char*) {
   errno = ENOSYS;
   return -1;
 }
+inline int link(const char* existing, const char* name) {
+  return CreateHardLinkA(name, existing, nullptr) ? 0 : -1;
+}
 inline int lstat(const char* path, struct stat* info) {
   return stat(path, info);
 }
