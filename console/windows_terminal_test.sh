@@ -1,0 +1,213 @@
+#!/bin/sh
+# Runs listpage.exe under wine in a real terminal (an 80x25 tmux pane) beside
+# the Linux listpage on the same board, and checks that the scan screens are
+# the same cell for cell (characters, and colours as far as wine's console
+# shows them: its default colours read as light grey on black), that both
+# write the same menu byte for byte (also for the sample board), and that
+# Ctrl-C mid-scan leaves the old menu and no temporary file.
+#
+#   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD
+#
+# LISTPAGE and LISTPAGE-BOARD are the Linux programs. Exits 77 (skipped) when
+# tmux or wine is not installed or the Linux programs have not been built.
+set -u
+windows=$1
+linux=$2
+board_builder=$3
+sample=$4
+for tool in tmux wine; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "$tool is not installed: skipped"
+    exit 77
+  fi
+done
+if [ ! -x "$linux" ] || [ ! -x "$board_builder" ]; then
+  echo "the Linux build ($linux) is missing: skipped"
+  exit 77
+fi
+export WINEDEBUG=-all
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/listpage-wine-XXXXXX") || exit 1
+socket=$work/tmux.socket
+failures=0
+
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+expect_equal() {  # what, expected, actual
+  if [ "$2" != "$3" ]; then
+    fail "$1"
+    echo "  expected: [$2]"
+    echo "  actual:   [$3]"
+  fi
+}
+# The Windows form of a folder of this machine: wine's drive Z: is /.
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+start_pane() {
+  tm new-session -d -s "$1" -x 80 -y 25 -c "$work" "$2" || exit 1
+  tm set-option -t "$1" remain-on-exit on >/dev/null
+}
+wait_for() { timeout 120 tmux -S "$socket" -f /dev/null wait-for "$1" || fail "timed out waiting for $1"; }
+signal_cmd() { echo "tmux -S '$socket' wait-for -S $1"; }
+cursor() { tm display -p -t "$1" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
+# Trailing blanks aside: wine's console clears rows that a terminal is sent
+# spaces for.
+characters() { tm capture-pane -p -N -t "$1" | sed 's/ *$//'; }
+# Each row as 80 PC attributes in hex; the terminal's default colours count
+# as 07 (light grey on black), and bit 7 shows either as blinking (an ANSI
+# terminal) or as a bright background (the Windows console).
+colours() {
+  tm capture-pane -p -e -N -t "$1" | LC_ALL=C awk '
+    BEGIN {
+      for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i
+      esc = sprintf("%c", 27)
+      split("0 4 2 6 1 5 3 7", pc, " ")
+      fg = 7; bg = 0; blink = 0
+    }
+    function sgr(params,    count, p, k, n) {
+      if (params == "") params = "0"
+      count = split(params, p, ";")
+      for (k = 1; k <= count; k++) {
+        n = p[k] + 0
+        if (n == 0) { fg = 7; bg = 0; blink = 0 }
+        else if (n >= 30 && n <= 37) fg = pc[n - 30 + 1]
+        else if (n >= 90 && n <= 97) fg = pc[n - 90 + 1] + 8
+        else if (n == 39) fg = 7
+        else if (n >= 40 && n <= 47) { bg = pc[n - 40 + 1]; blink = 0 }
+        else if (n >= 100 && n <= 107) { bg = pc[n - 100 + 1]; blink = 1 }
+        else if (n == 49) { bg = 0; blink = 0 }
+        else if (n == 5) blink = 1
+        else if (n == 25) blink = 0
+      }
+    }
+    {
+      out = ""; cells = 0
+      n = length($0)
+      i = 1
+      while (i <= n) {
+        c = substr($0, i, 1)
+        if (c == esc && substr($0, i + 1, 1) == "[") {
+          j = i + 2
+          params = ""
+          while (j <= n && substr($0, j, 1) !~ /[@-~]/) { params = params substr($0, j, 1); j++ }
+          if (substr($0, j, 1) == "m") sgr(params)
+          i = j + 1
+          continue
+        }
+        b = ord[c]
+        if (b < 128 || b >= 192) { out = out sprintf("%02X", fg + 16 * bg + 128 * blink); cells++ }
+        i++
+      }
+      # Cells after the last character keep the colours in effect.
+      while (cells < 80) { out = out sprintf("%02X", fg + 16 * bg + 128 * blink); cells++ }
+      print out
+      fg = 7; bg = 0; blink = 0
+    }'
+}
+
+# The board: one conference with twelve directories, so that the table
+# scrolls, and the upload listing; the old menu is there.
+{
+  echo "board-title Wine Test Board"
+  echo "conference-file pcb/cnames.dat"
+  echo "conference 0"
+  echo "  name Main Board"
+  echo "  upload-listing C:\\PCB\\UPLOADS"
+  echo "  menu-file C:\\PCB\\DIRMENU"
+  echo "  directory-list C:\\PCB\\DIR.LST"
+  echo "directory-list pcb/dir.lst"
+  n=1
+  while [ $n -le 12 ]; do echo "  C:\\PCB\\DIR$n | Directory $n"; n=$((n + 1)); done
+  n=1
+  while [ $n -le 12 ]; do
+    echo "listing pcb/dir$n"
+    echo "  + PROG$n.ZIP 12345 05-17-94 A program"
+    n=$((n + 1))
+  done
+  echo "listing pcb/uploads"
+  echo "  | no uploads yet"
+  echo "file pcb/dirmenu"
+  echo "  | the old menu"
+} > "$work/board.txt"
+"$board_builder" "$work/board.txt" "$work/board" >/dev/null || exit 1
+cp -R "$work/board" "$work/linux"
+cp -R "$work/board" "$work/windows"
+drive_c=$(windows_path "$work/windows")
+
+# 1. The same run on each side, standard output on the terminal.
+start_pane linux "cd '$work/linux' && '$linux' 0 'C:\\PCB\\CNAMES.DAT'; $(signal_cmd linux-done); exec sleep 300"
+start_pane windows "cd '$work/windows' && LISTPAGE_DRIVE_C='$drive_c' wine '$windows' 0 \
+'C:\\PCB\\CNAMES.DAT'; $(signal_cmd windows-done); exec sleep 300"
+wait_for linux-done
+wait_for windows-done
+characters linux > "$work/linux.characters"
+characters windows > "$work/windows.characters"
+colours linux > "$work/linux.colours"
+colours windows > "$work/windows.colours"
+r=1
+while [ $r -le 25 ]; do
+  expect_equal "row $r characters" "$(sed -n ${r}p "$work/linux.characters")" \
+    "$(sed -n ${r}p "$work/windows.characters")"
+  expect_equal "row $r colours" "$(sed -n ${r}p "$work/linux.colours")" \
+    "$(sed -n ${r}p "$work/windows.colours")"
+  r=$((r + 1))
+done
+expect_equal "cursor" "$(cursor linux)" "$(cursor windows)"
+cmp "$work/linux/pcb/dirmenu" "$work/windows/pcb/dirmenu" || fail "the menus differ"
+
+# 2. The sample board, without a terminal: the same menu byte for byte.
+for side in linux windows; do
+  "$board_builder" "$sample" "$work/sample-$side" >/dev/null || exit 1
+done
+(cd "$work/sample-linux" && "$linux" 0 'C:\PCB\MAIN\CNAMES.@@@' >/dev/null </dev/null)
+(cd "$work/sample-windows" && LISTPAGE_DRIVE_C=$(windows_path "$work/sample-windows") \
+  wine "$windows" 0 'C:\PCB\MAIN\CNAMES.@@@' >/dev/null </dev/null)
+linux_menu=$(find "$work/sample-linux/pcb/gen" -maxdepth 1 -iname dir -type f)
+windows_menu=$(find "$work/sample-windows/pcb/gen" -maxdepth 1 -iname dir -type f)
+if [ -z "$linux_menu" ] || [ -z "$windows_menu" ]; then
+  fail "sample board: a menu is missing ($linux_menu, $windows_menu)"
+else
+  cmp "$linux_menu" "$windows_menu" || fail "sample board: the menus differ"
+fi
+
+# 3. Ctrl-C while a long listing is read: the old menu stays, no temporary
+# file is left, and the console shows its cursor again. A sparse file of
+# 32 GiB of NULs takes the scan many seconds.
+cp -R "$work/board" "$work/slow"
+rm "$work/slow/pcb/dir3"
+truncate -s 32G "$work/slow/pcb/dir3" || exit 1
+cp "$work/slow/pcb/dirmenu" "$work/old-menu"
+start_pane slow "cd '$work/slow' && LISTPAGE_DRIVE_C='$(windows_path "$work/slow")' wine '$windows' 0 \
+'C:\\PCB\\CNAMES.DAT'; echo \$? > '$work/status'; $(signal_cmd slow-done); exec sleep 300"
+shown=no
+tries=0
+while [ $tries -lt 600 ]; do
+  if characters slow | sed -n 24p | grep -F 'Scanning: [C:\PCB\DIR3' >/dev/null; then
+    shown=yes
+    break
+  fi
+  sleep 0.1
+  tries=$((tries + 1))
+done
+expect_equal "slow: the status bar shows the listing being read" yes $shown
+tm send-keys -t slow C-c
+wait_for slow-done
+cmp "$work/old-menu" "$work/slow/pcb/dirmenu" || fail "slow: the old menu changed"
+expect_equal "slow: no temporary file" "" "$(find "$work/slow" -name '*.tmp')"
+# Wine hands on the low byte of STATUS_CONTROL_C_EXIT (0xC000013A).
+expect_equal "slow: ended by the interrupt" "58" "$(cat "$work/status" 2>/dev/null)"
+expect_equal "slow: cursor shown" "1" "$(cursor slow | cut -d' ' -f3)"
+
+if [ $failures -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all wine terminal checks passed"
