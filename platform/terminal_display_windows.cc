@@ -32,12 +32,12 @@ HANDLE ConsoleOf(const TerminalDisplay& display) {
 }
 
 // Writes cells [first, last] of frame row `row` at the console's `origin`.
-bool WriteSpan(HANDLE console, COORD origin, const TerminalFrame& frame, int row, int first,
+bool WriteSpan(HANDLE console, COORD origin, const ScreenImage& frame, int row, int first,
                int last) {
-  CHAR_INFO cells[FrameColumns];
+  CHAR_INFO cells[ScreenColumns];
   for (int column = first; column <= last; ++column) {
-    const FrameCell& cell = frame.Cells[static_cast<size_t>(row * FrameColumns + column)];
-    cells[column - first].Char.UnicodeChar = static_cast<WCHAR>(ScreenCharacter(cell.Character));
+    const ScreenCell& cell = frame.Cells[static_cast<size_t>(row * ScreenColumns + column)];
+    cells[column - first].Char.UnicodeChar = static_cast<WCHAR>(GlyphOf(cell.Character));
     cells[column - first].Attributes = cell.Attribute;
   }
   SMALL_RECT area;
@@ -107,7 +107,7 @@ void AttachTerminalDisplay(TerminalDisplay& display, int fd) {
   SetInterruptConsoleRestore(RestoreConsole);
 }
 
-void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame) {
+void ShowTerminalFrame(TerminalDisplay& display, const ScreenImage& frame) {
   const HANDLE console = ConsoleOf(display);
   if (console == nullptr || console == INVALID_HANDLE_VALUE || display.Broken) return;
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -127,13 +127,13 @@ void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame) {
       return;
     }
   }
-  const int shownRows = std::min(rows, FrameRows);
-  const int shownColumns = std::min(columns, FrameColumns);
+  const int shownRows = std::min(rows, ScreenRows);
+  const int shownColumns = std::min(columns, ScreenColumns);
   for (int row = 0; row < shownRows; ++row) {
     int first = -1;
     int last = -1;
     for (int column = 0; column < shownColumns; ++column) {
-      const size_t number = static_cast<size_t>(row * FrameColumns + column);
+      const size_t number = static_cast<size_t>(row * ScreenColumns + column);
       if (!repaint && display.Shown.Cells[number] == frame.Cells[number]) continue;
       if (first < 0) first = column;
       last = column;
@@ -143,23 +143,24 @@ void ShowTerminalFrame(TerminalDisplay& display, const TerminalFrame& frame) {
       return;
     }
   }
-  const bool cursorMoved = repaint || display.Shown.CursorRow != frame.CursorRow ||
-                           display.Shown.CursorColumn != frame.CursorColumn;
-  const bool cursorShown = repaint || display.Shown.CursorVisible != frame.CursorVisible;
+  const bool cursorMoved = repaint || display.Shown.Cursor.Row != frame.Cursor.Row ||
+                           display.Shown.Cursor.Column != frame.Cursor.Column;
+  const bool cursorShown = repaint || display.Shown.Cursor.Visible != frame.Cursor.Visible;
   display.Started = true;
   display.Rows = rows;
   display.Columns = columns;
   display.Shown = frame;
   if (!BeginTerminalWrite()) return;
   if (cursorMoved) {
-    const COORD at = {static_cast<SHORT>(origin.X + std::clamp(frame.CursorColumn, 1, columns) - 1),
-                      static_cast<SHORT>(origin.Y + std::clamp(frame.CursorRow, 1, rows) - 1)};
+    const COORD at = {
+        static_cast<SHORT>(origin.X + std::clamp(frame.Cursor.Column, 1, columns) - 1),
+        static_cast<SHORT>(origin.Y + std::clamp(frame.Cursor.Row, 1, rows) - 1)};
     SetConsoleCursorPosition(console, at);
   }
   if (cursorShown) {
     CONSOLE_CURSOR_INFO cursor;
     if (GetConsoleCursorInfo(console, &cursor)) {
-      cursor.bVisible = frame.CursorVisible ? TRUE : FALSE;
+      cursor.bVisible = frame.Cursor.Visible ? TRUE : FALSE;
       SetConsoleCursorInfo(console, &cursor);
     }
   }
@@ -179,4 +180,21 @@ void CloseTerminalDisplay(TerminalDisplay& display) {
   }
   display.Console = nullptr;
   display.Fd = -1;
+}
+
+bool StandardOutputIsTerminal() {
+  // A console, not merely a character device: NUL and COM ports are those too.
+  DWORD mode = 0;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return output != nullptr && output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &mode);
+}
+
+void WriteLineEnd(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return;
+  const char lineEnd[] = "\r\n";
+  DWORD written = 0;
+  for (DWORD at = 0; at < 2; at += written) {
+    if (!WriteFile(handle, lineEnd + at, 2 - at, &written, nullptr) || written == 0) return;
+  }
 }
