@@ -13,6 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test discovery and ctest run the programs through wine.
+# Test discovery and ctest run the programs through wine, in a wine prefix
+# of the build's own: without one, wine quietly makes one in the home folder.
 find_program(LISTPAGE_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${LISTPAGE_WINE})
+find_program(LISTPAGE_ENV env REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${LISTPAGE_ENV} WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
+  ${LISTPAGE_WINE})
