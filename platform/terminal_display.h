@@ -3,8 +3,8 @@
 // the cells that changed since the one before. This is the one way to the
 // host's terminal: the screen's display (console/screen_display.h) paints
 // through it, and so does the previewer. The POSIX form, in
-// terminal_display.cc, sends ANSI sequences (terminal_frame.h); a host with
-// a console of its own puts its form beside it under this same header.
+// terminal_display.cc, sends ANSI sequences (terminal_frame.h); the Windows
+// form, in terminal_display_windows.cc, writes the console's cells.
 //
 // Opening the terminal sends nothing. The first frame clears the terminal
 // and paints every cell; from then on an interrupt (see interrupt.h) resets
