@@ -53,6 +53,7 @@ RunState state;
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardFiles();
   // Only asked for its version or its usage does listpage print; any other
   // command line is a run, and a run stays silent.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -63,7 +64,6 @@ int main(int argc, char** argv) {
     std::fputs(UsageText, stdout);
     return 0;
   }
-  PrepareStandardFiles();
   InstallInterruptHandlers();
 
   Screen& screen = TheScreen();

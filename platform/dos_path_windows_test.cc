@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -18,34 +19,55 @@ struct DriveMapping {
   ~DriveMapping() { _putenv((Name + "=").c_str()); }
 };
 
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
-  DriveMapping c("C", "D:\\DOSBOX\\C");
-  DriveMapping e("E", "Z:\\");
+  TempFolder board;
+  const std::string c = Backslashed(board.Path());
+  WriteFile(board.Path() + "/PCB/GEN/DIR", "menu");
+  DriveMapping mapC("C", c);
+  DriveMapping mapE("e", c + "\\");  // the lower-case letter, a trailing separator
   const struct {
-    Text dosPath, hostPath;
+    Text DosPath;
+    Text HostPath;
+    PathRoute Route;
+    bool Found;
   } cases[] = {
-      {"", ""},
-      {"D:\\PCB\\GEN\\DIR", "D:\\PCB\\GEN\\DIR"},  // drive D is not mapped
-      {"pcb\\gen\\dir", "pcb\\gen\\dir"},
-      {"\\PCB\\DIR", "\\PCB\\DIR"},
-      {Text("C:\\PCB\\DIR\0junk", 16), "D:\\DOSBOX\\C\\PCB\\DIR"},
-      {"C:\\PCB\\GEN\\DIR", "D:\\DOSBOX\\C\\PCB\\GEN\\DIR"},
-      {"c:\\pcb\\gen\\dir", "D:\\DOSBOX\\C\\pcb\\gen\\dir"},
-      {"C:/PCB//GEN/./DIR", "D:\\DOSBOX\\C\\PCB\\GEN\\DIR"},
-      {"C:PCB\\DIR", "D:\\DOSBOX\\C\\PCB\\DIR"},
-      {"C:\\..\\..\\WINDOWS\\WIN.INI", "D:\\DOSBOX\\C\\WINDOWS\\WIN.INI"},
-      {"C:\\PCB\\..\\..\\DIR", "D:\\DOSBOX\\C\\DIR"},
-      {"C:\\", "D:\\DOSBOX\\C\\"},
-      {"E:\\PCB\\DIR", "Z:\\PCB\\DIR"},
+      {"", "", PathRoute::Relative, false},
+      {"pcb\\gen\\dir", "pcb\\gen\\dir", PathRoute::Relative, false},
+      {"\\PCB\\DIR", "\\PCB\\DIR", PathRoute::HostAbsolute, false},
+      {"D:\\PCB\\GEN\\DIR", "D:\\PCB\\GEN\\DIR", PathRoute::HostAbsolute, false},
+      {"C:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"c:\\pcb\\gen\\dir", c + "\\pcb\\gen\\dir", PathRoute::DriveMapping, true},
+      {Text("C:\\PCB\\GEN\\DIR\0junk", 20), c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"C:/PCB//GEN/./DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"C:PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"C:\\..\\..\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"C:\\PCB\\..\\..\\DIR", c + "\\DIR", PathRoute::DriveMapping, false},
+      {"C:\\", c + "\\", PathRoute::DriveMapping, true},
+      {"E:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
   };
   for (const auto& k : cases) {
-    EXPECT_EQ(ResolveHostPath(k.dosPath), k.hostPath) << k.dosPath;
+    const ResolvedPath resolved = ResolveDosPath(k.DosPath);
+    EXPECT_EQ(resolved.HostPath, k.HostPath) << k.DosPath;
+    EXPECT_EQ(resolved.Route, k.Route) << k.DosPath;
+    EXPECT_EQ(resolved.Found, k.Found) << k.DosPath;
+    EXPECT_EQ(ResolveHostPath(k.DosPath), k.HostPath) << k.DosPath;
   }
 }
 
-TEST(DosPathWindowsTest, WithoutAMappingTheDriveIsTheDrive) {
-  DriveMapping c("C", "");
-  EXPECT_EQ(ResolveHostPath("C:\\PCB\\DIR"), "C:\\PCB\\DIR");
+TEST(DosPathWindowsTest, AMappingToNoFolderResolvesToNothing) {
+  TempFolder board;
+  DriveMapping mapC("C", Backslashed(board.Path()) + "\\NOWHERE");
+  const ResolvedPath resolved = ResolveDosPath("C:\\PCB\\GEN\\DIR");
+  EXPECT_EQ(resolved.HostPath, "");
+  EXPECT_EQ(resolved.Route, PathRoute::DriveMapping);
+  EXPECT_TRUE(resolved.DriveMissing);
 }
 
 }  // namespace

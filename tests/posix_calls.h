@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 inline int mkdir(const char* path, int) {
   return _mkdir(path);
@@ -30,6 +31,13 @@ inline int symlink(const char*, const char*) {
 }
 inline int link(const char* existing, const char* name) {
   return CreateHardLinkA(name, existing, nullptr) ? 0 : -1;
+}
+inline int setenv(const char* name, const char* value, int overwrite) {
+  if (!overwrite && getenv(name) != nullptr) return 0;
+  return _putenv_s(name, value) == 0 ? 0 : -1;
+}
+inline int unsetenv(const char* name) {
+  return _putenv_s(name, "") == 0 ? 0 : -1;
 }
 inline int lstat(const char* path, struct stat* info) {
   return stat(path, info);

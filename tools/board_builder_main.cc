@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "listpage_version.h"
+#include "platform/standard_files.h"
 #include "tools/board_builder.h"
 
 int main(int argc, char** argv) {
+  PrepareStandardFiles();
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("listpage-board %s\n", ListpageVersion);
     return 0;
