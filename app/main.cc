@@ -9,11 +9,14 @@
 // its usage.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/run.h"
 #include "bbsdata/command_line.h"
 #include "console/screen_display.h"
 #include "listpage_version.h"
+#include "platform/command_arguments.h"
 #include "platform/interrupt.h"
 #include "platform/standard_files.h"
 
@@ -68,7 +71,12 @@ int main(int argc, char** argv) {
 
   Screen& screen = TheScreen();
   StartScreenDisplay(screen);
-  RunListpage(MakeCommandTail(argc, argv), state, reader, screen);
+  // The conference file's path in the board's character set (on Windows
+  // argv holds the ANSI code page).
+  std::vector<std::string> arguments = CommandArguments(argc, argv);
+  std::vector<char*> words;
+  for (std::string& argument : arguments) words.push_back(argument.data());
+  RunListpage(MakeCommandTail(static_cast<int>(words.size()), words.data()), state, reader, screen);
   FinishScreenDisplay(screen);
   return 0;
 }

@@ -4,7 +4,8 @@
 # the same cell for cell (characters, and colours as far as wine's console
 # shows them: its default colours read as light grey on black), that both
 # write the same menu byte for byte (also for the sample board), and that
-# Ctrl-C mid-scan leaves the old menu and no temporary file.
+# Ctrl-C mid-scan leaves the old menu and no temporary file. Also a command
+# line beyond ASCII.
 #
 #   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD
 #
@@ -177,6 +178,18 @@ if [ -z "$linux_menu" ] || [ -z "$windows_menu" ]; then
 else
   cmp "$linux_menu" "$windows_menu" || fail "sample board: the menus differ"
 fi
+
+# 2b. A conference file named on the command line with a letter beyond
+# ASCII, in a folder that Windows (and wine) spells in Unicode: the name
+# reaches the board's code page 437 from the command line as typed.
+cp -R "$work/board" "$work/accent"
+mkdir "$work/accent/MÜLLER"
+mv "$work/accent/pcb/cnames.dat" "$work/accent/MÜLLER/CNAMES.DAT"
+cp "$work/accent/pcb/dirmenu" "$work/old-menu"
+(cd "$work/accent" && LISTPAGE_DRIVE_C=$(windows_path "$work/accent") \
+  wine "$windows" 0 'C:\MÜLLER\CNAMES.DAT' >/dev/null </dev/null)
+cmp -s "$work/old-menu" "$work/accent/pcb/dirmenu" &&
+  fail "accent: the conference file named with Ü was not found"
 
 # 3. Ctrl-C while a long listing is read: the old menu stays, no temporary
 # file is left, and the console shows its cursor again. A sparse file of
