@@ -191,26 +191,49 @@ cp "$work/accent/pcb/dirmenu" "$work/old-menu"
 cmp -s "$work/old-menu" "$work/accent/pcb/dirmenu" &&
   fail "accent: the conference file named with Ü was not found"
 
-# 3. Ctrl-C while a long listing is read: the old menu stays, no temporary
-# file is left, and the console shows its cursor again. A sparse file of
-# 32 GiB of NULs takes the scan many seconds.
+# 3. A long listing read on each side: the screens mid-scan are the same
+# cell for cell. Then Ctrl-C: the old menu stays, no temporary file is left,
+# and the console shows its cursor again. A sparse file of 32 GiB of NULs
+# takes the scan many seconds.
 cp -R "$work/board" "$work/slow"
 rm "$work/slow/pcb/dir3"
 truncate -s 32G "$work/slow/pcb/dir3" || exit 1
+cp -R "$work/slow" "$work/slow-linux"
 cp "$work/slow/pcb/dirmenu" "$work/old-menu"
+start_pane slow-linux "cd '$work/slow-linux' && exec '$linux' 0 'C:\\PCB\\CNAMES.DAT'"
 start_pane slow "cd '$work/slow' && LISTPAGE_DRIVE_C='$(windows_path "$work/slow")' wine '$windows' 0 \
 'C:\\PCB\\CNAMES.DAT'; echo \$? > '$work/status'; $(signal_cmd slow-done); exec sleep 300"
-shown=no
-tries=0
-while [ $tries -lt 600 ]; do
-  if characters slow | sed -n 24p | grep -F 'Scanning: [C:\PCB\DIR3' >/dev/null; then
-    shown=yes
-    break
-  fi
-  sleep 0.1
-  tries=$((tries + 1))
+scanning() {  # pane: waits until its status bar shows DIR3 being read
+  tries=0
+  while [ $tries -lt 600 ]; do
+    if characters "$1" | sed -n 24p | grep -F 'Scanning: [C:\PCB\DIR3' >/dev/null; then
+      echo yes
+      return
+    fi
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  echo no
+}
+expect_equal "slow: the Linux status bar shows the listing being read" yes "$(scanning slow-linux)"
+expect_equal "slow: the status bar shows the listing being read" yes "$(scanning slow)"
+characters slow-linux > "$work/linux.characters"
+characters slow > "$work/windows.characters"
+colours slow-linux > "$work/linux.colours"
+colours slow > "$work/windows.colours"
+r=1
+while [ $r -le 25 ]; do
+  expect_equal "slow: row $r characters" "$(sed -n ${r}p "$work/linux.characters")" \
+    "$(sed -n ${r}p "$work/windows.characters")"
+  expect_equal "slow: row $r colours" "$(sed -n ${r}p "$work/linux.colours")" \
+    "$(sed -n ${r}p "$work/windows.colours")"
+  r=$((r + 1))
 done
-expect_equal "slow: the status bar shows the listing being read" yes $shown
+# A hidden cursor's place is not shown (wine's console leaves the terminal's
+# cursor where it last wrote).
+expect_equal "slow: cursor hidden" "$(cursor slow-linux | cut -d' ' -f3)" \
+  "$(cursor slow | cut -d' ' -f3)"
+tm kill-session -t slow-linux
 tm send-keys -t slow C-c
 wait_for slow-done
 cmp "$work/old-menu" "$work/slow/pcb/dirmenu" || fail "slow: the old menu changed"
