@@ -31,6 +31,9 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
                      : status.type() == file_type::directory ? S_IFDIR
                                                              : 0;
     std::string entry = std::to_string(kind | static_cast<int>(status.permissions())) + ":";
+    if (withTimes) {
+      entry += std::to_string(it->last_write_time(ec).time_since_epoch().count()) + ":";
+    }
     if (status.type() == file_type::regular) {
       std::ifstream in(it->path(), std::ios::binary);
       entry += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -65,10 +68,17 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
     tree[path.substr(root.size())] = entry;
 #endif
   }
+#ifdef _WIN32
+  if (withTimes) {
+    tree["."] =
+        std::to_string(std::filesystem::last_write_time(root, ec).time_since_epoch().count());
+  }
+#else
   struct stat info;
   if (withTimes && stat(root.c_str(), &info) == 0) {
     tree["."] = std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
   }
+#endif
   return tree;
 }
 

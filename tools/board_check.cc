@@ -1,9 +1,9 @@
 #include "tools/board_check.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -24,13 +24,14 @@ namespace {
 constexpr int32_t NotADate = -32768;
 
 std::string CurrentFolder() {
-  std::string buffer(4096, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::string();
-  return buffer.c_str();
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string() : folder.string();
 }
 
+// (A host path on Windows has backslashes; on POSIX it has none left.)
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
@@ -79,7 +80,9 @@ EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
   }
   if (errno == ENOTDIR) return EntryKind::MissingFolder;
   if (errno != ENOENT) return EntryKind::Unreadable;
+#ifndef _WIN32
   if (lstat(hostPath.c_str(), &info) == 0) return EntryKind::BrokenLink;
+#endif
   struct stat folder;
   if (stat(FolderOf(hostPath).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
     return EntryKind::MissingFolder;
@@ -98,8 +101,12 @@ PathCheck CheckPath(const Text& dosPath) {
   if (resolved.Route == PathRoute::DriveMapping && resolved.DriveMissing) {
     path.Kind = EntryKind::MissingFolder;
   }
-  path.UnmappedDrive = resolved.Route == PathRoute::AncestorRule && !DriveOf(dosPath).empty() &&
-                       path.Kind == EntryKind::MissingFolder;
+  // An unmapped drive is looked for under the board (POSIX) or is the host's
+  // own drive of that letter (Windows, where the path is a host path).
+  const bool unmapped =
+      resolved.Route == PathRoute::AncestorRule || resolved.Route == PathRoute::HostAbsolute;
+  path.UnmappedDrive =
+      unmapped && !DriveOf(dosPath).empty() && path.Kind == EntryKind::MissingFolder;
   return path;
 }
 
@@ -337,6 +344,9 @@ void PlanMenu(const Text& menuFilePath, BoardCheck& check) {
     case ReplacementReason::FolderNotWritable:
       check.MenuReason = "its folder takes no temporary file";
       break;
+    case ReplacementReason::HeldOpen:
+      check.MenuReason = "another program holds it open, so it cannot be replaced";
+      break;
     case ReplacementReason::EmptyPath:
       check.MenuReason = "the conference record names no menu file";
       break;
@@ -360,7 +370,14 @@ void PlanMenu(const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason = "there is no menu file yet, and its folder takes no new file";
       break;
     case ReplacementReason::Device:
+#ifdef _WIN32
+      check.MenuReason = "the menu path names a device (CON, NUL, AUX, PRN, COM1-9, LPT1-9)";
+#else
       check.MenuReason = "the menu path names a block device or socket";
+#endif
+      break;
+    case ReplacementReason::AlteredName:
+      check.MenuReason = "the menu's name ends in a dot or a blank, which Windows drops";
       break;
   }
 }

@@ -9,6 +9,8 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
+#include "platform/command_arguments.h"
+#include "platform/standard_files.h"
 #include "tools/board_check.h"
 #include "tools/check_report.h"
 
@@ -64,6 +66,13 @@ void Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardFiles();
+  // The words in the board's character set, as listpage takes them.
+  std::vector<std::string> arguments = CommandArguments(argc, argv);
+  std::vector<char*> argumentWords;
+  for (std::string& argument : arguments) argumentWords.push_back(argument.data());
+  argc = static_cast<int>(argumentWords.size());
+  argv = argumentWords.data();
   bool json = false;
   bool optionsEnd = false;
   // The words listpage would be given, after a program name of its own.
