@@ -1,7 +1,5 @@
 // listpage-view: shows a PCBoard display file, such as the directory menu
 // that listpage writes, as a caller sees it on an 80x25 ANSI screen.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,7 +158,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (!text && isatty(1)) return ShowOnTerminal(pages);
+  if (!text && StandardOutputIsTerminal()) return ShowOnTerminal(pages);
   for (size_t i = 0; i < pages.size(); ++i) {
     if (pages.size() > 1) std::printf("--- page %zu of %zu ---\n", i + 1, pages.size());
     const std::string shown = text ? PlainPage(pages[i]) : AnsiPage(pages[i]);
