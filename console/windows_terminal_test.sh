@@ -5,9 +5,9 @@
 # shows them: its default colours read as light grey on black), that both
 # write the same menu byte for byte (also for the sample board), and that
 # Ctrl-C mid-scan leaves the old menu and no temporary file. Also a command
-# line beyond ASCII.
+# line beyond ASCII, and listpage-view.exe turning pages on console keys.
 #
-#   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD
+#   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD LISTPAGE-VIEW.EXE
 #
 # LISTPAGE and LISTPAGE-BOARD are the Linux programs. Exits 77 (skipped) when
 # tmux or wine is not installed or the Linux programs have not been built.
@@ -16,6 +16,7 @@ windows=$1
 linux=$2
 board_builder=$3
 sample=$4
+viewer=$5
 for tool in tmux wine; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "$tool is not installed: skipped"
@@ -177,6 +178,26 @@ if [ -z "$linux_menu" ] || [ -z "$windows_menu" ]; then
   fail "sample board: a menu is missing ($linux_menu, $windows_menu)"
 else
   cmp "$linux_menu" "$windows_menu" || fail "sample board: the menus differ"
+fi
+
+# 2a. The previewer on the sample board's menu: a key turns the page, q ends.
+if [ -n "$windows_menu" ]; then
+  start_pane view "cd '$(dirname "$windows_menu")' && wine '$viewer' --board-name Test \
+'$(basename "$windows_menu")'; $(signal_cmd view-done); exec sleep 300"
+  page_shows() {  # pane, text: waits until row 8 of the pane holds the text
+    tries=0
+    while [ $tries -lt 300 ]; do
+      characters "$1" | sed -n 8p | grep -F "$2" >/dev/null && { echo yes; return; }
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    echo no
+  }
+  expect_equal "view: page 1" yes "$(page_shows view '│001│')"
+  tm send-keys -t view x
+  expect_equal "view: page 2 after a key" yes "$(page_shows view '│011│')"
+  tm send-keys -t view q
+  wait_for view-done
 fi
 
 # 2b. A conference file named on the command line with a letter beyond
