@@ -49,8 +49,7 @@ bool AsksForUsage(int argc, char** argv) {
          std::strcmp(argv[1], "/?") == 0;
 }
 
-// The one line reader of the program, and the state of its run.
-LineReader reader;
+// The state of the run.
 RunState state;
 
 }  // namespace
@@ -76,7 +75,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> words;
   for (std::string& argument : arguments) words.push_back(argument.data());
-  RunListpage(MakeCommandTail(static_cast<int>(words.size()), words.data()), state, reader, screen);
+  RunListpage(MakeCommandTail(static_cast<int>(words.size()), words.data()), state, screen);
   FinishScreenDisplay(screen);
   return 0;
 }

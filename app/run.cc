@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/listing_scan.h"
+#include "app/scan_engine.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
@@ -8,7 +9,7 @@
 #include "menu/menu_writer.h"
 #include "platform/file_access.h"
 
-void RunListpage(const Text& commandTail, RunState& state, LineReader& reader, Screen& screen) {
+void RunListpage(const Text& commandTail, RunState& state, Screen& screen) {
   // Without the configuration file the command line is never looked at.
   if (!FileExists("LISTPAGE.CNF")) return;
   ReadConfiguration(state.BoardTitle);
@@ -23,13 +24,21 @@ void RunListpage(const Text& commandTail, RunState& state, LineReader& reader, S
     DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
   }
 
+  // The workers count ahead; the screen follows the rows in order, and a
+  // listing that is slow to read holds it at its row with its path shown.
+  ListingScan scan;
+  StartListingScan(scan, state.Table, ScanThreadCount());
   for (int r = 1; r <= state.Table.RowCount; ++r) {
-    // The scan draws nothing; the screen shows each stage of a row here.
-    ShowListingPath(screen, state.Table.Row(r).ListingPath);
-    ScanDirectoryRow(r, state.Table, state.Totals, reader);
-    ShowDirectoryRow(screen, r, state.Table.Row(r));
+    const DirectoryRow& row = state.Table.Row(r);
+    ShowListingPath(screen, row.ListingPath);
+    const ListingCount count = TakeListingCount(scan, r);
+    state.Totals.DirFiles = count.Files;
+    state.Totals.DirBytes = count.Bytes;
+    FinishDirectoryRow(r, state.Table, state.Totals);
+    ShowDirectoryRow(screen, r, row);
     ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
   }
+  FinishListingScan(scan);
 
   ShowMenuHeading(screen, conference.ConferenceName);
   WriteMenuFile(conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,

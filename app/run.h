@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "bbsdata/conference_record.h"
-#include "bbsdata/line_reader.h"
 #include "console/screen.h"
 #include "records/directory_table.h"
 #include "text/text.h"
@@ -23,6 +22,6 @@ struct RunState {
 
 // Runs the whole job for the conference that the command tail names, in the
 // current folder. Never fails: a missing input makes the run skip what needs it.
-void RunListpage(const Text& commandTail, RunState& state, LineReader& reader, Screen& screen);
+void RunListpage(const Text& commandTail, RunState& state, Screen& screen);
 
 #endif  // LISTPAGE_APP_RUN_H_

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -317,9 +318,15 @@ std::string WithinDrive(const std::string& path) {
   return result;
 }
 
-}  // namespace
+// The run's folder index is shared: the scan's workers resolve listing
+// paths while the run does. The host is asked for the current folder
+// outside the lock.
+std::mutex& FolderIndexLock() {
+  static std::mutex lock;
+  return lock;
+}
 
-ResolvedPath ResolveDosPath(const Text& dosPath) {
+ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   ResolvedPath result;
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
@@ -335,7 +342,6 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
   for (char& c : hostPath) {
     if (c == '\\') c = '/';
   }
-  const std::string current = CurrentFolder();
 
   // The drive root for DOS-rooted paths; decided below for the ancestor rule.
   std::string driveRoot;
@@ -435,6 +441,14 @@ ResolvedPath ResolveDosPath(const Text& dosPath) {
   return result;
 }
 
+}  // namespace
+
+ResolvedPath ResolveDosPath(const Text& dosPath) {
+  const std::string current = CurrentFolder();
+  const std::lock_guard<std::mutex> lock(FolderIndexLock());
+  return ResolveWithIndex(current, dosPath);
+}
+
 Text ResolveHostPath(const Text& dosPath) {
   return ResolveDosPath(dosPath).HostPath;
 }
@@ -444,12 +458,15 @@ void NoteCreatedFile(const Text& hostPath) {
   const std::string folder = slash == Text::npos ? "" : hostPath.substr(0, slash + 1);
   const std::string name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
   if (name.empty()) return;
+  const std::string current = CurrentFolder();
+  const std::lock_guard<std::mutex> lock(FolderIndexLock());
   // A folder not read yet will show the file when it is.
-  FolderEntries* entries = KnownEntriesOf(IndexKey(CurrentFolder(), folder));
+  FolderEntries* entries = KnownEntriesOf(IndexKey(current, folder));
   if (entries != nullptr) AddEntry(*entries, name);
 }
 
 void ForgetFolderLookups() {
+  const std::lock_guard<std::mutex> lock(FolderIndexLock());
   FolderIndex& index = TheFolderIndex();
   index.Folders.clear();
   index.MemoValid = false;

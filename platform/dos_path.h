@@ -53,7 +53,9 @@ struct ResolvedPath {
 // folder whose own name was found in another case), and kept for the rest
 // of the run; a board in matching case has no folder read at all. Whoever creates a file tells
 // NoteCreatedFile; whoever changes folders otherwise between lookups (a test making its tree) calls
-// ForgetFolderLookups. Resolving itself never adds a name.
+// ForgetFolderLookups. Resolving itself never adds a name. These calls may come
+// from several threads at once (the scan's workers resolve listings while the
+// run does): one lock keeps the index whole.
 ResolvedPath ResolveDosPath(const Text& dosPath);
 
 // ResolveDosPath(dosPath).HostPath.

@@ -1,0 +1,60 @@
+// The counting kernel of the listing scan: the file entries of a listing,
+// or of one byte range of it, counted straight from large reads. It finds
+// the line ends of 64 bytes at a time as a bitmask and looks at each line's
+// first 31 columns in place; no line is ever copied or handed out.
+//
+// A line ends at CR LF, at a CR that no LF follows, or at an LF; a Ctrl-Z
+// that is the listing's last byte is no part of it, and a last line without
+// a line end is looked at like the others. The counts are those of the
+// one-pass scan: IsFileEntry and FileEntrySize decide every line that the
+// kernel's own reading of the common "MM-DD-YY" form does not.
+#ifndef LISTPAGE_APP_LISTING_COUNT_H_
+#define LISTPAGE_APP_LISTING_COUNT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// What a listing, or a range of it, adds to its directory's counts.
+struct ListingCount {
+  int32_t Files = 0;  // wraps modulo 2^32, as DirFiles does
+  int64_t Bytes = 0;
+};
+
+// The counts of two ranges of one listing together.
+ListingCount AddListingCounts(ListingCount a, ListingCount b);
+
+// The bytes read at a time; a caller's buffer holds CountPadding more, so
+// that the kernel may look at whole 64-byte blocks past the bytes read.
+constexpr int64_t CountReadSize = 128 * 1024;
+constexpr int64_t CountPadding = 64;
+
+struct CountRequest {
+  int Fd = -1;        // the open listing
+  int64_t Begin = 0;  // the range: the lines that start at an offset in [Begin, End)
+  int64_t End = 0;
+  int64_t Length = 0;  // the listing's length when it was opened; nothing beyond is read
+  char* Buffer = nullptr;
+  int64_t ReadSize = CountReadSize;  // at least 64; Buffer holds ReadSize + CountPadding bytes
+};
+
+// Counts the file entries among the lines that start in the request's
+// range. A line that starts in the range is read to its end, past End if it
+// must be; a line that starts before Begin belongs to the range before, so
+// ranges [0, a), [a, b), ..., [z, Length) count every line once, and a
+// CR LF that a range boundary cuts is one line end. A listing that turns
+// out shorter than Length ends where a read ends; nothing past Length is
+// read, so a listing that grows is counted as it was when opened.
+ListingCount CountListingRange(const CountRequest& request);
+
+// The line-end searches: 32 bytes a step with AVX2, 16 with SSE2, 8 with
+// plain 64-bit words. CountListingRange picks the best the processor runs.
+enum class CountKernel { Portable, Sse2, Avx2 };
+
+bool CountKernelRuns(CountKernel kernel);
+CountKernel ChosenCountKernel();
+
+// As CountListingRange with the given search, which must run here (tests
+// compare them).
+ListingCount CountListingRangeWith(CountKernel kernel, const CountRequest& request);
+
+#endif  // LISTPAGE_APP_LISTING_COUNT_H_

@@ -1,0 +1,221 @@
+#include "app/listing_count.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/listing_scan.h"
+#include "platform/file_access.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+// A listing line: name in columns 1-14, size right-aligned in 15-21, the
+// date in 24-31, then the description.
+Text Entry(const Text& size = "100", const Text& date = "05-17-94", const Text& name = "A.ZIP") {
+  return SetFieldLeft(name, 14) + SetFieldRight(size, 7) + "  " + date + "  Description";
+}
+
+// The lines of `content` by the line-end rules, each cut to 31 columns, and
+// the count IsFileEntry and FileEntrySize give them.
+ListingCount CountByTheRules(std::string content) {
+  if (!content.empty() && content.back() == '\x1a') content.pop_back();
+  ListingCount count;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find_first_of("\r\n", start);
+    const size_t next = end == std::string::npos               ? content.size()
+                        : content.compare(end, 2, "\r\n") == 0 ? end + 2
+                                                               : end + 1;
+    if (end == std::string::npos) end = content.size();
+    const std::string_view line =
+        std::string_view(content).substr(start, std::min<size_t>(end - start, 31));
+    if (IsFileEntry(line)) {
+      ++count.Files;
+      count.Bytes += FileEntrySize(line);
+    }
+    start = next;
+  }
+  return count;
+}
+
+struct Listing {
+  TempFolder folder;
+  std::string path = folder.Path() + "/LISTING";
+  int fd = -1;
+  explicit Listing(const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+    fd = OpenFileForReading(path);
+  }
+  ~Listing() { CloseFile(fd); }
+};
+
+// The sum of the ranges that `cuts` (sorted offsets inside the listing) make.
+ListingCount CountInRanges(CountKernel kernel, int fd, int64_t length, int64_t readSize,
+                           const std::vector<int64_t>& cuts) {
+  std::vector<char> buffer(static_cast<size_t>(readSize + CountPadding));
+  ListingCount sum;
+  int64_t begin = 0;
+  for (size_t k = 0; k <= cuts.size(); ++k) {
+    CountRequest request;
+    request.Fd = fd;
+    request.Begin = begin;
+    request.End = k < cuts.size() ? cuts[k] : length;
+    request.Length = length;
+    request.Buffer = buffer.data();
+    request.ReadSize = readSize;
+    sum = AddListingCounts(sum, CountListingRangeWith(kernel, request));
+    begin = request.End;
+  }
+  return sum;
+}
+
+std::vector<CountKernel> KernelsHere() {
+  std::vector<CountKernel> kernels;
+  for (CountKernel k : {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2}) {
+    if (CountKernelRuns(k)) kernels.push_back(k);
+  }
+  return kernels;
+}
+
+// Every kernel, several read sizes and range cuts give the count of the rules.
+void ExpectCountsAgree(const std::string& content, const std::string& what) {
+  const Listing listing(content);
+  const int64_t length = static_cast<int64_t>(content.size());
+  const ListingCount expected = CountByTheRules(content);
+  std::mt19937 random(static_cast<unsigned>(content.size()));
+  for (CountKernel kernel : KernelsHere()) {
+    for (int64_t readSize :
+         {int64_t{64}, int64_t{65}, int64_t{100}, int64_t{4096}, CountReadSize}) {
+      std::vector<std::vector<int64_t>> splits = {{}};
+      // Every single cut of a short listing; random cuts of a long one.
+      if (length <= 300) {
+        for (int64_t a = 1; a < length; ++a) splits.push_back({a});
+      } else {
+        for (int n = 0; n < 20; ++n) {
+          std::vector<int64_t> cuts;
+          for (int c = 0; c < 3; ++c)
+            cuts.push_back(1 + static_cast<int64_t>(random() % (length - 1)));
+          std::sort(cuts.begin(), cuts.end());
+          splits.push_back(cuts);
+        }
+      }
+      for (const std::vector<int64_t>& cuts : splits) {
+        const ListingCount got = CountInRanges(kernel, listing.fd, length, readSize, cuts);
+        ASSERT_EQ(got.Files, expected.Files)
+            << what << ", kernel " << static_cast<int>(kernel) << ", reads of " << readSize
+            << ", first cut " << (cuts.empty() ? -1 : cuts[0]);
+        ASSERT_EQ(got.Bytes, expected.Bytes) << what << ", reads of " << readSize;
+      }
+    }
+  }
+}
+
+TEST(ListingCount, LineEnds) {
+  const Text e = Entry("123");
+  const struct {
+    const char* What;
+    std::string Content;
+    int32_t Files;
+  } cases[] = {
+      {"empty", "", 0},
+      {"CR LF", e + "\r\n" + e + "\r\n", 2},
+      {"LF", e + "\n" + e + "\n" + e + "\n", 3},
+      {"lone CR", e + "\r" + e + "\r" + e, 3},
+      {"mixed", e + "\r\n" + e + "\n" + e + "\r" + e + "\r\n", 4},
+      {"unterminated last entry", e + "\r\n" + e, 2},
+      {"CR CR LF is a blank line", e + "\r\r\n" + e, 2},
+      {"LF CR is two line ends", "\n\r" + e + "\n\r" + e, 2},
+      {"final Ctrl-Z", e + "\r\n" + e + "\x1a", 2},
+      {"Ctrl-Z inside a line", e.substr(0, 24) + "\x1a" + e.substr(25) + "\r\n" + e, 1},
+      {"only line ends", "\r\n\r\n\n\r\r", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CountByTheRules(c.Content).Files, c.Files) << c.What;
+    ExpectCountsAgree(c.Content, c.What);
+  }
+}
+
+TEST(ListingCount, UnusualLines) {
+  const Text e = Entry("123");
+  const struct {
+    const char* What;
+    std::string Content;
+  } cases[] = {
+      {"29 and 30 columns", e.substr(0, 29) + "\r\n" + e.substr(0, 30) + "\n" + e.substr(0, 29)},
+      {"short last line before Ctrl-Z", e + "\n" + e.substr(0, 30) + "\x1a"},
+      {"31 columns before Ctrl-Z", e.substr(0, 31) + "\x1a"},
+      {"dates", Entry("1", "12-31-79") + "\n" + Entry("2", "01-01-80") + "\n" +
+                    Entry("3", "12-31-99") + "\n" + Entry("4", "01-01-00") + "\n" +
+                    Entry("5", "06-15-24") + "\n" + Entry("6", "02-29-00") + "\n" +
+                    Entry("7", "12-31-68") + "\n" + Entry("8", "01-01-69") + "\n" +
+                    Entry("9", "13-01-05") + "\n" + Entry("10", "01-15-1995") + "\n" +
+                    Entry("11", "00-10-95") + "\n" + Entry("12", "01-32-95") + "\n" +
+                    Entry("13", "1/15/95 ") + "\n" + Entry("14", "01-15-9x") + "\n"},
+      {"sizes", Entry("1234567") + "\n" + Entry("12345678") + "\n" + Entry("123456789") + "\n" +
+                    Entry("12 34") + "\n" + Entry("-5") + "\n" + Entry("") + "\n" +
+                    Entry("7", "05-17-94", "LONGFILENAME.ZIP") + "\n" +
+                    Entry("99", "05-17-94", "NAME12345678") + "\n"},
+      {"blanks and NULs in the size",
+       SetFieldLeft("A", 14) + Text("  \0 12\0", 7) + "  05-17-94\n"},
+      {"heading", Text(79, '-') + "\r\n" + e + "\r\n"},
+  };
+  for (const auto& c : cases) ExpectCountsAgree(c.Content, c.What);
+}
+
+TEST(ListingCount, LongLines) {
+  const Text e = Entry("42");
+  const struct {
+    const char* What;
+    std::string Content;
+  } cases[] = {
+      {"entry of 8192+ columns", e + Text(9000, 'x') + "\r\n" + e + "\r\n"},
+      {"long line without a line end", e + Text(20000, 'y')},
+      {"long lines, LF", Text(8191, 'z') + "\n" + e + Text(8200, 'w') + "\n" + e},
+      {"no line end at all, longer than a read", Text(300, 'q') + e},
+  };
+  for (const auto& c : cases) ExpectCountsAgree(c.Content, c.What);
+}
+
+TEST(ListingCount, RandomListings) {
+  // Entries, near-entries and every kind of line end, in random order: each
+  // kernel at each read size and cut must agree with the rules.
+  std::mt19937 random(12345);
+  const std::vector<std::string> pieces = {Entry("1"),
+                                           Entry("77", "02-29-00"),
+                                           Entry("5", "01-01-70"),
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\x1a",
+                                           Text(40, ' '),
+                                           "  -  -  ",
+                                           Entry("123456789"),
+                                           Text(70, '-')};
+  for (int n = 0; n < 30; ++n) {
+    std::string content;
+    const int parts = 1 + static_cast<int>(random() % 200);
+    for (int p = 0; p < parts; ++p) content += pieces[random() % pieces.size()];
+    ExpectCountsAgree(content, "random listing " + std::to_string(n));
+  }
+}
+
+TEST(ListingCount, ShrunkListingEndsWhereTheReadEnds) {
+  // The length given is longer than the file: the count is that of what is there.
+  const std::string content = Entry() + "\r\n" + Entry();
+  const Listing listing(content);
+  std::vector<char> buffer(static_cast<size_t>(CountReadSize + CountPadding));
+  CountRequest request;
+  request.Fd = listing.fd;
+  request.Length = 1 << 20;
+  request.End = request.Length;
+  request.Buffer = buffer.data();
+  EXPECT_EQ(CountListingRange(request).Files, 2);
+  request.Begin = 200;
+  EXPECT_EQ(CountListingRange(request).Files, 0);
+}
+
+}  // namespace
