@@ -1,6 +1,7 @@
 #include "app/scan_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <list>
@@ -17,7 +18,9 @@ namespace {
 
 // A row's count as a worker leaves it for the run.
 struct RowSlot {
-  int Row = 0;             // the row whose count this is; 0 while none is
+  // The row whose count the slot holds, 0 while it holds none. Stored last,
+  // with release order: once the run sees its row here, the rest is there.
+  std::atomic<int> Row{0};
   bool LeftToRun = false;  // the worker could not open the listing
   ListingCount Count;
 };
@@ -35,20 +38,21 @@ struct SplitListing {
 
 }  // namespace
 
+// Rows go to the workers through atomics alone: a worker takes the next row
+// number, counts its listing and leaves the count in the row's slot, where
+// the run picks it up. Only long listings, which are few, take the lock.
 struct ScanWork {
   const DirectoryTable* Table = nullptr;
-  std::mutex Lock;
-  std::condition_variable WorkReady;  // the idle workers wait here
-  std::condition_variable RowReady;   // the run waits here
-  int NextRow = 1;                    // the next row a worker opens
-  int TakenRows = 0;                  // rows the run has taken
-  int IdleWorkers = 0;
-  bool RunWaiting = false;
-  bool Stopping = false;
-  // Row r's count waits in Slots[r % RowsAhead]: no worker opens a row more
-  // than RowsAhead beyond the last one taken.
-  RowSlot Slots[RowsAhead];
+  std::atomic<int> NextRow{1};    // the next row a worker takes
+  std::atomic<int> TakenRows{0};  // rows the run has taken; no worker counts
+                                  // a row more than RowsAhead beyond it
+  std::atomic<bool> Stopping{false};
+  RowSlot Slots[RowsAhead];  // row r's count waits in Slots[r % RowsAhead]
+
+  std::mutex Lock;  // guards what follows
+  std::condition_variable SplitReady;
   std::list<SplitListing> Splits;  // oldest first
+  std::atomic<int> OpenRanges{0};  // ranges not yet taken, read without the lock
   std::vector<std::thread> Workers;
 };
 
@@ -58,79 +62,97 @@ std::unique_ptr<char[]> MakeCountBuffer() {
   return std::unique_ptr<char[]>(new char[CountReadSize + CountPadding]);
 }
 
-ListingCount CountWholeListing(int fd, char* buffer) {
+ListingCount CountWholeListing(int fd, int64_t length, char* buffer) {
   CountRequest request;
   request.Fd = fd;
-  request.Length = FileLength(fd);
-  request.End = request.Length;
+  request.Length = length;
+  request.End = length;
   request.Buffer = buffer;
   return CountListingRange(request);
 }
 
-// Called with the lock held.
 void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
   RowSlot& slot = work.Slots[r % RowsAhead];
-  slot.Row = r;
   slot.LeftToRun = leftToRun;
   slot.Count = count;
-  if (work.RunWaiting && r == work.TakenRows + 1) work.RowReady.notify_one();
+  slot.Row.store(r, std::memory_order_release);
+  slot.Row.notify_one();
+}
+
+// Counts one range of the oldest long listing that has one left; false when
+// none has.
+bool CountOneRange(ScanWork& work, char* buffer) {
+  std::unique_lock<std::mutex> lock(work.Lock);
+  auto split = std::find_if(work.Splits.begin(), work.Splits.end(),
+                            [](const SplitListing& s) { return s.NextRange < s.Ranges; });
+  if (split == work.Splits.end()) return false;
+  work.OpenRanges.fetch_sub(1);
+  CountRequest request;
+  request.Fd = split->Fd;
+  request.Begin = split->NextRange++ * SplitLength;
+  request.End = std::min(request.Begin + SplitLength, split->Length);
+  request.Length = split->Length;
+  request.Buffer = buffer;
+  lock.unlock();
+  const ListingCount part = CountListingRange(request);
+  lock.lock();
+  split->Sum = AddListingCounts(split->Sum, part);
+  if (++split->RangesDone == split->Ranges) {
+    CloseFile(split->Fd);
+    LeaveRowCount(work, split->Row, false, split->Sum);
+    work.Splits.erase(split);
+  }
+  return true;
+}
+
+// Counts row r's listing, or hands it to the workers in ranges.
+void CountRow(ScanWork& work, int r, char* buffer) {
+  // Only a listing that exists is opened here; one that must be created is
+  // created by the run, in row order.
+  const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
+  int64_t length = 0;
+  const int fd = path.empty() ? -1 : OpenFileForReading(path, length);
+  if (fd < 0 || length <= SplitLength) {
+    const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(fd, length, buffer);
+    CloseFile(fd);
+    LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
+    return;
+  }
+  const std::lock_guard<std::mutex> lock(work.Lock);
+  SplitListing& added = work.Splits.emplace_back();
+  added.Row = r;
+  added.Fd = fd;
+  added.Length = length;
+  added.Ranges = (length + SplitLength - 1) / SplitLength;
+  work.OpenRanges.fetch_add(static_cast<int>(added.Ranges));
+  work.SplitReady.notify_all();
 }
 
 void RunWorker(ScanWork& work) {
   const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+  while (!work.Stopping.load()) {
+    // The ranges of a long listing come first: the run waits for its row
+    // before any later one.
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer.get())) continue;
+    const int r = work.NextRow.fetch_add(1);
+    if (r > work.Table->RowCount) break;
+    for (int taken = work.TakenRows.load(); r > taken + RowsAhead; taken = work.TakenRows.load()) {
+      if (work.Stopping.load()) return;
+      work.TakenRows.wait(taken);
+    }
+    if (work.Stopping.load()) return;
+    CountRow(work, r, buffer.get());
+  }
+  // Every row is taken: only ranges of long listings are left to help with.
   std::unique_lock<std::mutex> lock(work.Lock);
-  while (!work.Stopping) {
-    // The ranges of the oldest long listing come first: the run waits for
-    // that row before any later one.
-    auto split = std::find_if(work.Splits.begin(), work.Splits.end(),
-                              [](const SplitListing& s) { return s.NextRange < s.Ranges; });
-    if (split != work.Splits.end()) {
-      CountRequest request;
-      request.Fd = split->Fd;
-      request.Begin = split->NextRange++ * SplitLength;
-      request.End = std::min(request.Begin + SplitLength, split->Length);
-      request.Length = split->Length;
-      request.Buffer = buffer.get();
+  while (!work.Stopping.load()) {
+    if (work.OpenRanges.load() > 0) {
       lock.unlock();
-      const ListingCount part = CountListingRange(request);
+      CountOneRange(work, buffer.get());
       lock.lock();
-      split->Sum = AddListingCounts(split->Sum, part);
-      if (++split->RangesDone == split->Ranges) {
-        CloseFile(split->Fd);
-        LeaveRowCount(work, split->Row, false, split->Sum);
-        work.Splits.erase(split);
-      }
       continue;
     }
-
-    const int r = work.NextRow;
-    if (r > work.Table->RowCount || r > work.TakenRows + RowsAhead) {
-      ++work.IdleWorkers;
-      work.WorkReady.wait(lock);
-      --work.IdleWorkers;
-      continue;
-    }
-    ++work.NextRow;
-    lock.unlock();
-    // Only a listing that exists is opened here; one that must be created
-    // is created by the run, in row order.
-    const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
-    const int fd = path.empty() ? -1 : OpenFileForReading(path);
-    const int64_t length = FileLength(fd);
-    if (fd < 0 || length <= SplitLength) {
-      const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(fd, buffer.get());
-      CloseFile(fd);
-      lock.lock();
-      LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
-      continue;
-    }
-    lock.lock();
-    SplitListing& added = work.Splits.emplace_back();
-    added.Row = r;
-    added.Fd = fd;
-    added.Length = length;
-    added.Ranges = (length + SplitLength - 1) / SplitLength;
-    if (work.IdleWorkers > 0) work.WorkReady.notify_all();
+    work.SplitReady.wait(lock);
   }
 }
 
@@ -139,10 +161,11 @@ void RunWorker(ScanWork& work) {
 ListingCount CountInRun(ListingScan& scan, int r) {
   const Text path = TrimBlanks(scan.Table->Row(r).ListingPath);
   if (path.empty()) return ListingCount();
-  const int fd = OpenOrCreateFileForReading(path);
+  int64_t length = 0;
+  const int fd = OpenOrCreateFileForReading(path, length);
   if (fd < 0) return ListingCount();
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
-  const ListingCount count = CountWholeListing(fd, scan.Buffer.get());
+  const ListingCount count = CountWholeListing(fd, length, scan.Buffer.get());
   CloseFile(fd);
   return count;
 }
@@ -196,21 +219,17 @@ void StartListingScan(ListingScan& scan, const DirectoryTable& table, int thread
 ListingCount TakeListingCount(ListingScan& scan, int r) {
   if (!scan.Work) return CountInRun(scan, r);
   ScanWork& work = *scan.Work;
-  RowSlot taken;
-  {
-    std::unique_lock<std::mutex> lock(work.Lock);
-    RowSlot& slot = work.Slots[r % RowsAhead];
-    while (slot.Row != r) {
-      work.RunWaiting = true;
-      work.RowReady.wait(lock);
-    }
-    work.RunWaiting = false;
-    taken = slot;
-    slot = RowSlot();
-    work.TakenRows = r;
-    if (work.IdleWorkers > 0) work.WorkReady.notify_one();
+  RowSlot& slot = work.Slots[r % RowsAhead];
+  for (int seen = slot.Row.load(std::memory_order_acquire); seen != r;
+       seen = slot.Row.load(std::memory_order_acquire)) {
+    slot.Row.wait(seen, std::memory_order_acquire);
   }
-  return taken.LeftToRun ? CountInRun(scan, r) : taken.Count;
+  const bool leftToRun = slot.LeftToRun;
+  const ListingCount count = slot.Count;
+  slot.Row.store(0, std::memory_order_relaxed);
+  work.TakenRows.store(r, std::memory_order_release);
+  work.TakenRows.notify_all();
+  return leftToRun ? CountInRun(scan, r) : count;
 }
 
 void FinishListingScan(ListingScan& scan) {
@@ -218,9 +237,12 @@ void FinishListingScan(ListingScan& scan) {
     ScanWork& work = *scan.Work;
     {
       const std::lock_guard<std::mutex> lock(work.Lock);
-      work.Stopping = true;
+      work.Stopping.store(true);
     }
-    work.WorkReady.notify_all();
+    work.SplitReady.notify_all();
+    // Wakes the workers that wait for the run to take rows.
+    work.TakenRows.store(MaxRowCount + RowsAhead + 1);
+    work.TakenRows.notify_all();
     for (std::thread& worker : work.Workers) worker.join();
     for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
     scan.Work.reset();

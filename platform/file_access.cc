@@ -13,7 +13,7 @@ namespace {
 // Opens `path` for reading when it is a regular file. O_NONBLOCK keeps a
 // FIFO that slipped in between the test and the open from blocking; it has
 // no effect on a regular file.
-int OpenRegularFile(const std::string& path, int extraFlags) {
+int OpenRegularFile(const std::string& path, int extraFlags, int64_t* length = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
   if (fd < 0) return -1;
   struct stat info;
@@ -21,6 +21,7 @@ int OpenRegularFile(const std::string& path, int extraFlags) {
     close(fd);
     return -1;
   }
+  if (length != nullptr) *length = static_cast<int64_t>(info.st_size);
   return fd;
 }
 
@@ -33,28 +34,40 @@ bool FileExists(const Text& name) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-int OpenFileForReading(const Text& name) {
+int OpenFileForReading(const Text& name, int64_t& length) {
+  length = 0;
   const std::string path = ResolveHostPath(name);
   if (path.empty()) return -1;
   // Tested before the open: opening a device can have effects of its own.
   struct stat info;
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
-  return OpenRegularFile(path, 0);
+  return OpenRegularFile(path, 0, &length);
 }
 
-int OpenOrCreateFileForReading(const Text& name) {
+int OpenFileForReading(const Text& name) {
+  int64_t length;
+  return OpenFileForReading(name, length);
+}
+
+int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
+  length = 0;
   const std::string path = ResolveHostPath(name);
   if (path.empty()) return -1;
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
-    return S_ISREG(info.st_mode) ? OpenRegularFile(path, 0) : -1;
+    return S_ISREG(info.st_mode) ? OpenRegularFile(path, 0, &length) : -1;
   }
   // O_EXCL: a dangling link is not followed to create a file elsewhere, and
   // a file that appeared meanwhile is simply opened.
-  const int fd = OpenRegularFile(path, O_CREAT | O_EXCL);
+  const int fd = OpenRegularFile(path, O_CREAT | O_EXCL, &length);
   if (fd >= 0) NoteCreatedFile(path);
   if (fd >= 0 || errno != EEXIST) return fd;
-  return OpenRegularFile(path, 0);
+  return OpenRegularFile(path, 0, &length);
+}
+
+int OpenOrCreateFileForReading(const Text& name) {
+  int64_t length;
+  return OpenOrCreateFileForReading(name, length);
 }
 
 int64_t FileLength(int fd) {

@@ -29,6 +29,11 @@ int OpenFileForReading(const Text& name);
 // folder gives -1. A file without write permission is read like any other.
 int OpenOrCreateFileForReading(const Text& name);
 
+// As the two above, also giving the file's length when it opens (0 when it
+// does not), which saves asking for it again.
+int OpenFileForReading(const Text& name, int64_t& length);
+int OpenOrCreateFileForReading(const Text& name, int64_t& length);
+
 // The length of the open file in bytes; 0 when it cannot be told.
 int64_t FileLength(int fd);
 

@@ -1,0 +1,151 @@
+#include "app/scan_engine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+Text Entry(int size) {
+  return SetFieldLeft("FILE.ZIP", 14) + SetFieldRight(std::to_string(size), 7) +
+         "  05-17-94  Description";
+}
+
+// `n` entries of sizes 1..n with the given line end.
+std::string Listing(int n, const std::string& lineEnd = "\r\n") {
+  std::string content;
+  for (int i = 1; i <= n; ++i) content += Entry(i) + lineEnd;
+  return content;
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::set<std::string> FolderNames(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+struct Row {
+  Text ListingPath;
+  int32_t Files;
+  int64_t Bytes;
+};
+
+// A board folder with the listings of `rows`; each row's counts come from
+// the scan with every thread count, and the folder holds the same names
+// after each.
+void ExpectScanCounts(const std::vector<Row>& rows,
+                      const std::function<void(const std::string&)>& makeListings) {
+  std::set<std::string> namesAfterOneThread;
+  for (int threads : {1, 2, 3, 8}) {
+    TempFolder folder;
+    InFolder here(folder.Path());
+    ForgetFolderLookups();
+    makeListings(folder.Path());
+    DirectoryTable table;
+    SizeDirectoryTable(table, static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) table.Rows[i].ListingPath = rows[i].ListingPath;
+    ListingScan scan;
+    StartListingScan(scan, table, threads);
+    for (int r = 1; r <= table.RowCount; ++r) {
+      const ListingCount count = TakeListingCount(scan, r);
+      EXPECT_EQ(count.Files, rows[static_cast<size_t>(r - 1)].Files)
+          << "row " << r << ", " << threads << " threads";
+      EXPECT_EQ(count.Bytes, rows[static_cast<size_t>(r - 1)].Bytes)
+          << "row " << r << ", " << threads << " threads";
+    }
+    FinishListingScan(scan);
+    const std::set<std::string> names = FolderNames(folder.Path());
+    if (threads == 1) {
+      namesAfterOneThread = names;
+    } else {
+      EXPECT_EQ(names, namesAfterOneThread) << threads << " threads";
+    }
+  }
+  ForgetFolderLookups();
+}
+
+TEST(ScanEngine, RowsInOrderWhateverTheThreads) {
+  // Many small listings, some missing (created empty, in row order, as the
+  // first row to name them spells them), a blank path, a folder.
+  std::vector<Row> rows;
+  for (int i = 1; i <= 300; ++i) {
+    const int n = i % 7;
+    rows.push_back({"L" + std::to_string(i) + ".LST  ", n, n * (n + 1) / 2});
+  }
+  rows.push_back({"new.lst", 0, 0});
+  rows.push_back({"NEW.LST", 0, 0});
+  rows.push_back({"   ", 0, 0});
+  rows.push_back({"SUB", 0, 0});
+  rows.push_back({"Missing.Lst", 0, 0});
+  rows.push_back({"L6.LST", 6, 21});
+  ExpectScanCounts(rows, [](const std::string& folder) {
+    for (int i = 1; i <= 300; ++i) {
+      WriteFile(folder + "/L" + std::to_string(i) + ".LST", Listing(i % 7, i % 2 ? "\r\n" : "\n"));
+    }
+    std::filesystem::create_directory(folder + "/SUB");
+  });
+}
+
+TEST(ScanEngine, LongListingsInRanges) {
+  // Listings longer than a range, between short ones; one with LF line ends
+  // and a last line without one.
+  const int many = static_cast<int>(3 * SplitLength / 50);
+  const int64_t bytes = int64_t{many} * (many + 1) / 2;
+  std::vector<Row> rows = {{"SHORT", 3, 6},
+                           {"LONG1", many, bytes},
+                           {"SHORT", 3, 6},
+                           {"LONG2", many, bytes},
+                           {"LONG1", many, bytes}};
+  ExpectScanCounts(rows, [many](const std::string& folder) {
+    WriteFile(folder + "/SHORT", Listing(3));
+    WriteFile(folder + "/LONG1", Listing(many));
+    std::string lf = Listing(many, "\n");
+    lf.pop_back();
+    WriteFile(folder + "/LONG2", lf);
+  });
+}
+
+TEST(ScanEngine, FifoIsReadAsEmptyWithoutWaiting) {
+  std::vector<Row> rows = {{"PIPE", 0, 0}, {"A", 2, 3}};
+  ExpectScanCounts(rows, [](const std::string& folder) {
+    mkfifo((folder + "/PIPE").c_str(), 0600);
+    WriteFile(folder + "/A", Listing(2));
+  });
+}
+
+TEST(ScanEngine, ThreadCount) {
+  const struct {
+    const char* Value;
+    int Threads;
+  } cases[] = {{"1", 1}, {"3", 3},   {"8", 8},  {"64", MaxScanThreads}, {"0", -1}, {"x", -1},
+               {"", -1}, {"-2", -1}, {"2 ", -1}};
+  for (const auto& c : cases) {
+    setenv("LISTPAGE_THREADS", c.Value, 1);
+    const int got = ScanThreadCount();
+    if (c.Threads > 0) {
+      EXPECT_EQ(got, c.Threads) << c.Value;
+    } else {
+      EXPECT_GE(got, 1) << c.Value;
+      EXPECT_LE(got, MaxScanThreads) << c.Value;
+    }
+  }
+  unsetenv("LISTPAGE_THREADS");
+}
+
+}  // namespace
