@@ -19,8 +19,9 @@ constexpr char CR = '\r';
 constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
-// The bytes of a "MM-DD-YY" word that hold digits: all but the two dashes.
-constexpr uint64_t DateDigitBytes = 0xFFFF00FFFF00FFFFull;
+// The high bits of the bytes of a "MM-DD-YY" word that hold digits: all but
+// the two dashes.
+constexpr uint64_t DateDigits = 0x8080008080008080ull;
 
 struct BlockMasks {
   uint64_t Cr;  // bit k: byte k of the block is a CR
@@ -49,12 +50,49 @@ inline int CountTrailingZeros(uint64_t word) {
 
 // The lines that the kernel does not read itself: short ones, dates in other
 // forms, sizes that run into column 14. The one-pass scan's rules decide them.
-[[gnu::noinline]] void CountUnusualLine(const char* line, int64_t length, ListingCount& count) {
+struct LineVerdict {
+  bool Entry;
+  int32_t Size;
+};
+
+[[gnu::noinline]] LineVerdict JudgeUnusualLine(const char* line, int64_t length) {
   const std::string_view text(line, static_cast<size_t>(length));
-  if (!IsFileEntry(text)) return;
-  count.Files = static_cast<int32_t>(static_cast<uint32_t>(count.Files) + 1u);
-  count.Bytes += FileEntrySize(text);
+  if (!IsFileEntry(text)) return {false, 0};
+  return {true, FileEntrySize(text)};
 }
+
+// Adds a file entry of `size` bytes.
+inline void AddEntry(ListingCount& count, int32_t size) {
+  count.Files = static_cast<int32_t>(static_cast<uint32_t>(count.Files) + 1u);
+  count.Bytes += size;
+}
+
+inline void CountUnusualLine(const char* line, int64_t length, ListingCount& count) {
+  const LineVerdict verdict = JudgeUnusualLine(line, length);
+  if (verdict.Entry) AddEntry(count, verdict.Size);
+}
+
+// A high bit in every byte of `word` that holds a digit, nowhere else.
+inline uint64_t DigitBytes(uint64_t word) {
+  // Digits become 0-9 and every other byte something else; adding 0x76
+  // sets the high bit of those from 10 on, and no carry crosses a byte
+  // that held a digit.
+  const uint64_t x = word ^ 0x3030303030303030ull;
+  const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return ~(((x & low7) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
+}
+
+// The value of eight digit bytes, the first the most significant.
+inline int32_t EightDigitsValue(uint64_t word) {
+  uint64_t x = word - 0x3030303030303030ull;
+  x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
+  x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
+  x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
+  return static_cast<int32_t>(x);
+}
+
+// The size columns 15-21 in a word that starts at column 14.
+constexpr uint64_t SizeColumns = 0x8080808080808000ull;
 
 // A high bit in every byte of `word` that equals `byte`, nowhere else.
 inline uint64_t EqualBytes(uint64_t word, uint64_t byte) {
