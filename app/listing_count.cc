@@ -40,10 +40,6 @@ inline unsigned ByteOf(uint64_t word, int k) {
   return static_cast<unsigned>(word >> (8 * k)) & 0xFF;
 }
 
-inline bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 inline int CountTrailingZeros(uint64_t word) {
   return __builtin_ctzll(word);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/listing_scan.h"
+#include "bbsdata/line_reader.h"
 #include "platform/file_access.h"
 #include "tests/temp_folder.h"
 
@@ -19,32 +20,26 @@ Text Entry(const Text& size = "100", const Text& date = "05-17-94", const Text& 
   return SetFieldLeft(name, 14) + SetFieldRight(size, 7) + "  " + date + "  Description";
 }
 
-// The lines of `content` by the line-end rules, each cut to 31 columns, and
-// the count IsFileEntry and FileEntrySize give them.
-ListingCount CountByTheRules(std::string content) {
-  if (!content.empty() && content.back() == '\x1a') content.pop_back();
+// What the one-pass scan, ReadLine line by line, counts in the listing at `path`.
+ListingCount OnePassCount(const std::string& path) {
+  static LineReader reader;
+  DirectoryTable table;
+  SizeDirectoryTable(table, 1);
+  table.Row(1).ListingPath = path;
+  ScanTotals totals;
+  ScanDirectoryRow(1, table, totals, reader);
   ListingCount count;
-  size_t start = 0;
-  while (start < content.size()) {
-    size_t end = content.find_first_of("\r\n", start);
-    const size_t next = end == std::string::npos               ? content.size()
-                        : content.compare(end, 2, "\r\n") == 0 ? end + 2
-                                                               : end + 1;
-    if (end == std::string::npos) end = content.size();
-    const std::string_view line =
-        std::string_view(content).substr(start, std::min<size_t>(end - start, 31));
-    if (IsFileEntry(line)) {
-      ++count.Files;
-      count.Bytes += FileEntrySize(line);
-    }
-    start = next;
-  }
+  count.Files = totals.TotalFiles;
+  count.Bytes = static_cast<int64_t>(totals.TotalBytes);
   return count;
 }
 
+// A listing in a folder of its own, which is the current folder meanwhile:
+// a listing path has at most 30 characters.
 struct Listing {
   TempFolder folder;
-  std::string path = folder.Path() + "/LISTING";
+  InFolder here{folder.Path()};
+  std::string path = "LISTING";
   int fd = -1;
   explicit Listing(const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
@@ -81,11 +76,11 @@ std::vector<CountKernel> KernelsHere() {
   return kernels;
 }
 
-// Every kernel, several read sizes and range cuts give the count of the rules.
-void ExpectCountsAgree(const std::string& content, const std::string& what) {
+// Every kernel, several read sizes and range cuts give the one-pass count.
+ListingCount ExpectCountsAgree(const std::string& content, const std::string& what) {
   const Listing listing(content);
   const int64_t length = static_cast<int64_t>(content.size());
-  const ListingCount expected = CountByTheRules(content);
+  const ListingCount expected = OnePassCount(listing.path);
   std::mt19937 random(static_cast<unsigned>(content.size()));
   for (CountKernel kernel : KernelsHere()) {
     for (int64_t readSize :
@@ -105,13 +100,15 @@ void ExpectCountsAgree(const std::string& content, const std::string& what) {
       }
       for (const std::vector<int64_t>& cuts : splits) {
         const ListingCount got = CountInRanges(kernel, listing.fd, length, readSize, cuts);
-        ASSERT_EQ(got.Files, expected.Files)
+        EXPECT_EQ(got.Files, expected.Files)
             << what << ", kernel " << static_cast<int>(kernel) << ", reads of " << readSize
             << ", first cut " << (cuts.empty() ? -1 : cuts[0]);
-        ASSERT_EQ(got.Bytes, expected.Bytes) << what << ", reads of " << readSize;
+        EXPECT_EQ(got.Bytes, expected.Bytes) << what << ", reads of " << readSize;
+        if (got.Files != expected.Files || got.Bytes != expected.Bytes) return expected;
       }
     }
   }
+  return expected;
 }
 
 TEST(ListingCount, LineEnds) {
@@ -133,10 +130,8 @@ TEST(ListingCount, LineEnds) {
       {"Ctrl-Z inside a line", e.substr(0, 24) + "\x1a" + e.substr(25) + "\r\n" + e, 1},
       {"only line ends", "\r\n\r\n\n\r\r", 0},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CountByTheRules(c.Content).Files, c.Files) << c.What;
-    ExpectCountsAgree(c.Content, c.What);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(ExpectCountsAgree(c.Content, c.What).Files, c.Files) << c.What;
 }
 
 TEST(ListingCount, UnusualLines) {
@@ -182,7 +177,7 @@ TEST(ListingCount, LongLines) {
 
 TEST(ListingCount, RandomListings) {
   // Entries, near-entries and every kind of line end, in random order: each
-  // kernel at each read size and cut must agree with the rules.
+  // kernel at each read size and cut must agree with the one-pass scan.
   std::mt19937 random(12345);
   const std::vector<std::string> pieces = {Entry("1"),
                                            Entry("77", "02-29-00"),

@@ -18,7 +18,6 @@ namespace {
 constexpr size_t LargestListing = 40000;  // almost five chunks
 
 LineReader reader;
-Screen screen;
 
 // What the one-pass scan adds to the totals for the listing at `path`.
 ListingCount OnePassCount(const Text& path) {
@@ -26,7 +25,7 @@ ListingCount OnePassCount(const Text& path) {
   SizeDirectoryTable(table, 1);
   table.Row(1).ListingPath = path;
   ScanTotals totals;
-  ScanDirectoryRow(1, table, totals, reader, screen);
+  ScanDirectoryRow(1, table, totals, reader);
   ListingCount count;
   count.Files = totals.TotalFiles;
   count.Bytes = static_cast<int64_t>(totals.TotalBytes);
