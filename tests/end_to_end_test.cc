@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "menu/menu_writer.h"
 #include "tests/run_program.h"
@@ -201,6 +203,67 @@ TEST_F(EndToEnd, MenuThatCannotBeWrittenIsLeftAlone) {
   result = Run({"0", "pcb/main/cnames.dat"});
   EXPECT_EQ(result.ExitStatus, 0);
   EXPECT_FALSE(std::filesystem::exists(board.Path() + "/pcb/gen"));
+}
+
+}  // namespace
+
+namespace {
+
+void WriteBoardFile(const std::string& path, const std::string& content) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// A board of 400 directories for the scan's threads: small listings with
+// every kind of line end, missing ones named in two letter cases, a folder,
+// and listings long enough to be counted in ranges.
+void BuildThreadsBoard(const std::string& root) {
+  WriteBoardFile(root + "/LISTPAGE.CNF", "Threads Board\r\n");
+  ConferenceEntry conference;
+  conference.Name = "Threads";
+  conference.UploadListing = "C:\\PCB\\UP.LST";
+  conference.MenuFile = "C:\\PCB\\DIRMENU";
+  conference.DirectoryList = "C:\\PCB\\DIR.LST";
+  WriteBoardFile(root + "/pcb/cnames.dat", MakeConferenceFile(548, {conference}));
+  std::vector<DirectoryEntry> list;
+  const char* const lineEnds[] = {"\r\n", "\n", "\r"};
+  for (int i = 1; i <= 400; ++i) {
+    const std::string name = "L" + std::to_string(i);
+    std::string dosPath = "C:\\PCB\\L\\" + name;
+    if (i % 50 == 7) dosPath = i % 100 == 7 ? "C:\\PCB\\L\\NEW.LST" : "c:\\pcb\\l\\new.lst";
+    if (i == 13) dosPath = "C:\\PCB\\L";
+    list.push_back({dosPath, "Directory " + std::to_string(i)});
+    std::string content;
+    const int entries = i % 120 == 5 ? 90000 : i % 9;
+    for (int n = 0; n < entries; ++n) {
+      content += MakeListingEntry("F" + std::to_string(n) + ".ZIP", std::to_string(n % 99999 + i),
+                                  n % 3 ? "05-17-94" : "02-29-00", "Description") +
+                 lineEnds[(i + n) % 3];
+    }
+    if (i % 4 == 0 && !content.empty()) content.pop_back();  // no line end after the last
+    WriteBoardFile(root + "/pcb/l/" + name, content);
+  }
+  WriteBoardFile(root + "/pcb/dir.lst", MakeDirectoryList(list));
+  WriteBoardFile(root + "/pcb/up.lst", "");
+}
+
+TEST(EndToEndThreads, EveryThreadCountLeavesTheSameMenuAndTree) {
+  std::map<std::string, TreeSnapshot> trees;
+  for (const char* threads : {"1", "2", "8"}) {
+    TempFolder board;
+    BuildThreadsBoard(board.Path());
+    setenv("LISTPAGE_THREADS", threads, 1);
+    const ProgramResult result =
+        RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Path());
+    unsetenv("LISTPAGE_THREADS");
+    EXPECT_EQ(result.ExitStatus, 0) << threads;
+    EXPECT_EQ(result.Errors, "") << threads;
+    trees[threads] = SnapshotTree(board.Path());
+  }
+  ASSERT_EQ(trees["1"].count("/pcb/DIRMENU"), 1u);
+  ASSERT_EQ(trees["1"].count("/pcb/l/NEW.LST"), 1u);  // created as the first row names it
+  EXPECT_EQ(trees["2"], trees["1"]);
+  EXPECT_EQ(trees["8"], trees["1"]);
 }
 
 }  // namespace
