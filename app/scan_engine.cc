@@ -18,6 +18,9 @@ namespace {
 
 // A row's count as a worker leaves it for the run.
 struct RowSlot {
+  // The row whose worker may fill the slot next: the run hands the slot on
+  // to the row RowsAhead further once it has taken the count.
+  std::atomic<int> Turn{0};
   // The row whose count the slot holds, 0 while it holds none. Stored last,
   // with release order: once the run sees its row here, the rest is there.
   std::atomic<int> Row{0};
@@ -43,9 +46,7 @@ struct SplitListing {
 // the run picks it up. Only long listings, which are few, take the lock.
 struct ScanWork {
   const DirectoryTable* Table = nullptr;
-  std::atomic<int> NextRow{1};    // the next row a worker takes
-  std::atomic<int> TakenRows{0};  // rows the run has taken; no worker counts
-                                  // a row more than RowsAhead beyond it
+  std::atomic<int> NextRow{1};  // the next row a worker takes
   std::atomic<bool> Stopping{false};
   RowSlot Slots[RowsAhead];  // row r's count waits in Slots[r % RowsAhead]
 
@@ -136,9 +137,12 @@ void RunWorker(ScanWork& work) {
     if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer.get())) continue;
     const int r = work.NextRow.fetch_add(1);
     if (r > work.Table->RowCount) break;
-    for (int taken = work.TakenRows.load(); r > taken + RowsAhead; taken = work.TakenRows.load()) {
+    // No worker counts a row more than RowsAhead beyond the run: it waits
+    // for its slot's turn, and only it is woken when the turn comes.
+    std::atomic<int>& turn = work.Slots[r % RowsAhead].Turn;
+    for (int now = turn.load(); now != r; now = turn.load()) {
       if (work.Stopping.load()) return;
-      work.TakenRows.wait(taken);
+      turn.wait(now);
     }
     if (work.Stopping.load()) return;
     CountRow(work, r, buffer.get());
@@ -202,6 +206,7 @@ void StartListingScan(ListingScan& scan, const DirectoryTable& table, int thread
   scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
   work.Table = &table;
+  for (int r = 1; r <= RowsAhead; ++r) work.Slots[r % RowsAhead].Turn.store(r);
   {
     // The workers never take an interrupt; the program's thread does.
     const InterruptBlock block;
@@ -227,8 +232,8 @@ ListingCount TakeListingCount(ListingScan& scan, int r) {
   const bool leftToRun = slot.LeftToRun;
   const ListingCount count = slot.Count;
   slot.Row.store(0, std::memory_order_relaxed);
-  work.TakenRows.store(r, std::memory_order_release);
-  work.TakenRows.notify_all();
+  slot.Turn.store(r + RowsAhead, std::memory_order_release);
+  slot.Turn.notify_one();
   return leftToRun ? CountInRun(scan, r) : count;
 }
 
@@ -240,9 +245,11 @@ void FinishListingScan(ListingScan& scan) {
       work.Stopping.store(true);
     }
     work.SplitReady.notify_all();
-    // Wakes the workers that wait for the run to take rows.
-    work.TakenRows.store(MaxRowCount + RowsAhead + 1);
-    work.TakenRows.notify_all();
+    // Wakes the workers that wait for their turn.
+    for (RowSlot& slot : work.Slots) {
+      slot.Turn.store(-1);
+      slot.Turn.notify_all();
+    }
     for (std::thread& worker : work.Workers) worker.join();
     for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
     scan.Work.reset();
