@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -29,8 +30,9 @@ bool IsFolder(const std::string& path) {
 }
 
 // The names of the entries of `folder` ("" for the current folder, else
-// ending in "/"), "." and ".." left out. False when it cannot be read.
-bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names) {
+// ending in "/"), "." and ".." left out, appended to `names` each with a NUL
+// after it (no name holds one). False when it cannot be read.
+bool ReadFolderNames(const std::string& folder, std::string& names) {
   const int fd =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
@@ -49,7 +51,7 @@ bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names)
     for (ssize_t at = 0; at < got;) {
       const dirent64* d = reinterpret_cast<const dirent64*>(buffer + at);
       const std::string_view name(d->d_name);
-      if (name != "." && name != "..") names.emplace_back(name);
+      if (name != "." && name != "..") names.append(name).push_back('\0');
       at += d->d_reclen;
     }
   }
@@ -62,7 +64,7 @@ bool ReadFolderNames(const std::string& folder, std::vector<std::string>& names)
   }
   while (const dirent* d = readdir(dir)) {
     const std::string_view name(d->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names.append(name).push_back('\0');
   }
   closedir(dir);
 #endif
@@ -107,9 +109,15 @@ struct FolderEntry {
 
 // The entries of one folder by upper-cased name. A folder that could not be
 // read (search permission only, say) has its names found only as spelled.
+// The names read are kept in one string, found through offsets sorted by
+// upper-cased name and then bytewise: a board's folder may hold 32,766
+// listings, and a map of strings would take ten times the room.
 struct FolderEntries {
   bool Read = false;
-  std::unordered_map<std::string, FolderEntry> ByFoldedName;
+  std::string Names;             // the names read, each followed by a NUL
+  std::vector<uint32_t> Sorted;  // offsets into Names
+  // The names the run made, by upper-cased name.
+  std::unordered_map<std::string, FolderEntry> Created;
 };
 
 // `Folders` is keyed by the folder as an absolute host path ending in "/".
@@ -154,8 +162,8 @@ std::string IndexKey(const std::string& current, const std::string& folder) {
   return key;
 }
 
-void AddEntry(FolderEntries& entries, std::string name) {
-  auto [place, fresh] = entries.ByFoldedName.try_emplace(FoldedName(name));
+void AddCreatedEntry(FolderEntries& entries, std::string name) {
+  auto [place, fresh] = entries.Created.try_emplace(FoldedName(name));
   FolderEntry& entry = place->second;
   if (fresh) {
     entry.First = std::move(name);
@@ -167,6 +175,59 @@ void AddEntry(FolderEntries& entries, std::string name) {
   if (name < entry.First) entry.First = std::move(name);
 }
 
+std::string_view NameAt(const FolderEntries& entries, uint32_t offset) {
+  return std::string_view(entries.Names.data() + offset);
+}
+
+// Compares names upper-cased, bytes as unsigned values.
+int CompareFolded(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(FoldCase(a[i]));
+    const unsigned char y = static_cast<unsigned char>(FoldCase(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The order of FolderEntries::Sorted, for looking a name up in it.
+struct FoldedOrder {
+  const FolderEntries& Entries;
+  bool operator()(uint32_t a, std::string_view b) const {
+    return CompareFolded(NameAt(Entries, a), b) < 0;
+  }
+  bool operator()(std::string_view a, uint32_t b) const {
+    return CompareFolded(a, NameAt(Entries, b)) < 0;
+  }
+};
+
+// The entry that `name` matches ignoring case, among the names read and
+// those created; false when none does.
+bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry& match) {
+  const auto range =
+      std::equal_range(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
+  bool found = range.first != range.second;
+  if (found) {
+    // The names that differ only in case sort bytewise: the first is first.
+    match.First = std::string(NameAt(entries, *range.first));
+    match.Several = range.second - range.first > 1;
+  }
+  if (!entries.Created.empty()) {
+    const auto created = entries.Created.find(FoldedName(name));
+    if (created != entries.Created.end()) {
+      if (!found) {
+        match = created->second;
+      } else if (created->second.First != match.First) {
+        match.Several = true;
+        if (created->second.First < match.First) match.First = created->second.First;
+      }
+      match.Several = match.Several || created->second.Several;
+      found = true;
+    }
+  }
+  return found;
+}
+
 // The folder's entries when the run has read them already, else null.
 FolderEntries* KnownEntriesOf(const std::string& key) {
   FolderIndex& index = TheFolderIndex();
@@ -176,9 +237,18 @@ FolderEntries* KnownEntriesOf(const std::string& key) {
 
 FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) {
   FolderEntries& entries = TheFolderIndex().Folders[key];
-  std::vector<std::string> names;
-  entries.Read = ReadFolderNames(folder, names);
-  for (std::string& name : names) AddEntry(entries, std::move(name));
+  entries.Read = ReadFolderNames(folder, entries.Names);
+  entries.Names.shrink_to_fit();
+  for (size_t at = 0; at < entries.Names.size(); at = entries.Names.find('\0', at) + 1) {
+    entries.Sorted.push_back(static_cast<uint32_t>(at));
+  }
+  entries.Sorted.shrink_to_fit();
+  std::sort(entries.Sorted.begin(), entries.Sorted.end(), [&entries](uint32_t a, uint32_t b) {
+    const std::string_view x = NameAt(entries, a);
+    const std::string_view y = NameAt(entries, b);
+    const int folded = CompareFolded(x, y);
+    return folded != 0 ? folded < 0 : x < y;
+  });
   return entries;
 }
 
@@ -204,9 +274,8 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
     if (dots) return false;
     if (entries == nullptr) entries = &ReadEntriesOf(key, folder);
   }
-  const auto found = entries->ByFoldedName.find(FoldedName(name));
-  if (found == entries->ByFoldedName.end()) return false;
-  const FolderEntry& match = found->second;
+  FolderEntry match;
+  if (!FindFolded(*entries, name, match)) return false;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name && EntryExists(folder + std::string(name))) {
     entry = name;
@@ -462,7 +531,7 @@ void NoteCreatedFile(const Text& hostPath) {
   const std::lock_guard<std::mutex> lock(FolderIndexLock());
   // A folder not read yet will show the file when it is.
   FolderEntries* entries = KnownEntriesOf(IndexKey(current, folder));
-  if (entries != nullptr) AddEntry(*entries, name);
+  if (entries != nullptr) AddCreatedEntry(*entries, name);
 }
 
 void ForgetFolderLookups() {
