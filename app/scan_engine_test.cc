@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,7 +86,12 @@ TEST(ScanEngine, RowsInOrderWhateverTheThreads) {
   std::vector<Row> rows;
   for (int i = 1; i <= 300; ++i) {
     const int n = i % 7;
-    rows.push_back({"L" + std::to_string(i) + ".LST  ", n, n * (n + 1) / 2});
+    // Some rows name their listing in another case, and one in a folder of
+    // its own: the workers read folders while the run creates files.
+    const bool lower = i % 5 == 0;
+    const Text name = Text(lower ? "l" : "L") + std::to_string(i) + (lower ? ".lst" : ".LST");
+    const Text folder = i % 50 == 0 ? "SUB2\\" : "";
+    rows.push_back({folder + name + "  ", n, n * (n + 1) / 2});
   }
   rows.push_back({"new.lst", 0, 0});
   rows.push_back({"NEW.LST", 0, 0});
@@ -95,8 +100,10 @@ TEST(ScanEngine, RowsInOrderWhateverTheThreads) {
   rows.push_back({"Missing.Lst", 0, 0});
   rows.push_back({"L6.LST", 6, 21});
   ExpectScanCounts(rows, [](const std::string& folder) {
+    std::filesystem::create_directory(folder + "/sub2");
     for (int i = 1; i <= 300; ++i) {
-      WriteFile(folder + "/L" + std::to_string(i) + ".LST", Listing(i % 7, i % 2 ? "\r\n" : "\n"));
+      WriteFile(folder + (i % 50 == 0 ? "/sub2/L" : "/L") + std::to_string(i) + ".LST",
+                Listing(i % 7, i % 2 ? "\r\n" : "\n"));
     }
     std::filesystem::create_directory(folder + "/SUB");
   });

@@ -139,6 +139,31 @@ FolderIndex& TheFolderIndex() {
   return index;
 }
 
+// The run's folder index is shared: the scan's workers resolve listing
+// paths while the run does. Every lookup holds this lock, and lets go of it
+// while it asks the host, so that one thread's system calls do not hold up
+// the others. Pointers to a folder's entries stay valid meanwhile (nothing
+// is removed but by ForgetFolderLookups, which no run calls while it scans);
+// the memo may change, and is copied before the lock is let go.
+std::mutex& FolderIndexLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+bool EntryExistsUnlocked(const std::string& path) {
+  FolderIndexLock().unlock();
+  const bool exists = EntryExists(path);
+  FolderIndexLock().lock();
+  return exists;
+}
+
+bool IsFolderUnlocked(const std::string& path) {
+  FolderIndexLock().unlock();
+  const bool folder = IsFolder(path);
+  FolderIndexLock().lock();
+  return folder;
+}
+
 // The index key of `folder` (a host path, "" or ending in "/").
 // "." components and repeated separators are left out, so that one folder
 // spelled in such ways is read once; ".." stays, as a link may lead it
@@ -236,8 +261,10 @@ FolderEntries* KnownEntriesOf(const std::string& key) {
 }
 
 FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) {
-  FolderEntries& entries = TheFolderIndex().Folders[key];
+  FolderEntries entries;
+  FolderIndexLock().unlock();
   entries.Read = ReadFolderNames(folder, entries.Names);
+  FolderIndexLock().lock();
   entries.Names.shrink_to_fit();
   for (size_t at = 0; at < entries.Names.size(); at = entries.Names.find('\0', at) + 1) {
     entries.Sorted.push_back(static_cast<uint32_t>(at));
@@ -249,7 +276,8 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
     const int folded = CompareFolded(x, y);
     return folded != 0 ? folded < 0 : x < y;
   });
-  return entries;
+  // Another thread may have read the folder meanwhile: its names are the same.
+  return TheFolderIndex().Folders.try_emplace(key, std::move(entries)).first->second;
 }
 
 // The entry of `folder` ("" for the current folder, else ending in "/") that
@@ -267,7 +295,7 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
   const bool dots = name == "." || name == "..";
   if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(key, folder);
   if (entries == nullptr || !entries->Read || dots) {
-    if (EntryExists(folder + std::string(name))) {
+    if (EntryExistsUnlocked(folder + std::string(name))) {
       entry = name;
       return true;
     }
@@ -277,7 +305,7 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
   FolderEntry match;
   if (!FindFolded(*entries, name, match)) return false;
   // Among several spellings the one written wins; it may not be the first.
-  if (match.Several && match.First != name && EntryExists(folder + std::string(name))) {
+  if (match.Several && match.First != name && EntryExistsUnlocked(folder + std::string(name))) {
     entry = name;
   } else {
     entry = match.First;
@@ -299,7 +327,7 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
   if (KnownEntriesOf(IndexKey(current, first)) == nullptr) {
     std::string path = base + std::string(rest);
-    if (EntryExists(path)) return path;
+    if (EntryExistsUnlocked(path)) return path;
   }
 
   std::string path = std::move(base);
@@ -387,14 +415,6 @@ std::string WithinDrive(const std::string& path) {
   return result;
 }
 
-// The run's folder index is shared: the scan's workers resolve listing
-// paths while the run does. The host is asked for the current folder
-// outside the lock.
-std::mutex& FolderIndexLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   ResolvedPath result;
   std::string_view path(dosPath);
@@ -420,7 +440,7 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
     if (!mapping.empty()) {
       result.Route = PathRoute::DriveMapping;
       result.DriveFolder = mapping;
-      if (!IsFolder(mapping)) {
+      if (!IsFolderUnlocked(mapping)) {
         result.DriveMissing = true;
         return result;
       }
@@ -497,15 +517,16 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
     index.MemoCaseDiffers = caseDiffers;
     index.MemoValid = true;
   }
+  const std::string hostFolder = index.MemoHostFolder;
   std::string entry;
   if (name.empty()) {
-    result.HostPath = index.MemoHostFolder;
+    result.HostPath = hostFolder;
     result.Found = true;
-  } else if (FindEntry(current, index.MemoHostFolder, name, entry, index.MemoCaseDiffers)) {
-    result.HostPath = index.MemoHostFolder + entry;
+  } else if (FindEntry(current, hostFolder, name, entry, index.MemoCaseDiffers)) {
+    result.HostPath = hostFolder + entry;
     result.Found = true;
   } else {
-    result.HostPath = index.MemoHostFolder + std::string(name);
+    result.HostPath = hostFolder + std::string(name);
   }
   return result;
 }
