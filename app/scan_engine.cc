@@ -18,9 +18,6 @@ namespace {
 
 // A row's count as a worker leaves it for the run.
 struct RowSlot {
-  // The row whose worker may fill the slot next: the run hands the slot on
-  // to the row RowsAhead further once it has taken the count.
-  std::atomic<int> Turn{0};
   // The row whose count the slot holds, 0 while it holds none. Stored last,
   // with release order: once the run sees its row here, the rest is there.
   std::atomic<int> Row{0};
@@ -49,6 +46,11 @@ struct ScanWork {
   std::atomic<int> NextRow{1};  // the next row a worker takes
   std::atomic<bool> Stopping{false};
   RowSlot Slots[RowsAhead];  // row r's count waits in Slots[r % RowsAhead]
+  // Rows the run has taken: no worker counts a row more than RowsAhead
+  // beyond. A worker that gets that far sleeps until the run has moved on by
+  // a batch of rows, so that the run wakes workers once a batch, not once a row.
+  std::atomic<int> TakenRows{0};
+  std::atomic<bool> RunWaiting{false};  // the run sleeps until its row is counted
 
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
@@ -76,8 +78,9 @@ void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
   RowSlot& slot = work.Slots[r % RowsAhead];
   slot.LeftToRun = leftToRun;
   slot.Count = count;
-  slot.Row.store(r, std::memory_order_release);
-  slot.Row.notify_one();
+  slot.Row.store(r);
+  // Waking the run costs a system call; it is made only when the run sleeps.
+  if (work.RunWaiting.load()) slot.Row.notify_one();
 }
 
 // Counts one range of the oldest long listing that has one left; false when
@@ -137,12 +140,9 @@ void RunWorker(ScanWork& work) {
     if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer.get())) continue;
     const int r = work.NextRow.fetch_add(1);
     if (r > work.Table->RowCount) break;
-    // No worker counts a row more than RowsAhead beyond the run: it waits
-    // for its slot's turn, and only it is woken when the turn comes.
-    std::atomic<int>& turn = work.Slots[r % RowsAhead].Turn;
-    for (int now = turn.load(); now != r; now = turn.load()) {
+    for (int taken = work.TakenRows.load(); r > taken + RowsAhead; taken = work.TakenRows.load()) {
       if (work.Stopping.load()) return;
-      turn.wait(now);
+      work.TakenRows.wait(taken);
     }
     if (work.Stopping.load()) return;
     CountRow(work, r, buffer.get());
@@ -206,7 +206,6 @@ void StartListingScan(ListingScan& scan, const DirectoryTable& table, int thread
   scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
   work.Table = &table;
-  for (int r = 1; r <= RowsAhead; ++r) work.Slots[r % RowsAhead].Turn.store(r);
   {
     // The workers never take an interrupt; the program's thread does.
     const InterruptBlock block;
@@ -225,15 +224,18 @@ ListingCount TakeListingCount(ListingScan& scan, int r) {
   if (!scan.Work) return CountInRun(scan, r);
   ScanWork& work = *scan.Work;
   RowSlot& slot = work.Slots[r % RowsAhead];
-  for (int seen = slot.Row.load(std::memory_order_acquire); seen != r;
-       seen = slot.Row.load(std::memory_order_acquire)) {
-    slot.Row.wait(seen, std::memory_order_acquire);
+  if (slot.Row.load() != r) {
+    // Told before looking again, so that a worker that leaves the count
+    // meanwhile sees that it must wake the run.
+    work.RunWaiting.store(true);
+    for (int seen = slot.Row.load(); seen != r; seen = slot.Row.load()) slot.Row.wait(seen);
+    work.RunWaiting.store(false);
   }
   const bool leftToRun = slot.LeftToRun;
   const ListingCount count = slot.Count;
   slot.Row.store(0, std::memory_order_relaxed);
-  slot.Turn.store(r + RowsAhead, std::memory_order_release);
-  slot.Turn.notify_one();
+  work.TakenRows.store(r);
+  if (r % RowBatch == 0) work.TakenRows.notify_all();
   return leftToRun ? CountInRun(scan, r) : count;
 }
 
@@ -245,11 +247,9 @@ void FinishListingScan(ListingScan& scan) {
       work.Stopping.store(true);
     }
     work.SplitReady.notify_all();
-    // Wakes the workers that wait for their turn.
-    for (RowSlot& slot : work.Slots) {
-      slot.Turn.store(-1);
-      slot.Turn.notify_all();
-    }
+    // Wakes the workers that wait for the run to move on.
+    work.TakenRows.store(MaxRowCount + RowsAhead + 1);
+    work.TakenRows.notify_all();
     for (std::thread& worker : work.Workers) worker.join();
     for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
     scan.Work.reset();

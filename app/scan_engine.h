@@ -21,7 +21,8 @@
 #include "records/directory_table.h"
 
 constexpr int MaxScanThreads = 8;
-constexpr int RowsAhead = 64;
+constexpr int RowsAhead = 256;
+constexpr int RowBatch = RowsAhead / 4;   // the run wakes waiting workers once a batch
 constexpr int64_t SplitLength = 2 << 20;  // also the length of each range
 
 // The threads a scan uses: LISTPAGE_THREADS when it holds a whole number
