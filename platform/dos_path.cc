@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -132,6 +133,10 @@ struct FolderIndex {
   std::string MemoFolder;     // the folder part as given, "/" separated
   std::string MemoHostFolder;
   bool MemoCaseDiffers = false;  // a component of it was found in another case
+  // The folders that a thread reads just now: another thread that wants one
+  // waits for it rather than read it too.
+  std::vector<std::string> FoldersBeingRead;
+  std::condition_variable FolderRead;
 };
 
 FolderIndex& TheFolderIndex() {
@@ -261,10 +266,24 @@ FolderEntries* KnownEntriesOf(const std::string& key) {
 }
 
 FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) {
+  FolderIndex& index = TheFolderIndex();
+  // The caller holds the lock; it is let go of while the folder is read.
+  std::unique_lock<std::mutex> lock(FolderIndexLock(), std::adopt_lock);
+  const auto beingRead = [&index, &key] {
+    return std::find(index.FoldersBeingRead.begin(), index.FoldersBeingRead.end(), key) !=
+           index.FoldersBeingRead.end();
+  };
+  while (beingRead()) index.FolderRead.wait(lock);
+  const auto known = index.Folders.find(key);
+  if (known != index.Folders.end()) {
+    lock.release();
+    return known->second;
+  }
+  index.FoldersBeingRead.push_back(key);
+  lock.unlock();
+
   FolderEntries entries;
-  FolderIndexLock().unlock();
   entries.Read = ReadFolderNames(folder, entries.Names);
-  FolderIndexLock().lock();
   entries.Names.shrink_to_fit();
   for (size_t at = 0; at < entries.Names.size(); at = entries.Names.find('\0', at) + 1) {
     entries.Sorted.push_back(static_cast<uint32_t>(at));
@@ -276,8 +295,14 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
     const int folded = CompareFolded(x, y);
     return folded != 0 ? folded < 0 : x < y;
   });
-  // Another thread may have read the folder meanwhile: its names are the same.
-  return TheFolderIndex().Folders.try_emplace(key, std::move(entries)).first->second;
+
+  lock.lock();
+  index.FoldersBeingRead.erase(
+      std::find(index.FoldersBeingRead.begin(), index.FoldersBeingRead.end(), key));
+  FolderEntries& kept = index.Folders.try_emplace(key, std::move(entries)).first->second;
+  lock.release();
+  index.FolderRead.notify_all();
+  return kept;
 }
 
 // The entry of `folder` ("" for the current folder, else ending in "/") that
