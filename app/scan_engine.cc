@@ -55,7 +55,7 @@ struct ScanWork {
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
   std::list<SplitListing> Splits;  // oldest first
-  std::atomic<int> OpenRanges{0};  // ranges not yet taken, read without the lock
+  std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
   std::vector<std::thread> Workers;
 };
 
@@ -128,7 +128,7 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   added.Fd = fd;
   added.Length = length;
   added.Ranges = (length + SplitLength - 1) / SplitLength;
-  work.OpenRanges.fetch_add(static_cast<int>(added.Ranges));
+  work.OpenRanges.fetch_add(added.Ranges);
   work.SplitReady.notify_all();
 }
 

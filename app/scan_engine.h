@@ -9,8 +9,8 @@
 // whatever the threads did. With one thread there are no workers: the run
 // counts every listing itself when it takes its row.
 //
-// Memory stays bounded: one read buffer per thread, and at most
-// RowsAhead rows counted ahead of the run.
+// Memory stays bounded: one read buffer of CountReadSize per worker and one
+// for the run, and at most RowsAhead rows counted ahead of the run.
 #ifndef LISTPAGE_APP_SCAN_ENGINE_H_
 #define LISTPAGE_APP_SCAN_ENGINE_H_
 
@@ -42,9 +42,10 @@ struct ListingScan {
   ListingScan& operator=(const ListingScan&) = delete;
 };
 
-// Starts counting the listings of rows 1 to RowCount with `threads` threads
-// in all (the calling thread being one). The table's ListingPath column must
-// not change until the scan is finished.
+// Starts counting the listings of rows 1 to RowCount with `threads` workers,
+// while the calling thread takes the counts and shows them; with one thread
+// or fewer there are no workers and the calling thread counts every listing.
+// The table's ListingPath column must not change until the scan is finished.
 void StartListingScan(ListingScan& scan, const DirectoryTable& table, int threads);
 
 // The counts of row r's listing; rows are taken in order 1, 2, ..., each
