@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -205,19 +206,28 @@ void AddCreatedEntry(FolderEntries& entries, std::string name) {
   if (name < entry.First) entry.First = std::move(name);
 }
 
-std::string_view NameAt(const FolderEntries& entries, uint32_t offset) {
-  return std::string_view(entries.Names.data() + offset);
+const char* NameAt(const FolderEntries& entries, uint32_t offset) {
+  return entries.Names.data() + offset;
 }
 
-// Compares names upper-cased, bytes as unsigned values.
-int CompareFolded(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(FoldCase(a[i]));
-    const unsigned char y = static_cast<unsigned char>(FoldCase(b[i]));
+// Compares a name kept in the index (NUL-ended) with another, both
+// upper-cased, bytes as unsigned values; no length is measured first.
+int CompareFolded(const char* kept, std::string_view other) {
+  for (size_t i = 0;; ++i) {
+    if (kept[i] == '\0') return i == other.size() ? 0 : -1;
+    if (i == other.size()) return 1;
+    const unsigned char x = static_cast<unsigned char>(FoldCase(kept[i]));
+    const unsigned char y = static_cast<unsigned char>(FoldCase(other[i]));
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CompareFolded(const char* a, const char* b) {
+  for (size_t i = 0;; ++i) {
+    const unsigned char x = static_cast<unsigned char>(FoldCase(a[i]));
+    const unsigned char y = static_cast<unsigned char>(FoldCase(b[i]));
+    if (x != y || x == '\0') return x == y ? 0 : (x < y ? -1 : 1);
+  }
 }
 
 // The order of FolderEntries::Sorted, for looking a name up in it.
@@ -227,7 +237,7 @@ struct FoldedOrder {
     return CompareFolded(NameAt(Entries, a), b) < 0;
   }
   bool operator()(std::string_view a, uint32_t b) const {
-    return CompareFolded(a, NameAt(Entries, b)) < 0;
+    return CompareFolded(NameAt(Entries, b), a) > 0;
   }
 };
 
@@ -285,15 +295,17 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
   FolderEntries entries;
   entries.Read = ReadFolderNames(folder, entries.Names);
   entries.Names.shrink_to_fit();
+  entries.Sorted.reserve(
+      static_cast<size_t>(std::count(entries.Names.begin(), entries.Names.end(), '\0')));
   for (size_t at = 0; at < entries.Names.size(); at = entries.Names.find('\0', at) + 1) {
     entries.Sorted.push_back(static_cast<uint32_t>(at));
   }
-  entries.Sorted.shrink_to_fit();
   std::sort(entries.Sorted.begin(), entries.Sorted.end(), [&entries](uint32_t a, uint32_t b) {
-    const std::string_view x = NameAt(entries, a);
-    const std::string_view y = NameAt(entries, b);
+    const char* x = NameAt(entries, a);
+    const char* y = NameAt(entries, b);
     const int folded = CompareFolded(x, y);
-    return folded != 0 ? folded < 0 : x < y;
+    // strcmp orders bytes as unsigned values, as std::string does.
+    return folded != 0 ? folded < 0 : std::strcmp(x, y) < 0;
   });
 
   lock.lock();
