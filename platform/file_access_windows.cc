@@ -54,6 +54,18 @@ int OpenOrCreateFileForReading(const Text& name) {
   return OpenDiskFile(name, OPEN_ALWAYS);
 }
 
+int OpenFileForReading(const Text& name, int64_t& length) {
+  const int fd = OpenFileForReading(name);
+  length = FileLength(fd);
+  return fd;
+}
+
+int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
+  const int fd = OpenOrCreateFileForReading(name);
+  length = FileLength(fd);
+  return fd;
+}
+
 int64_t FileLength(int fd) {
   if (fd < 0) return 0;
   LARGE_INTEGER size;
