@@ -168,5 +168,5 @@ void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
   out.File = &file;
   WriteMenu(out, table, totalFilesField, totalBytesField);
   out.Flush();
-  FinishFileReplacement(file);
+  FinishMenuReplacement(file);
 }

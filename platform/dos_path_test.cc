@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/temp_folder.h"
 
@@ -198,6 +201,32 @@ TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
     EXPECT_EQ(resolved.DriveMissing, c.DosPath[0] == 'F') << c.DosPath;
   }
   EXPECT_EQ(ResolveDosPath("D:\\X").DriveFolder, cdrom);
+}
+
+// Names of every length up to 255 bytes, more than the index keeps in one
+// block, each found from its upper-case spelling; a created file that
+// differs from a read name only in case joins it.
+TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
+  Folder("big");
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "n" + std::to_string(i) + ".";
+    name.resize(std::max<size_t>(name.size(), 1 + i % 255), 'x');
+    std::ofstream(board + "/big/" + name) << "";
+    names.push_back(name);
+  }
+  std::ofstream(board + "/big/Twin") << "";
+  ForgetFolderLookups();
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(ResolveHostPath("BIG\\" + upper), "big/" + name);
+  }
+  EXPECT_FALSE(ResolveDosPath("BIG\\N2000.").Found);
+  std::ofstream(board + "/big/TWIN") << "";
+  NoteCreatedFile("big/TWIN");
+  EXPECT_EQ(ResolveHostPath("BIG\\twin"), "big/TWIN");
+  EXPECT_EQ(ResolveHostPath("BIG\\Twin"), "big/Twin");
 }
 
 }  // namespace

@@ -101,3 +101,11 @@ ReplacementPlan PlanMenuReplacement(const Text& name) {
 bool BeginMenuReplacement(const Text& name, FileReplacement& file) {
   return BeginFileReplacement(PlanMenuReplacement(name), file);
 }
+
+void FinishMenuReplacement(FileReplacement& file) {
+  const bool renames = file.Fd >= 0 && file.Way == ReplacementWay::Replace;
+  FinishFileReplacement(file);
+  // A failed rename leaves no file, or the old one, which is no news.
+  struct stat info;
+  if (renames && lstat(file.TargetPath.c_str(), &info) == 0) NoteCreatedFile(file.TargetPath);
+}

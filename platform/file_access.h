@@ -49,7 +49,11 @@ void CloseFile(int fd);
 ReplacementPlan PlanMenuReplacement(const Text& name);
 
 // Opens the replacement of the file that `name` names, as PlanMenuReplacement
-// decides; write it with WriteReplacement, end it with FinishFileReplacement.
+// decides; write it with WriteReplacement, end it with FinishMenuReplacement.
 bool BeginMenuReplacement(const Text& name, FileReplacement& file);
+
+// FinishFileReplacement; a file that its rename brings into being is noted
+// (NoteCreatedFile), so that later lookups find it in any letter case.
+void FinishMenuReplacement(FileReplacement& file);
 
 #endif  // LISTPAGE_PLATFORM_FILE_ACCESS_H_

@@ -112,6 +112,25 @@ TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   EXPECT_FALSE(Exists("Target"));
 }
 
+TEST_F(FileAccessTest, FilesTheRunMakesAreFoundInAnyCase) {
+  ASSERT_EQ(mkdir("pcb", 0777), 0);
+  WriteFile("pcb/dir1", "x");
+  // Reached through a name in another case, the folder's names are read now.
+  ASSERT_TRUE(FileExists("PCB\\DIR1"));
+  const int fd = OpenOrCreateFileForReading("PCB\\Up.Lst");
+  ASSERT_GE(fd, 0);
+  CloseFile(fd);
+  FileReplacement menu;
+  ASSERT_TRUE(BeginMenuReplacement("PCB\\DirMenu", menu));
+  EXPECT_EQ(menu.Way, ReplacementWay::Replace);
+  WriteReplacement(menu, "menu", 4);
+  FinishMenuReplacement(menu);
+  ASSERT_TRUE(Exists("pcb/DirMenu"));
+  for (const Text name : {"PCB\\UP.LST", "PCB\\DIRMENU", "pcb\\dirmenu"}) {
+    EXPECT_TRUE(FileExists(name)) << name;
+  }
+}
+
 TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
   WriteFile("Listing", "ABC");
   ASSERT_EQ(chmod("Listing", 0444), 0);

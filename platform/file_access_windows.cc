@@ -107,3 +107,6 @@ ReplacementPlan PlanMenuReplacement(const Text& name) {
 bool BeginMenuReplacement(const Text& name, FileReplacement& file) {
   return BeginFileReplacement(PlanMenuReplacement(name), file);
 }
+
+// Windows finds names in any letter case itself: a new menu needs no note.
+void FinishMenuReplacement(FileReplacement& file) { FinishFileReplacement(file); }
