@@ -117,6 +117,7 @@ struct InFuzzFolder {
   ~InFuzzFolder() {
     if (fchdir(Saved) != 0) abort();
     close(Saved);
+    ForgetFolderLookups();
   }
   InFuzzFolder(const InFuzzFolder&) = delete;
   InFuzzFolder& operator=(const InFuzzFolder&) = delete;

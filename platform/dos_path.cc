@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -21,9 +22,14 @@ namespace {
 
 // --- The host: the only calls that differ between POSIX and other hosts ---
 
-bool EntryExists(const std::string& path) {
+// What a name stands for, links not followed: a regular file of its own is
+// the one thing that may be opened without asking the host first.
+enum class EntryKind { None, RegularFile, Other };
+
+EntryKind GetEntryKind(const std::string& path) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  if (lstat(path.c_str(), &info) != 0) return EntryKind::None;
+  return S_ISREG(info.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
 }
 
 bool IsFolder(const std::string& path) {
@@ -31,9 +37,16 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// How a name read from a folder is marked in FolderEntries::Names: the byte
+// before it tells a regular file (no link) from anything else or unknown.
+// Neither is a NUL, which ends each name.
+constexpr char RegularFileMark = 'f';
+constexpr char OtherEntryMark = '-';
+
 // The names of the entries of `folder` ("" for the current folder, else
-// ending in "/"), "." and ".." left out, appended to `names` each with a NUL
-// after it (no name holds one). False when it cannot be read.
+// ending in "/"), "." and ".." left out, appended to `names` each after its
+// mark and with a NUL after it (no name holds one). False when it cannot be
+// read.
 bool ReadFolderNames(const std::string& folder, std::string& names) {
   const int fd =
       open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
@@ -53,7 +66,10 @@ bool ReadFolderNames(const std::string& folder, std::string& names) {
     for (ssize_t at = 0; at < got;) {
       const dirent64* d = reinterpret_cast<const dirent64*>(buffer + at);
       const std::string_view name(d->d_name);
-      if (name != "." && name != "..") names.append(name).push_back('\0');
+      if (name != "." && name != "..") {
+        names.push_back(d->d_type == DT_REG ? RegularFileMark : OtherEntryMark);
+        names.append(name).push_back('\0');
+      }
       at += d->d_reclen;
     }
   }
@@ -66,7 +82,7 @@ bool ReadFolderNames(const std::string& folder, std::string& names) {
   }
   while (const dirent* d = readdir(dir)) {
     const std::string_view name(d->d_name);
-    if (name != "." && name != "..") names.append(name).push_back('\0');
+    if (name != "." && name != "..") names.append(1, OtherEntryMark).append(name).push_back('\0');
   }
   closedir(dir);
 #endif
@@ -107,6 +123,7 @@ std::string FoldedName(std::string_view name) {
 struct FolderEntry {
   std::string First;
   bool Several = false;
+  bool RegularFile = false;  // `First` was read from its folder as a regular file
 };
 
 // The entries of one folder by upper-cased name. A folder that could not be
@@ -116,8 +133,8 @@ struct FolderEntry {
 // listings, and a map of strings would take ten times the room.
 struct FolderEntries {
   bool Read = false;
-  std::string Names;             // the names read, each followed by a NUL
-  std::vector<uint32_t> Sorted;  // offsets into Names
+  std::string Names;             // the names read, each after its mark and followed by a NUL
+  std::vector<uint32_t> Sorted;  // offsets of the names (past their marks) into Names
   // The names the run made, by upper-cased name.
   std::unordered_map<std::string, FolderEntry> Created;
 };
@@ -127,6 +144,12 @@ struct FolderEntries {
 // sit in a few folders, and a hit skips resolving the folder's components.
 struct FolderIndex {
   std::unordered_map<std::string, FolderEntries> Folders;
+  // The current folder and the drive mappings, asked for once: a run changes
+  // neither, and it resolves a path for every listing.
+  bool CurrentFolderKnown = false;
+  std::string CurrentFolder;
+  std::array<bool, 26> DriveMappingKnown{};
+  std::array<std::string, 26> DriveMapping;  // by drive letter, "" for none
   bool MemoValid = false;
   std::string MemoCurrentFolder;
   PathRoute MemoRoute = PathRoute::Relative;
@@ -156,11 +179,11 @@ std::mutex& FolderIndexLock() {
   return lock;
 }
 
-bool EntryExistsUnlocked(const std::string& path) {
+EntryKind GetEntryKindUnlocked(const std::string& path) {
   FolderIndexLock().unlock();
-  const bool exists = EntryExists(path);
+  const EntryKind kind = GetEntryKind(path);
   FolderIndexLock().lock();
-  return exists;
+  return kind;
 }
 
 bool IsFolderUnlocked(const std::string& path) {
@@ -251,6 +274,7 @@ bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry
     // The names that differ only in case sort bytewise: the first is first.
     match.First = std::string(NameAt(entries, *range.first));
     match.Several = range.second - range.first > 1;
+    match.RegularFile = NameAt(entries, *range.first)[-1] == RegularFileMark;
   }
   if (!entries.Created.empty()) {
     const auto created = entries.Created.find(FoldedName(name));
@@ -259,7 +283,10 @@ bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry
         match = created->second;
       } else if (created->second.First != match.First) {
         match.Several = true;
-        if (created->second.First < match.First) match.First = created->second.First;
+        if (created->second.First < match.First) {
+          match.First = created->second.First;
+          match.RegularFile = false;
+        }
       }
       match.Several = match.Several || created->second.Several;
       found = true;
@@ -297,7 +324,7 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
   entries.Names.shrink_to_fit();
   entries.Sorted.reserve(
       static_cast<size_t>(std::count(entries.Names.begin(), entries.Names.end(), '\0')));
-  for (size_t at = 0; at < entries.Names.size(); at = entries.Names.find('\0', at) + 1) {
+  for (size_t at = 1; at < entries.Names.size(); at = entries.Names.find('\0', at) + 2) {
     entries.Sorted.push_back(static_cast<uint32_t>(at));
   }
   std::sort(entries.Sorted.begin(), entries.Sorted.end(), [&entries](uint32_t a, uint32_t b) {
@@ -324,16 +351,21 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
 // exist as spelled, so that a board in matching case reads no folder at all;
 // one reached through a name in another case (`readAtOnce`) is read without
 // asking first, since the names below it are most likely in that case too.
+// `regularFile`, where given, tells whether the entry was seen as a regular
+// file of its own (no link) on the way.
 bool FindEntry(const std::string& current, const std::string& folder, std::string_view name,
-               std::string& entry, bool readAtOnce = false) {
+               std::string& entry, bool readAtOnce = false, bool* regularFile = nullptr) {
   const std::string key = IndexKey(current, folder);
   FolderEntries* entries = KnownEntriesOf(key);
   // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
   const bool dots = name == "." || name == "..";
   if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(key, folder);
+  if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
-    if (EntryExistsUnlocked(folder + std::string(name))) {
+    const EntryKind kind = GetEntryKindUnlocked(folder + std::string(name));
+    if (kind != EntryKind::None) {
       entry = name;
+      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
       return true;
     }
     if (dots) return false;
@@ -342,29 +374,40 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
   FolderEntry match;
   if (!FindFolded(*entries, name, match)) return false;
   // Among several spellings the one written wins; it may not be the first.
-  if (match.Several && match.First != name && EntryExistsUnlocked(folder + std::string(name))) {
-    entry = name;
-  } else {
-    entry = match.First;
+  if (match.Several && match.First != name) {
+    const EntryKind kind = GetEntryKindUnlocked(folder + std::string(name));
+    if (kind != EntryKind::None) {
+      entry = name;
+      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
+      return true;
+    }
   }
+  entry = match.First;
+  if (regularFile != nullptr) *regularFile = match.RegularFile;
   return true;
 }
 
 // `base` ("" or ending in "/") followed by the components of `rest`, each as
 // the folder before it spells it. Separators are kept as they stand.
 // `complete` tells whether every component was found, `caseDiffers` whether
-// one was found in another letter case.
+// one was found in another letter case; `regularFile`, where given, whether
+// the last was seen as a regular file of its own.
 std::string ResolveComponents(const std::string& current, std::string base, std::string_view rest,
-                              bool& complete, bool& caseDiffers) {
+                              bool& complete, bool& caseDiffers, bool* regularFile = nullptr) {
   complete = true;
   caseDiffers = false;
+  if (regularFile != nullptr) *regularFile = false;
   // The usual case on a board in matching case: the path exists as written,
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
   if (KnownEntriesOf(IndexKey(current, first)) == nullptr) {
     std::string path = base + std::string(rest);
-    if (EntryExistsUnlocked(path)) return path;
+    const EntryKind kind = GetEntryKindUnlocked(path);
+    if (kind != EntryKind::None) {
+      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
+      return path;
+    }
   }
 
   std::string path = std::move(base);
@@ -380,7 +423,8 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
     size_t end = rest.find('/', i);
     if (end == std::string_view::npos) end = rest.size();
     const std::string_view name = rest.substr(i, end - i);
-    if (folderExists && FindEntry(current, path, name, entry, caseDiffers)) {
+    bool* lastRegularFile = end == rest.size() ? regularFile : nullptr;
+    if (folderExists && FindEntry(current, path, name, entry, caseDiffers, lastRegularFile)) {
       caseDiffers = caseDiffers || entry != name;
       path += entry;
     } else {
@@ -413,16 +457,22 @@ std::string AncestorDriveRoot(const std::string& current, std::string_view first
 }
 
 // The folder that LISTPAGE_DRIVE_<drive> names, the upper-case letter
-// first; "" when neither is set or both are empty.
-std::string DriveMappingOf(char drive) {
-  std::string name = "LISTPAGE_DRIVE_";
-  name += FoldCase(drive);
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr || *value == '\0') {
-    name.back() = static_cast<char>(name.back() - 'A' + 'a');
-    value = std::getenv(name.c_str());
+// first; "" when neither is set or both are empty. Asked for once a run.
+const std::string& DriveMappingOf(char drive) {
+  FolderIndex& index = TheFolderIndex();
+  const size_t letter = static_cast<size_t>(FoldCase(drive) - 'A');
+  if (!index.DriveMappingKnown[letter]) {
+    std::string name = "LISTPAGE_DRIVE_";
+    name += FoldCase(drive);
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0') {
+      name.back() = static_cast<char>(name.back() - 'A' + 'a');
+      value = std::getenv(name.c_str());
+    }
+    index.DriveMapping[letter] = value == nullptr ? std::string() : std::string(value);
+    index.DriveMappingKnown[letter] = true;
   }
-  return value == nullptr ? std::string() : std::string(value);
+  return index.DriveMapping[letter];
 }
 
 // A path from a drive's root with its "." and ".." components worked out as
@@ -473,6 +523,7 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   std::string driveRoot;
   if (rooted) {
     hostPath = WithinDrive(hostPath);
+    // A copy: the lock is let go of below, and ForgetFolderLookups may clear it.
     const std::string mapping = drive != '\0' ? DriveMappingOf(drive) : std::string();
     if (!mapping.empty()) {
       result.Route = PathRoute::DriveMapping;
@@ -504,7 +555,8 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
     // A single name from the root: the root is where that name is found.
     driveRoot = AncestorDriveRoot(current, name);
     bool caseDiffers = false;
-    result.HostPath = ResolveComponents(current, driveRoot, name, complete, caseDiffers);
+    result.HostPath =
+        ResolveComponents(current, driveRoot, name, complete, caseDiffers, &result.RegularFile);
     result.Found = complete;
     return result;
   }
@@ -559,7 +611,8 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   if (name.empty()) {
     result.HostPath = hostFolder;
     result.Found = true;
-  } else if (FindEntry(current, hostFolder, name, entry, index.MemoCaseDiffers)) {
+  } else if (FindEntry(current, hostFolder, name, entry, index.MemoCaseDiffers,
+                       &result.RegularFile)) {
     result.HostPath = hostFolder + entry;
     result.Found = true;
   } else {
@@ -568,12 +621,22 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   return result;
 }
 
+// The run's current folder, asked for once (under the lock); a copy, as the
+// lock is let go of while resolving.
+std::string RunCurrentFolder() {
+  FolderIndex& index = TheFolderIndex();
+  if (!index.CurrentFolderKnown) {
+    index.CurrentFolder = CurrentFolder();
+    index.CurrentFolderKnown = true;
+  }
+  return index.CurrentFolder;
+}
+
 }  // namespace
 
 ResolvedPath ResolveDosPath(const Text& dosPath) {
-  const std::string current = CurrentFolder();
   const std::lock_guard<std::mutex> lock(FolderIndexLock());
-  return ResolveWithIndex(current, dosPath);
+  return ResolveWithIndex(RunCurrentFolder(), dosPath);
 }
 
 Text ResolveHostPath(const Text& dosPath) {
@@ -585,10 +648,9 @@ void NoteCreatedFile(const Text& hostPath) {
   const std::string folder = slash == Text::npos ? "" : hostPath.substr(0, slash + 1);
   const std::string name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
   if (name.empty()) return;
-  const std::string current = CurrentFolder();
   const std::lock_guard<std::mutex> lock(FolderIndexLock());
   // A folder not read yet will show the file when it is.
-  FolderEntries* entries = KnownEntriesOf(IndexKey(current, folder));
+  FolderEntries* entries = KnownEntriesOf(IndexKey(RunCurrentFolder(), folder));
   if (entries != nullptr) AddCreatedEntry(*entries, name);
 }
 
@@ -597,4 +659,6 @@ void ForgetFolderLookups() {
   FolderIndex& index = TheFolderIndex();
   index.Folders.clear();
   index.MemoValid = false;
+  index.CurrentFolderKnown = false;
+  index.DriveMappingKnown.fill(false);
 }

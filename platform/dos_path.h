@@ -22,6 +22,9 @@ struct ResolvedPath {
   Text DriveFolder;           // DriveMapping: the folder the variable names
   bool DriveMissing = false;  // DriveMapping: that folder does not exist
   bool Found = false;         // every component of HostPath exists
+  // The lookup saw HostPath as a regular file of its own (no link), so the
+  // one who opens it need not ask the host again; false when unknown.
+  bool RegularFile = false;
 };
 
 // The host path that a DOS (or host) path names:
@@ -53,6 +56,8 @@ struct ResolvedPath {
 // folder whose own name was found in another case), and kept for the rest
 // of the run; a board in matching case has no folder read at all. Whoever creates a file tells
 // NoteCreatedFile; whoever changes folders otherwise between lookups (a test making its tree) calls
+// ForgetFolderLookups. The current folder and the drive mappings are asked
+// for once too: whoever changes them between lookups (a test again) calls
 // ForgetFolderLookups. Resolving itself never adds a name. These calls may come
 // from several threads at once (the scan's workers resolve listings while the
 // run does): one lock keeps the index whole.

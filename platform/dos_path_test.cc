@@ -38,6 +38,7 @@ struct DosPathTest : ::testing::Test {
   }
   void Enter(const std::string& relative) {
     ASSERT_EQ(chdir((board + "/" + relative).c_str()), 0) << relative;
+    ForgetFolderLookups();
   }
 };
 
@@ -152,8 +153,12 @@ struct EnvironmentVariable {
   std::string Name;
   EnvironmentVariable(const std::string& name, const std::string& value) : Name(name) {
     setenv(name.c_str(), value.c_str(), 1);
+    ForgetFolderLookups();
   }
-  ~EnvironmentVariable() { unsetenv(Name.c_str()); }
+  ~EnvironmentVariable() {
+    unsetenv(Name.c_str());
+    ForgetFolderLookups();
+  }
 };
 
 TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {

@@ -36,11 +36,16 @@ bool FileExists(const Text& name) {
 
 int OpenFileForReading(const Text& name, int64_t& length) {
   length = 0;
-  const std::string path = ResolveHostPath(name);
+  const ResolvedPath resolved = ResolveDosPath(name);
+  const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
   // Tested before the open: opening a device can have effects of its own.
+  // A name that the lookup saw as a regular file needs no second look; the
+  // fstat after the open still turns away whatever has taken its place.
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  if (!resolved.RegularFile && (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+    return -1;
+  }
   return OpenRegularFile(path, 0, &length);
 }
 
@@ -51,8 +56,15 @@ int OpenFileForReading(const Text& name) {
 
 int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
   length = 0;
-  const std::string path = ResolveHostPath(name);
+  const ResolvedPath resolved = ResolveDosPath(name);
+  const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
+  if (resolved.RegularFile) {
+    errno = 0;
+    const int fd = OpenRegularFile(path, 0, &length);
+    // Gone since the lookup saw it: made like any other missing name.
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
   struct stat info;
   if (stat(path.c_str(), &info) == 0) {
     return S_ISREG(info.st_mode) ? OpenRegularFile(path, 0, &length) : -1;
