@@ -90,6 +90,54 @@ TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A name that the lookup saw as a regular file is opened without a second
+// look at it first: whatever has taken its place since its folder was read
+// must still read as no file, never block, and a name gone meanwhile is made
+// like any missing one.
+TEST_F(FileAccessTest, RegularFileReplacedSinceItsFolderWasRead) {
+  const struct {
+    const char* Name;
+    int Replacement;  // 0 removed, 1 folder, 2 FIFO, 3 link to a FIFO
+    bool Made;        // OpenOrCreateFileForReading opens an empty file
+  } cases[] = {
+      {"removed", 0, true},
+      {"folder", 1, false},
+      {"fifo", 2, false},
+      {"link to a fifo", 3, false},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    InFolder in(board.Path());
+    ASSERT_EQ(mkdir("pcb", 0777), 0);
+    WriteFile("pcb/list", "entries");
+    ASSERT_EQ(mkfifo("pcb/fifo", 0666), 0);
+    // Reached through a name in another case, the folder's names are read
+    // now, with what each of them is.
+    ASSERT_TRUE(FileExists("PCB\\LIST")) << c.Name;
+    ASSERT_EQ(unlink("pcb/list"), 0);
+    if (c.Replacement == 1) {
+      ASSERT_EQ(mkdir("pcb/list", 0777), 0);
+    }
+    if (c.Replacement == 2) {
+      ASSERT_EQ(mkfifo("pcb/list", 0666), 0);
+    }
+    if (c.Replacement == 3) {
+      ASSERT_EQ(symlink("fifo", "pcb/list"), 0);
+    }
+    int64_t length = -1;
+    EXPECT_EQ(OpenFileForReading("PCB\\LIST", length), -1) << c.Name;
+    EXPECT_EQ(length, 0) << c.Name;
+    const int fd = OpenOrCreateFileForReading("PCB\\LIST", length);
+    EXPECT_EQ(fd >= 0, c.Made) << c.Name;
+    EXPECT_EQ(length, 0) << c.Name;
+    CloseFile(fd);
+    struct stat info;
+    ASSERT_EQ(lstat("pcb/list", &info), 0) << c.Name;
+    EXPECT_EQ(S_ISREG(info.st_mode), c.Made) << c.Name;
+    ForgetFolderLookups();
+  }
+}
+
 TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   ASSERT_EQ(mkdir("dir", 0777), 0);
   const auto mask = umask(022);
