@@ -16,11 +16,37 @@
 
 namespace {
 
+// An int that threads sleep on until it changes. On Linux std::atomic's own
+// wait is a futex. Where there is none (Windows), libstdc++ 12 waits through a
+// shared pool that can miss a wake-up and leave the run asleep for good, so
+// there the sleep is a condition variable's, told under its mutex.
+struct WaitableInt : std::atomic<int> {
+  using std::atomic<int>::atomic;
+#if !defined(__linux__)
+  void wait(int old) {
+    std::unique_lock<std::mutex> lock(Sleep);
+    Changed.wait(lock, [&] { return load() != old; });
+  }
+  void notify_one() {
+    const std::lock_guard<std::mutex> lock(Sleep);
+    Changed.notify_one();
+  }
+  void notify_all() {
+    const std::lock_guard<std::mutex> lock(Sleep);
+    Changed.notify_all();
+  }
+
+ private:
+  std::mutex Sleep;
+  std::condition_variable Changed;
+#endif
+};
+
 // A row's count as a worker leaves it for the run.
 struct RowSlot {
   // The row whose count the slot holds, 0 while it holds none. Stored last,
   // with release order: once the run sees its row here, the rest is there.
-  std::atomic<int> Row{0};
+  WaitableInt Row{0};
   bool LeftToRun = false;  // the worker could not open the listing
   ListingCount Count;
 };
@@ -49,7 +75,7 @@ struct ScanWork {
   // Rows the run has taken: no worker counts a row more than RowsAhead
   // beyond. A worker that gets that far sleeps until the run has moved on by
   // a batch of rows, so that the run wakes workers once a batch, not once a row.
-  std::atomic<int> TakenRows{0};
+  WaitableInt TakenRows{0};
   std::atomic<bool> RunWaiting{false};  // the run sleeps until its row is counted
 
   std::mutex Lock;  // guards what follows
