@@ -112,14 +112,14 @@ TEST(ScanEngine, RowsInOrderWhateverTheThreads) {
 TEST(ScanEngine, LongListingsInRanges) {
   // Listings longer than a range, between short ones; one with LF line ends
   // and a last line without one.
-  const int many = static_cast<int>(3 * SplitLength / 50);
+  static constexpr int many = static_cast<int>(3 * SplitLength / 50);
   const int64_t bytes = int64_t{many} * (many + 1) / 2;
   std::vector<Row> rows = {{"SHORT", 3, 6},
                            {"LONG1", many, bytes},
                            {"SHORT", 3, 6},
                            {"LONG2", many, bytes},
                            {"LONG1", many, bytes}};
-  ExpectScanCounts(rows, [many](const std::string& folder) {
+  ExpectScanCounts(rows, [](const std::string& folder) {
     WriteFile(folder + "/SHORT", Listing(3));
     WriteFile(folder + "/LONG1", Listing(many));
     std::string lf = Listing(many, "\n");
