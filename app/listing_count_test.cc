@@ -10,6 +10,7 @@
 #include "app/listing_scan.h"
 #include "bbsdata/line_reader.h"
 #include "platform/file_access.h"
+#include "tests/listing_ranges.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -47,26 +48,6 @@ struct Listing {
   }
   ~Listing() { CloseFile(fd); }
 };
-
-// The sum of the ranges that `cuts` (sorted offsets inside the listing) make.
-ListingCount CountInRanges(CountKernel kernel, int fd, int64_t length, int64_t readSize,
-                           const std::vector<int64_t>& cuts) {
-  std::vector<char> buffer(static_cast<size_t>(readSize + CountPadding));
-  ListingCount sum;
-  int64_t begin = 0;
-  for (size_t k = 0; k <= cuts.size(); ++k) {
-    CountRequest request;
-    request.Fd = fd;
-    request.Begin = begin;
-    request.End = k < cuts.size() ? cuts[k] : length;
-    request.Length = length;
-    request.Buffer = buffer.data();
-    request.ReadSize = readSize;
-    sum = AddListingCounts(sum, CountListingRangeWith(kernel, request));
-    begin = request.End;
-  }
-  return sum;
-}
 
 std::vector<CountKernel> KernelsHere() {
   std::vector<CountKernel> kernels;

@@ -12,6 +12,7 @@
 #include "app/scan_engine.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/file_access.h"
+#include "tests/listing_ranges.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DirectoryTable table;
   SizeDirectoryTable(table, static_cast<int>(listings.size()));
   std::vector<ListingCount> expected;
-  std::vector<char> buffer(static_cast<size_t>(readSize + CountPadding));
   for (size_t i = 0; i < listings.size(); ++i) {
     listings[i] = ExpandRuns(listings[i], LargestListing);
     const Text path = "L" + std::to_string(i + 1);
@@ -67,19 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int fd = OpenFileForReading(path);
     for (CountKernel kernel : {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2}) {
       if (!CountKernelRuns(kernel)) continue;
-      ListingCount sum;
-      int64_t begin = 0;
-      for (size_t k = 0; k <= cuts.size(); ++k) {
-        CountRequest request;
-        request.Fd = fd;
-        request.Begin = begin;
-        request.End = k < cuts.size() ? cuts[k] : length;
-        request.Length = length;
-        request.Buffer = buffer.data();
-        request.ReadSize = readSize;
-        sum = AddListingCounts(sum, CountListingRangeWith(kernel, request));
-        begin = request.End;
-      }
+      const ListingCount sum = CountInRanges(kernel, fd, length, readSize, cuts);
       if (!Same(sum, expected[i])) abort();
     }
     CloseFile(fd);
