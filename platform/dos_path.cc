@@ -1,10 +1,5 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -18,86 +13,24 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "platform/host.h"
+#include "platform/host_path.h"
 
-// --- The host: the only calls that differ between POSIX and other hosts ---
+namespace {
 
 // What a name stands for, links not followed: a regular file of its own is
 // the one thing that may be opened without asking the host first.
-enum class EntryKind { None, RegularFile, Other };
-
-EntryKind GetEntryKind(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return EntryKind::None;
-  return S_ISREG(info.st_mode) ? EntryKind::RegularFile : EntryKind::Other;
+FileType GetEntryKind(const std::string& path) {
+  return SystemHost().Look(path, LookAt::Link).Kind;
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return SystemHost().Look(path, LookAt::Target).Kind == FileType::Folder;
 }
 
-// How a name read from a folder is marked in FolderEntries::Names: the byte
-// before it tells a regular file (no link) from anything else or unknown.
-// Neither is a NUL, which ends each name.
-constexpr char RegularFileMark = 'f';
-constexpr char OtherEntryMark = '-';
-
-// The names of the entries of `folder` ("" for the current folder, else
-// ending in "/"), "." and ".." left out, appended to `names` each after its
-// mark and with a NUL after it (no name holds one). False when it cannot be
-// read.
 bool ReadFolderNames(const std::string& folder, std::string& names) {
-  const int fd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  bool read = true;
-#ifdef __linux__
-  // getdents64 straight away: opendir adds calls of its own, and a board of
-  // one listing per folder has thousands of folders to read.
-  alignas(8) char buffer[32768];
-  for (;;) {
-    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      read = got == 0;
-      break;
-    }
-    for (ssize_t at = 0; at < got;) {
-      const dirent64* d = reinterpret_cast<const dirent64*>(buffer + at);
-      const std::string_view name(d->d_name);
-      if (name != "." && name != "..") {
-        names.push_back(d->d_type == DT_REG ? RegularFileMark : OtherEntryMark);
-        names.append(name).push_back('\0');
-      }
-      at += d->d_reclen;
-    }
-  }
-  close(fd);
-#else
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    close(fd);
-    return false;
-  }
-  while (const dirent* d = readdir(dir)) {
-    const std::string_view name(d->d_name);
-    if (name != "." && name != "..") names.append(1, OtherEntryMark).append(name).push_back('\0');
-  }
-  closedir(dir);
-#endif
-  return read;
-}
-
-std::string CurrentFolder() {
-  // Most working folders fit in 256 bytes, so one call usually does; a
-  // longer one doubles the buffer until getcwd stops saying ERANGE.
-  std::vector<char> buffer(256);
-  for (;;) {
-    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
-    buffer.resize(buffer.size() * 2);
-  }
+  EntryFacts facts;
+  return SystemHost().ReadFolder(folder, names, facts);
 }
 
 // --- Names ignoring letter case ---
@@ -179,9 +112,9 @@ std::mutex& FolderIndexLock() {
   return lock;
 }
 
-EntryKind GetEntryKindUnlocked(const std::string& path) {
+FileType GetEntryKindUnlocked(const std::string& path) {
   FolderIndexLock().unlock();
-  const EntryKind kind = GetEntryKind(path);
+  const FileType kind = GetEntryKind(path);
   FolderIndexLock().lock();
   return kind;
 }
@@ -362,10 +295,10 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
   if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(key, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
-    const EntryKind kind = GetEntryKindUnlocked(folder + std::string(name));
-    if (kind != EntryKind::None) {
+    const FileType kind = GetEntryKindUnlocked(folder + std::string(name));
+    if (kind != FileType::None) {
       entry = name;
-      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
+      if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return true;
     }
     if (dots) return false;
@@ -375,10 +308,10 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
   if (!FindFolded(*entries, name, match)) return false;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name) {
-    const EntryKind kind = GetEntryKindUnlocked(folder + std::string(name));
-    if (kind != EntryKind::None) {
+    const FileType kind = GetEntryKindUnlocked(folder + std::string(name));
+    if (kind != FileType::None) {
       entry = name;
-      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
+      if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return true;
     }
   }
@@ -403,9 +336,9 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
   if (KnownEntriesOf(IndexKey(current, first)) == nullptr) {
     std::string path = base + std::string(rest);
-    const EntryKind kind = GetEntryKindUnlocked(path);
-    if (kind != EntryKind::None) {
-      if (regularFile != nullptr) *regularFile = kind == EntryKind::RegularFile;
+    const FileType kind = GetEntryKindUnlocked(path);
+    if (kind != FileType::None) {
+      if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return path;
     }
   }
@@ -464,12 +397,12 @@ const std::string& DriveMappingOf(char drive) {
   if (!index.DriveMappingKnown[letter]) {
     std::string name = "LISTPAGE_DRIVE_";
     name += FoldCase(drive);
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr || *value == '\0') {
+    std::string value = SystemHost().EnvironmentValue(name);
+    if (value.empty()) {
       name.back() = static_cast<char>(name.back() - 'A' + 'a');
-      value = std::getenv(name.c_str());
+      value = SystemHost().EnvironmentValue(name);
     }
-    index.DriveMapping[letter] = value == nullptr ? std::string() : std::string(value);
+    index.DriveMapping[letter] = std::move(value);
     index.DriveMappingKnown[letter] = true;
   }
   return index.DriveMapping[letter];
@@ -477,15 +410,16 @@ const std::string& DriveMappingOf(char drive) {
 
 // A path from a drive's root with its "." and ".." components worked out as
 // DOS does: ".." in the root stays in the root, so a path from a board's
-// files never leaves its drive. The result has no leading "/" (the drive
-// root comes first), and keeps a trailing one; the root itself is "".
-std::string WithinDrive(const std::string& path) {
+// files never leaves its drive. The result has no leading separator (the
+// drive root comes first), and keeps a trailing one; the root itself is "".
+std::string WithinDrive(const HostConventions& host, const std::string& path) {
   std::vector<std::string_view> kept;
   std::string_view rest(path);
   while (!rest.empty()) {
-    const size_t slash = rest.find('/');
-    const std::string_view name = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    size_t separator = 0;
+    while (separator < rest.size() && !IsHostSeparator(host, rest[separator])) ++separator;
+    const std::string_view name = rest.substr(0, separator);
+    rest = separator == rest.size() ? std::string_view() : rest.substr(separator + 1);
     if (name.empty() || name == ".") continue;
     if (name == "..") {
       if (!kept.empty()) kept.pop_back();
@@ -495,18 +429,31 @@ std::string WithinDrive(const std::string& path) {
   }
   std::string result;
   for (std::string_view name : kept) {
-    if (!result.empty()) result += '/';
+    if (!result.empty()) result += host.Separator;
     result += name;
   }
-  if (!result.empty() && path.back() == '/') result += '/';
+  if (!result.empty() && IsHostSeparator(host, path.back())) result += host.Separator;
   return result;
 }
 
+// The root of a mapped drive: its folder with one separator after it; a
+// root of the host ("/", "D:\") stays as it is.
+std::string MappedDriveRoot(const HostConventions& host, std::string folder) {
+  while (folder.size() > 1 && IsHostSeparator(host, folder.back()) &&
+         IsHostSeparator(host, folder[folder.size() - 2])) {
+    folder.pop_back();
+  }
+  if (!IsHostSeparator(host, folder.back())) folder += host.Separator;
+  return folder;
+}
+
 ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
+  const HostConventions conventions = SystemHost().Conventions();
   ResolvedPath result;
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
   if (path.empty()) return result;
+  const std::string_view given = path;
 
   char drive = '\0';
   if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
@@ -516,24 +463,29 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   const bool rooted = drive != '\0' || (!path.empty() && path[0] == '\\');
   std::string hostPath(path);
   for (char& c : hostPath) {
-    if (c == '\\') c = '/';
+    if (c == '\\') c = conventions.Separator;
   }
 
   // The drive root for DOS-rooted paths; decided below for the ancestor rule.
   std::string driveRoot;
   if (rooted) {
-    hostPath = WithinDrive(hostPath);
     // A copy: the lock is let go of below, and ForgetFolderLookups may clear it.
     const std::string mapping = drive != '\0' ? DriveMappingOf(drive) : std::string();
     if (!mapping.empty()) {
+      hostPath = WithinDrive(conventions, hostPath);
       result.Route = PathRoute::DriveMapping;
       result.DriveFolder = mapping;
       if (!IsFolderUnlocked(mapping)) {
         result.DriveMissing = true;
         return result;
       }
-      driveRoot = mapping.back() == '/' ? mapping : mapping + "/";
+      driveRoot = MappedDriveRoot(conventions, mapping);
+    } else if (conventions.DriveLetters) {
+      // An unmapped drive, or a leading backslash, names the host's own path.
+      result.Route = PathRoute::HostAbsolute;
+      hostPath = given;
     } else {
+      hostPath = WithinDrive(conventions, hostPath);
       result.Route = PathRoute::AncestorRule;
       if (hostPath.empty()) {
         result.HostPath = "/";
@@ -543,6 +495,14 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
     }
   } else {
     result.Route = hostPath[0] == '/' ? PathRoute::HostAbsolute : PathRoute::Relative;
+  }
+  if (conventions.NamesIgnoreCase) {
+    // The host finds every name in any letter case itself.
+    result.HostPath = driveRoot + hostPath;
+    const FileType kind = GetEntryKindUnlocked(result.HostPath);
+    result.Found = kind != FileType::None;
+    result.RegularFile = kind == FileType::RegularFile;
+    return result;
   }
 
   bool complete = false;
@@ -626,7 +586,7 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
 std::string RunCurrentFolder() {
   FolderIndex& index = TheFolderIndex();
   if (!index.CurrentFolderKnown) {
-    index.CurrentFolder = CurrentFolder();
+    index.CurrentFolder = SystemHost().CurrentFolder();
     index.CurrentFolderKnown = true;
   }
   return index.CurrentFolder;

@@ -1,27 +1,22 @@
 #include "platform/file_access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/dos_path.h"
+#include "platform/host.h"
 
 namespace {
 
-// Opens `path` for reading when it is a regular file. O_NONBLOCK keeps a
-// FIFO that slipped in between the test and the open from blocking; it has
-// no effect on a regular file.
-int OpenRegularFile(const std::string& path, int extraFlags, int64_t* length = nullptr) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
+// Opens `path` as `how` asks when it is a regular file.
+int OpenRegularFile(Host& host, const std::string& path, OpenFor how, HostError& error,
+                    int64_t& length) {
+  const int fd = host.Open(path, how, error);
   if (fd < 0) return -1;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+  const EntryFacts facts = host.Describe(fd);
+  if (facts.Kind != FileType::RegularFile) {
+    host.Close(fd);
+    error = HostError::Refused;
     return -1;
   }
-  if (length != nullptr) *length = static_cast<int64_t>(info.st_size);
+  length = facts.Length;
   return fd;
 }
 
@@ -30,23 +25,23 @@ int OpenRegularFile(const std::string& path, int extraFlags, int64_t* length = n
 bool FileExists(const Text& name) {
   if (name.empty()) return false;
   const std::string path = ResolveHostPath(name);
-  struct stat info;
-  return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return !path.empty() && SystemHost().Look(path, LookAt::Target).Kind == FileType::RegularFile;
 }
 
 int OpenFileForReading(const Text& name, int64_t& length) {
+  Host& host = SystemHost();
   length = 0;
   const ResolvedPath resolved = ResolveDosPath(name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
   // Tested before the open: opening a device can have effects of its own.
   // A name that the lookup saw as a regular file needs no second look; the
-  // fstat after the open still turns away whatever has taken its place.
-  struct stat info;
-  if (!resolved.RegularFile && (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+  // look after the open still turns away whatever has taken its place.
+  if (!resolved.RegularFile && host.Look(path, LookAt::Target).Kind != FileType::RegularFile) {
     return -1;
   }
-  return OpenRegularFile(path, 0, &length);
+  HostError error = HostError::None;
+  return OpenRegularFile(host, path, OpenFor::Reading, error, length);
 }
 
 int OpenFileForReading(const Text& name) {
@@ -55,26 +50,30 @@ int OpenFileForReading(const Text& name) {
 }
 
 int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
+  Host& host = SystemHost();
   length = 0;
   const ResolvedPath resolved = ResolveDosPath(name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
+  HostError error = HostError::None;
   if (resolved.RegularFile) {
-    errno = 0;
-    const int fd = OpenRegularFile(path, 0, &length);
+    const int fd = OpenRegularFile(host, path, OpenFor::Reading, error, length);
     // Gone since the lookup saw it: made like any other missing name.
-    if (fd >= 0 || errno != ENOENT) return fd;
+    if (fd >= 0 || error != HostError::NotFound) return fd;
   }
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0) {
-    return S_ISREG(info.st_mode) ? OpenRegularFile(path, 0, &length) : -1;
+  const FileType kind = host.Look(path, LookAt::Target).Kind;
+  if (kind != FileType::None) {
+    return kind == FileType::RegularFile
+               ? OpenRegularFile(host, path, OpenFor::Reading, error, length)
+               : -1;
   }
-  // O_EXCL: a dangling link is not followed to create a file elsewhere, and
-  // a file that appeared meanwhile is simply opened.
-  const int fd = OpenRegularFile(path, O_CREAT | O_EXCL, &length);
+  // Created only where nothing is: a dangling link is not followed to
+  // create a file elsewhere, and a file that appeared meanwhile is simply
+  // opened.
+  const int fd = OpenRegularFile(host, path, OpenFor::CreateForReading, error, length);
   if (fd >= 0) NoteCreatedFile(path);
-  if (fd >= 0 || errno != EEXIST) return fd;
-  return OpenRegularFile(path, 0, &length);
+  if (fd >= 0 || error != HostError::Exists) return fd;
+  return OpenRegularFile(host, path, OpenFor::Reading, error, length);
 }
 
 int OpenOrCreateFileForReading(const Text& name) {
@@ -83,41 +82,31 @@ int OpenOrCreateFileForReading(const Text& name) {
 }
 
 int64_t FileLength(int fd) {
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) return 0;
-  return static_cast<int64_t>(info.st_size);
+  return fd < 0 ? 0 : SystemHost().Describe(fd).Length;
 }
 
 int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count) {
   if (fd < 0 || offset < 0) return 0;
-  char* bytes = static_cast<char*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes + done, static_cast<size_t>(count - done),
-                              static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += got;
-  }
-  return done;
+  return ReadAllAt(SystemHost(), fd, offset, buffer, count);
 }
 
 void CloseFile(int fd) {
-  if (fd >= 0) close(fd);
+  if (fd >= 0) SystemHost().Close(fd);
 }
 
 ReplacementPlan PlanMenuReplacement(const Text& name) {
-  return PlanFileReplacement(ResolveHostPath(name));
+  return PlanFileReplacement(SystemHost(), ResolveHostPath(name));
 }
 
 bool BeginMenuReplacement(const Text& name, FileReplacement& file) {
-  return BeginFileReplacement(PlanMenuReplacement(name), file);
+  return BeginFileReplacement(SystemHost(), PlanMenuReplacement(name), file);
 }
 
 void FinishMenuReplacement(FileReplacement& file) {
   const bool renames = file.Fd >= 0 && file.Way == ReplacementWay::Replace;
   FinishFileReplacement(file);
   // A failed rename leaves no file, or the old one, which is no news.
-  struct stat info;
-  if (renames && lstat(file.TargetPath.c_str(), &info) == 0) NoteCreatedFile(file.TargetPath);
+  if (renames && SystemHost().Look(file.TargetPath, LookAt::Link).Kind != FileType::None) {
+    NoteCreatedFile(file.TargetPath);
+  }
 }

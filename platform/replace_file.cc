@@ -1,55 +1,15 @@
+// The replacement plan and its protocol, for every host: the plan looks,
+// the protocol writes a temporary file and renames it, or writes over the
+// old bytes while keeping them for an undo.
 #include "platform/replace_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
 
+#include "platform/host_path.h"
 #include "platform/interrupt.h"
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Asked as the run's effective user, as the kernel will judge the open or
-// create itself (ACLs included), not by the real user as access() does.
-bool MayAccess(const std::string& path, int mode) {
-  return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
-}
-
-bool MayMakeFileIn(const std::string& folder) {
-  return MayAccess(folder, W_OK | X_OK);
-}
-
-// Root may give a file to anyone; anyone else only to themselves, in a group
-// they belong to.
-bool MayGiveOwnerAndGroup(const struct stat& info) {
-  if (geteuid() == 0) return true;
-  if (info.st_uid != geteuid()) return false;
-  if (info.st_gid == getegid()) return true;
-  const int count = getgroups(0, nullptr);
-  if (count <= 0) return false;
-  std::vector<gid_t> groups(static_cast<size_t>(count));
-  const int got = getgroups(count, groups.data());
-  return got > 0 &&
-         std::find(groups.begin(), groups.begin() + got, info.st_gid) != groups.begin() + got;
-}
 
 ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementReason reason) {
   plan.Way = way;
@@ -59,29 +19,30 @@ ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementRe
 
 // Creates a fresh temporary file beside `target`, with the mode a new file
 // would get (0666 less the umask).
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
-  const std::string folder = FolderOf(target);
-  const size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+int CreateTemporaryBeside(Host& host, const std::string& target, std::string& temporaryPath) {
+  const HostConventions conventions = host.Conventions();
+  const std::string name = NameOfHostPath(conventions, target);
+  const std::string prefix = target.substr(0, target.size() - name.size());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", static_cast<long>(getpid()), attempt);
-    temporaryPath = (folder == "/" ? "" : folder) + "/." + name + suffix;
+    std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", host.ProcessId(), attempt);
+    temporaryPath = prefix + "." + name + suffix;
     // The interrupt handler must know the name before the file exists.
     SetInterruptRemovePath(temporaryPath.c_str());
-    const int fd = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    HostError error = HostError::None;
+    const int fd = host.Open(temporaryPath, OpenFor::CreateBeside, error);
     if (fd >= 0) return fd;
     SetInterruptRemovePath(nullptr);
-    if (errno != EEXIST) break;
+    if (error != HostError::Exists) break;
   }
   temporaryPath.clear();
   return -1;
 }
 
 void DropTemporary(FileReplacement& file) {
-  close(file.Fd);
+  file.OnHost->Close(file.Fd);
   file.Fd = -1;
-  unlink(file.TemporaryPath.c_str());
+  file.OnHost->Remove(file.TemporaryPath);
   file.TemporaryPath.clear();
   SetInterruptRemovePath(nullptr);
 }
@@ -89,10 +50,9 @@ void DropTemporary(FileReplacement& file) {
 // Opens a character device or FIFO for writing. A FIFO without a reader
 // refuses at once instead of blocking the run.
 bool BeginDirect(const std::string& target, FileReplacement& file) {
-  file.Fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  HostError error = HostError::None;
+  file.Fd = file.OnHost->Open(target, OpenFor::Device, error);
   if (file.Fd < 0) return false;
-  const int flags = fcntl(file.Fd, F_GETFL);
-  if (flags >= 0) fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
   file.Way = ReplacementWay::Direct;
   return true;
 }
@@ -100,60 +60,39 @@ bool BeginDirect(const std::string& target, FileReplacement& file) {
 // Opens the existing file for writing over its bytes; read access too, for
 // keeping the bytes that are written over.
 bool BeginInPlace(const std::string& target, FileReplacement& file) {
-  // O_NONBLOCK: a FIFO put there since the plan must not hold the run.
-  const int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  Host& host = *file.OnHost;
+  HostError error = HostError::None;
+  // A FIFO put there since the plan must not hold the run.
+  const int fd = host.Open(target, OpenFor::Rewriting, error);
   if (fd < 0) return false;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+  const EntryFacts facts = host.Describe(fd);
+  if (facts.Kind != FileType::RegularFile) {
+    host.Close(fd);
     return false;
   }
   file.Fd = fd;
   file.Way = ReplacementWay::InPlace;
-  file.OldLength = static_cast<int64_t>(info.st_size);
+  file.OldLength = facts.Length;
   HoldBackInterrupts(file.SavedInterrupts);
   return true;
 }
 
-bool WriteAllAt(int fd, const char* data, size_t size, int64_t offset) {
-  while (size > 0) {
-    const ssize_t written = pwrite(fd, data, size, static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-    offset += written;
-  }
-  return true;
-}
-
-bool ReadAllAt(int fd, char* data, size_t size, int64_t offset) {
-  while (size > 0) {
-    const ssize_t got = pread(fd, data, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    data += got;
-    size -= static_cast<size_t>(got);
-    offset += got;
-  }
-  return true;
-}
-
 void WriteInPlace(FileReplacement& file, const char* data, size_t size) {
+  Host& host = *file.OnHost;
   const int64_t end = file.Offset + static_cast<int64_t>(size);
   if (file.Offset < file.OldLength) {
     // The old bytes are kept before they are written over; there are never
     // more of them than of the new content.
-    const size_t keep = static_cast<size_t>(std::min(end, file.OldLength) - file.Offset);
+    const int64_t keep = std::min(end, file.OldLength) - file.Offset;
     const size_t at = file.OldBytes.size();
-    file.OldBytes.resize(at + keep);
-    if (!ReadAllAt(file.Fd, file.OldBytes.data() + at, keep, file.Offset)) {
+    file.OldBytes.resize(at + static_cast<size_t>(keep));
+    if (ReadAllAt(host, file.Fd, file.Offset, file.OldBytes.data() + at, keep) != keep) {
       file.OldBytes.resize(at);
       file.Failed = true;
       return;
     }
   }
-  if (!WriteAllAt(file.Fd, data, size, file.Offset)) {
+  if (!WriteAll(host, file.Fd, file.Offset, data, size)) {
     file.Failed = true;
     return;
   }
@@ -161,97 +100,127 @@ void WriteInPlace(FileReplacement& file, const char* data, size_t size) {
 }
 
 void FinishInPlace(FileReplacement& file) {
+  Host& host = *file.OnHost;
   // The new bytes are on disk before the old tail goes: until then a
   // failure can still put the old content back whole.
-  if (!file.Failed && fsync(file.Fd) != 0) file.Failed = true;
+  if (!file.Failed && !host.Sync(file.Fd)) file.Failed = true;
   if (!file.Failed && file.Offset < file.OldLength) {
-    if (ftruncate(file.Fd, static_cast<off_t>(file.Offset)) != 0) {
-      file.Failed = true;
+    if (host.SetLength(file.Fd, file.Offset)) {
+      host.Sync(file.Fd);
     } else {
-      fsync(file.Fd);
+      file.Failed = true;
     }
   }
   if (file.Failed) {
     // Rewriting bytes that are already on disk needs no new room on a file
     // system that writes in place, so the old content comes back even on a
-    // full disk.
-    WriteAllAt(file.Fd, file.OldBytes.data(), file.OldBytes.size(), 0);
-    if (ftruncate(file.Fd, static_cast<off_t>(file.OldLength)) != 0) {
-      // Nothing more can be done; the run reports nothing.
-    }
-    fsync(file.Fd);
+    // full disk. Should that fail too, nothing more can be done; the run
+    // reports nothing.
+    WriteAll(host, file.Fd, 0, file.OldBytes.data(), file.OldBytes.size());
+    host.SetLength(file.Fd, file.OldLength);
+    host.Sync(file.Fd);
   }
-  close(file.Fd);
+  host.Close(file.Fd);
   file.Fd = -1;
   file.OldBytes.clear();
   RestoreInterrupts(file.SavedInterrupts);
 }
 
-// A rename is only lasting once the folder that holds the new name is on
-// disk too.
-void SyncFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+// Copies the finished temporary file into the target itself, for a target
+// that came to be held open since the plan was made; it stays as it was
+// when it refuses.
+void CopyInPlace(Host& host, const std::string& temporary, const std::string& target) {
+  HostError error = HostError::None;
+  const int source = host.Open(temporary, OpenFor::Reading, error);
+  if (source < 0) return;
+  FileReplacement copy;
+  copy.OnHost = &host;
+  copy.TargetPath = target;
+  if (BeginInPlace(target, copy)) {
+    char buffer[65536];
+    for (int64_t at = 0; !copy.Failed;) {
+      const int64_t got = ReadAllAt(host, source, at, buffer, sizeof buffer);
+      if (got <= 0) break;
+      WriteInPlace(copy, buffer, static_cast<size_t>(got));
+      at += got;
+    }
+    FinishInPlace(copy);
+  }
+  host.Close(source);
 }
 
 }  // namespace
 
-ReplacementPlan PlanFileReplacement(const std::string& hostPath) {
+ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath) {
   ReplacementPlan plan;
   plan.HostPath = hostPath;
   if (hostPath.empty()) return Decide(plan, ReplacementWay::Leave, ReplacementReason::EmptyPath);
   plan.TargetPath = hostPath;
-  struct stat info;
-  if (lstat(hostPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  switch (host.RefusedName(hostPath)) {
+    case NameRefusal::None:
+      break;
+    case NameRefusal::Device:
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::Device);
+    case NameRefusal::AlteredName:
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::AlteredName);
+  }
+  if (host.Look(hostPath, LookAt::Link).Kind == FileType::Link) {
     // The link stays; the file it points to is the one replaced.
-    char resolved[PATH_MAX];
-    if (realpath(hostPath.c_str(), resolved) != nullptr) plan.TargetPath = resolved;
+    const std::string target = host.LinkTarget(hostPath);
+    if (!target.empty()) plan.TargetPath = target;
   }
   const std::string& target = plan.TargetPath;
-  const std::string folder = FolderOf(target);
-  if (stat(target.c_str(), &info) != 0) {
-    if (lstat(target.c_str(), &info) == 0) {
-      return Decide(plan, ReplacementWay::Leave, ReplacementReason::DanglingLink);
-    }
-    if (!IsFolder(folder)) {
-      return Decide(plan, ReplacementWay::Leave, ReplacementReason::MissingFolder);
-    }
-    if (!MayMakeFileIn(folder)) {
-      return Decide(plan, ReplacementWay::Leave, ReplacementReason::NoNewFile);
-    }
-    return Decide(plan, ReplacementWay::Replace, ReplacementReason::None);
+  const std::string folder = FolderOfHostPath(host.Conventions(), target);
+  const EntryFacts facts = host.Look(target, LookAt::TargetClosely);
+  switch (facts.Kind) {
+    case FileType::None:
+      if (host.Look(target, LookAt::Link).Kind != FileType::None) {
+        return Decide(plan, ReplacementWay::Leave, ReplacementReason::DanglingLink);
+      }
+      if (host.Look(folder, LookAt::Target).Kind != FileType::Folder) {
+        return Decide(plan, ReplacementWay::Leave, ReplacementReason::MissingFolder);
+      }
+      if (!host.MayAccess(folder, Permission::MakeFiles)) {
+        return Decide(plan, ReplacementWay::Leave, ReplacementReason::NoNewFile);
+      }
+      return Decide(plan, ReplacementWay::Replace, ReplacementReason::None);
+    case FileType::Folder:
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::Folder);
+    case FileType::CharacterDevice:
+    case FileType::Fifo:
+      return Decide(plan, ReplacementWay::Direct, ReplacementReason::None);
+    case FileType::RegularFile:
+      break;
+    default:
+      // Writing a disk itself could destroy far more than a menu.
+      return Decide(plan, ReplacementWay::Leave, ReplacementReason::Device);
   }
-  if (S_ISDIR(info.st_mode)) return Decide(plan, ReplacementWay::Leave, ReplacementReason::Folder);
-  if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-    return Decide(plan, ReplacementWay::Direct, ReplacementReason::None);
-  }
-  // Writing a disk itself could destroy far more than a menu.
-  if (!S_ISREG(info.st_mode)) return Decide(plan, ReplacementWay::Leave, ReplacementReason::Device);
   // No write bit means the sysop protected the file, also against root.
-  if ((info.st_mode & 0222) == 0 || !MayAccess(target, W_OK)) {
+  if ((facts.Mode & 0222) == 0 || !host.MayAccess(target, Permission::Write)) {
     return Decide(plan, ReplacementWay::Leave, ReplacementReason::ReadOnly);
   }
   ReplacementReason inPlace = ReplacementReason::None;
-  if (info.st_nlink > 1) {
+  if (facts.Links > 1) {
     inPlace = ReplacementReason::HardLinks;
-  } else if (!MayGiveOwnerAndGroup(info)) {
+  } else if (host.HeldOpen(target)) {
+    inPlace = ReplacementReason::HeldOpen;
+  } else if (!host.MayGiveOwnerAndGroup(facts.Owner, facts.Group)) {
     inPlace = ReplacementReason::OwnerOrGroup;
-  } else if (!MayMakeFileIn(folder)) {
+  } else if (!host.MayAccess(folder, Permission::MakeFiles)) {
     inPlace = ReplacementReason::FolderNotWritable;
   }
   if (inPlace == ReplacementReason::None) {
     return Decide(plan, ReplacementWay::Replace, ReplacementReason::None);
   }
-  if (!MayAccess(target, R_OK)) {
+  if (!host.MayAccess(target, Permission::Read)) {
     return Decide(plan, ReplacementWay::Leave, ReplacementReason::Unreadable);
   }
   return Decide(plan, ReplacementWay::InPlace, inPlace);
 }
 
-bool BeginFileReplacement(const ReplacementPlan& plan, FileReplacement& file) {
+bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file) {
   file = FileReplacement();
+  file.OnHost = &host;
   file.TargetPath = plan.TargetPath;
   switch (plan.Way) {
     case ReplacementWay::Leave:
@@ -263,19 +232,17 @@ bool BeginFileReplacement(const ReplacementPlan& plan, FileReplacement& file) {
     case ReplacementWay::Replace:
       break;
   }
-  struct stat info;
-  const bool exists = stat(plan.TargetPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  file.Fd = CreateTemporaryBeside(plan.TargetPath, file.TemporaryPath);
+  const EntryFacts old = host.Look(plan.TargetPath, LookAt::Target);
+  const bool exists = old.Kind == FileType::RegularFile;
+  file.Fd = CreateTemporaryBeside(host, plan.TargetPath, file.TemporaryPath);
+  // A folder that takes no new file: the existing file is written over.
   if (file.Fd < 0) return exists && BeginInPlace(plan.TargetPath, file);
   file.Way = ReplacementWay::Replace;
-  if (exists) {
-    // The new file keeps the old one's owner, group and permissions; where
-    // the host will not allow that after all, the old file is written over.
-    if (fchown(file.Fd, info.st_uid, info.st_gid) != 0 ||
-        fchmod(file.Fd, info.st_mode & 07777) != 0) {
-      DropTemporary(file);
-      return BeginInPlace(plan.TargetPath, file);
-    }
+  // The new file keeps the old one's owner, group and permissions; where
+  // the host will not allow that after all, the old file is written over.
+  if (exists && !host.GiveOwnerAndMode(file.Fd, old)) {
+    DropTemporary(file);
+    return BeginInPlace(plan.TargetPath, file);
   }
   return true;
 }
@@ -284,22 +251,14 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   if (file.Fd < 0 || file.Failed) return;
   if (file.Way == ReplacementWay::InPlace) {
     WriteInPlace(file, data, size);
-    return;
-  }
-  while (size > 0) {
-    const ssize_t written = write(file.Fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      file.Failed = true;
-      return;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
+  } else if (!WriteAll(*file.OnHost, file.Fd, -1, data, size)) {
+    file.Failed = true;
   }
 }
 
 void FinishFileReplacement(FileReplacement& file) {
   if (file.Fd < 0) return;
+  Host& host = *file.OnHost;
   switch (file.Way) {
     case ReplacementWay::InPlace:
       FinishInPlace(file);
@@ -307,17 +266,29 @@ void FinishFileReplacement(FileReplacement& file) {
     case ReplacementWay::Replace:
       break;
     default:
-      close(file.Fd);
+      host.Close(file.Fd);
       file.Fd = -1;
       return;
   }
-  if (!file.Failed && fsync(file.Fd) != 0) file.Failed = true;
-  if (close(file.Fd) != 0) file.Failed = true;
+  if (!file.Failed && !host.Sync(file.Fd)) file.Failed = true;
+  if (!host.Close(file.Fd)) file.Failed = true;
   file.Fd = -1;
-  if (file.Failed || rename(file.TemporaryPath.c_str(), file.TargetPath.c_str()) != 0) {
-    unlink(file.TemporaryPath.c_str());
-  } else {
-    SyncFolder(FolderOf(file.TargetPath));
+  bool placed = false;
+  if (!file.Failed) {
+    switch (host.Rename(file.TemporaryPath, file.TargetPath)) {
+      case RenameResult::Placed:
+        placed = true;
+        break;
+      case RenameResult::HeldOpen:
+        // Held open since the plan was made: the target takes the new bytes
+        // in place, or stays as it was when it refuses them too.
+        CopyInPlace(host, file.TemporaryPath, file.TargetPath);
+        break;
+      case RenameResult::Failed:
+        break;
+    }
   }
+  // Unless it took the target's place, the temporary file goes.
+  if (!placed) host.Remove(file.TemporaryPath);
   SetInterruptRemovePath(nullptr);
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/interrupt.h"
 
 enum class ReplacementWay {
@@ -68,9 +69,10 @@ struct ReplacementPlan {
 // that Windows would change, and read-only means the read-only attribute. A
 // file held open without delete sharing is written InPlace, as is one with
 // more than one hard link.
-ReplacementPlan PlanFileReplacement(const std::string& hostPath);
+ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath);
 
 struct FileReplacement {
+  Host* OnHost = nullptr;
   int Fd = -1;
   ReplacementWay Way = ReplacementWay::Leave;
   std::string TargetPath;
@@ -93,7 +95,7 @@ struct FileReplacement {
 // finished: there is no temporary file to remove, and an interrupt must
 // find either the old bytes or the whole new content, not the start of one
 // over the rest of the other.
-bool BeginFileReplacement(const ReplacementPlan& plan, FileReplacement& file);
+bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file);
 
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);

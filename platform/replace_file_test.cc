@@ -51,9 +51,9 @@ bool ReplaceInChild(const std::string& hostPath, uid_t uid, long sizeLimit, Outc
       const struct rlimit limit = {static_cast<rlim_t>(sizeLimit), static_cast<rlim_t>(sizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const ReplacementPlan plan = PlanFileReplacement(hostPath);
+    const ReplacementPlan plan = PlanFileReplacement(SystemHost(), hostPath);
     FileReplacement file;
-    const bool began = BeginFileReplacement(plan, file);
+    const bool began = BeginFileReplacement(SystemHost(), plan, file);
     const std::string content = NewContent();
     for (size_t at = 0; at < content.size(); at += 1000) {
       WriteReplacement(file, content.data() + at, 1000);
@@ -329,11 +329,11 @@ TEST(ReplaceFile, BlockDeviceIsLeft) {
   if (mknod(disk.c_str(), S_IFBLK | 0666, makedev(7, 0)) != 0) {
     GTEST_SKIP() << "no device nodes can be made here";
   }
-  const ReplacementPlan plan = PlanFileReplacement(disk);
+  const ReplacementPlan plan = PlanFileReplacement(SystemHost(), disk);
   EXPECT_EQ(plan.Way, ReplacementWay::Leave);
   EXPECT_EQ(plan.Reason, ReplacementReason::Device);
   FileReplacement file;
-  EXPECT_FALSE(BeginFileReplacement(plan, file));
+  EXPECT_FALSE(BeginFileReplacement(SystemHost(), plan, file));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ std::string Names(const std::string& folder) {
 
 bool Replace(const std::string& path, const std::string& content) {
   FileReplacement file;
-  if (!BeginFileReplacement(PlanFileReplacement(path), file)) return false;
+  if (!BeginFileReplacement(SystemHost(), PlanFileReplacement(SystemHost(), path), file)) return false;
   WriteReplacement(file, content.data(), content.size());
   FinishFileReplacement(file);
   return true;
@@ -86,7 +86,7 @@ TEST(ReplaceFileWindowsTest, Plans) {
       {folder.Path() + "\\MENU ", ReplacementWay::Leave, ReplacementReason::AlteredName},
   };
   for (const auto& c : cases) {
-    const ReplacementPlan plan = PlanFileReplacement(c.path);
+    const ReplacementPlan plan = PlanFileReplacement(SystemHost(), c.path);
     EXPECT_EQ(plan.Way, c.way) << c.path;
     EXPECT_EQ(plan.Reason, c.reason) << c.path;
   }
@@ -95,7 +95,7 @@ TEST(ReplaceFileWindowsTest, Plans) {
   EXPECT_EQ(Content(readOnly), "old\r\n");
   if (hardLinks) {
     // A replacement would part the two names.
-    EXPECT_EQ(PlanFileReplacement(linked).Way, ReplacementWay::InPlace);
+    EXPECT_EQ(PlanFileReplacement(SystemHost(), linked).Way, ReplacementWay::InPlace);
     EXPECT_TRUE(Replace(linked, "new\r\n"));
     EXPECT_EQ(Content(folder.Path() + "\\OTHER"), "new\r\n");
   }
@@ -110,7 +110,7 @@ TEST(ReplaceFileWindowsTest, MenuHeldOpenByAnotherProgram) {
   Put(menu, "the old menu, longer than the new one\r\n");
   HANDLE held = Hold(menu, FILE_SHARE_READ | FILE_SHARE_WRITE);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const ReplacementPlan plan = PlanFileReplacement(menu);
+  const ReplacementPlan plan = PlanFileReplacement(SystemHost(), menu);
   EXPECT_EQ(plan.Way, ReplacementWay::InPlace);
   EXPECT_EQ(plan.Reason, ReplacementReason::HeldOpen);
   EXPECT_TRUE(Replace(menu, "new\r\n"));

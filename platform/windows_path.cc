@@ -82,23 +82,3 @@ bool WindowsPath(const std::string& hostPath, std::wstring& wide) {
 bool NamesDevice(const std::string& hostPath) {
   return Check(Wide(hostPath)) == Refusal::Device;
 }
-
-std::string FolderOfHostPath(const std::string& hostPath) {
-  const size_t separator = hostPath.find_last_of("\\/");
-  if (separator == std::string::npos) {
-    // "C:NAME" is NAME in drive C's current folder.
-    if (hostPath.size() >= 2 && hostPath[1] == ':') return hostPath.substr(0, 2);
-    return ".";
-  }
-  // The root of a drive keeps its separator: "C:\" rather than "C:".
-  if (separator == 0 || (separator == 2 && hostPath[1] == ':'))
-    return hostPath.substr(0, separator + 1);
-  return hostPath.substr(0, separator);
-}
-
-std::string NameOfHostPath(const std::string& hostPath) {
-  const size_t separator = hostPath.find_last_of("\\/");
-  if (separator != std::string::npos) return hostPath.substr(separator + 1);
-  if (hostPath.size() >= 2 && hostPath[1] == ':') return hostPath.substr(2);
-  return hostPath;
-}

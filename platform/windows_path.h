@@ -19,8 +19,4 @@ bool WindowsPath(const std::string& hostPath, std::wstring& wide);
 // Windows would change.
 bool NamesDevice(const std::string& hostPath);
 
-// The folder part of a host path ("." when it has none), and its last name.
-std::string FolderOfHostPath(const std::string& hostPath);
-std::string NameOfHostPath(const std::string& hostPath);
-
 #endif  // LISTPAGE_PLATFORM_WINDOWS_PATH_H_

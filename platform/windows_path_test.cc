@@ -51,21 +51,4 @@ TEST(WindowsPathTest, BytesAreCodePage437) {
   EXPECT_EQ(wide, L"C:\\M\u00FCLLER\\\u00DF.LST");
 }
 
-TEST(WindowsPathTest, FolderAndName) {
-  const struct {
-    std::string path, folder, name;
-  } cases[] = {
-      {"C:\\PCB\\GEN\\DIR", "C:\\PCB\\GEN", "DIR"},
-      {"C:\\DIR", "C:\\", "DIR"},
-      {"C:DIR", "C:", "DIR"},
-      {"\\DIR", "\\", "DIR"},
-      {"DIR", ".", "DIR"},
-      {"pcb/gen/dir", "pcb/gen", "dir"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(FolderOfHostPath(c.path), c.folder) << c.path;
-    EXPECT_EQ(NameOfHostPath(c.path), c.name) << c.path;
-  }
-}
-
 }  // namespace

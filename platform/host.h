@@ -1,0 +1,139 @@
+// The host as listpage needs it: what a name stands for, a folder's names,
+// open files read and written at offsets, and the few ways a file is put in
+// place. Every rule about DOS paths, the folder index, reading the board's
+// files and replacing the menu is written once above this interface;
+// host_posix.cc and host_windows.cc hold the host calls, and memory_host.h a
+// host in memory for tests and fuzz targets.
+//
+// Open files are numbered by the host (descriptors on POSIX and Windows);
+// -1 is no file. Paths are host paths, as the DOS path rules make them.
+#ifndef LISTPAGE_PLATFORM_HOST_H_
+#define LISTPAGE_PLATFORM_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class FileType : uint8_t {  // as POSIX names the types of files
+  None,                          // nothing there (or a name the host never opens)
+  RegularFile,
+  Folder,
+  Link,  // only when links are not followed
+  CharacterDevice,
+  Fifo,
+  Device,  // a block device or socket; on Windows a device
+};
+
+// What the host tells of one entry. Volume and FileId together name the
+// entry whatever path reaches it (device and inode; the Windows file id).
+struct EntryFacts {
+  FileType Kind = FileType::None;
+  int64_t Length = 0;
+  uint64_t Volume = 0;
+  uint64_t FileId = 0;
+  uint32_t Links = 1;
+  uint32_t Owner = 0;
+  uint32_t Group = 0;
+  uint32_t Mode = 0;  // permission bits, as POSIX spells them (Windows: 0444 read-only, else 0666)
+};
+
+enum class LookAt {
+  Link,           // the name itself: a link is a Link
+  Target,         // links followed
+  TargetClosely,  // links followed, with the hard link count and identity where they cost more
+};
+
+enum class OpenFor {
+  Reading,           // an existing file, read only; never waits (a FIFO opens at once)
+  CreateForReading,  // a new file only (mode 0666 less the umask), then read; a link is not
+                     // followed
+  Rewriting,         // an existing file, read and written over its own bytes; never waits
+  Device,        // a character device or FIFO, written as it comes; fails at once without a reader
+  CreateBeside,  // a new file only (mode 0666 less the umask), written
+};
+
+enum class HostError { None, NotFound, Exists, Refused, TooManyOpen, NoRoom, Other };
+
+enum class Permission {
+  Read,
+  Write,
+  MakeFiles,  // a folder: create and remove names in it
+};
+
+// A name that the host would not take as written.
+enum class NameRefusal {
+  None,
+  Device,       // Windows: a reserved device name or the device namespace
+  AlteredName,  // Windows: a name ending in a dot or blank
+};
+
+enum class RenameResult {
+  Placed,    // the new file has the old name, on disk
+  HeldOpen,  // another program holds the old file so that it cannot be replaced
+  Failed,
+};
+
+// How the host spells paths.
+struct HostConventions {
+  char Separator = '/';
+  bool DriveLetters = false;     // "C:" is a drive of the host itself
+  bool NamesIgnoreCase = false;  // the host matches names in any letter case by itself
+};
+
+// How a name read from a folder is marked in ReadFolder's names: the byte
+// before it tells a regular file (no link) from anything else or unknown.
+constexpr char RegularFileMark = 'f';
+constexpr char OtherEntryMark = '-';
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  virtual HostConventions Conventions() = 0;
+
+  virtual EntryFacts Look(const std::string& path, LookAt how) = 0;
+  // The entries of `folder` ("" for the current folder, else ending in a
+  // separator), "." and ".." left out, appended to `names` each after its
+  // mark and followed by a NUL; `facts` tells of the folder itself. False
+  // when it cannot be read.
+  virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) = 0;
+  // The path that `path` leads to with every link followed; "" when none.
+  virtual std::string LinkTarget(const std::string& path) = 0;
+  virtual NameRefusal RefusedName(const std::string& path) = 0;
+  // Asked as the effective user, as the host will judge the open itself.
+  virtual bool MayAccess(const std::string& path, Permission what) = 0;
+  virtual bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) = 0;
+  virtual bool HeldOpen(const std::string& path) = 0;
+  virtual std::string CurrentFolder() = 0;
+  // The environment variable `name`, "" when it is not set.
+  virtual std::string EnvironmentValue(const std::string& name) = 0;
+  virtual long ProcessId() = 0;
+
+  virtual int Open(const std::string& path, OpenFor what, HostError& error) = 0;
+  virtual EntryFacts Describe(int file) = 0;
+  // One read or write of up to `count` bytes at `offset` (where the file
+  // stands, for a write at offset -1): the bytes done, 0 at the end of the
+  // file, -1 on a failure. ReadAllAt and WriteAll go on until all are done.
+  virtual int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) = 0;
+  virtual int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) = 0;
+  virtual bool SetLength(int file, int64_t length) = 0;
+  // The owner, group and permission bits of `like`, given to the open file.
+  virtual bool GiveOwnerAndMode(int file, const EntryFacts& like) = 0;
+  virtual bool Sync(int file) = 0;
+  virtual bool Close(int file) = 0;
+
+  // Puts `from` in the place of `to` (existing or not), lasting on disk.
+  virtual RenameResult Rename(const std::string& from, const std::string& to) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+};
+
+// Up to `count` bytes at `offset`: less only at the end or on a failure.
+int64_t ReadAllAt(Host& host, int file, int64_t offset, void* buffer, int64_t count);
+
+// All of `size` bytes at `offset` (where the file stands, at -1), or false.
+bool WriteAll(Host& host, int file, int64_t offset, const char* data, size_t size);
+
+// The host the program runs on.
+Host& SystemHost();
+
+#endif  // LISTPAGE_PLATFORM_HOST_H_

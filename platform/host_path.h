@@ -1,0 +1,19 @@
+// The folder part and the last name of a host path, as the host spells them.
+#ifndef LISTPAGE_PLATFORM_HOST_PATH_H_
+#define LISTPAGE_PLATFORM_HOST_PATH_H_
+
+#include <string>
+
+#include "platform/host.h"
+
+// True for a separator of the host's paths ("/", and on Windows also "\").
+bool IsHostSeparator(const HostConventions& host, char c);
+
+// The folder part of a host path ("." when it has none); a root keeps its
+// separator ("/", "C:\"), and "C:NAME" is in "C:".
+std::string FolderOfHostPath(const HostConventions& host, const std::string& hostPath);
+
+// The last name of a host path.
+std::string NameOfHostPath(const HostConventions& host, const std::string& hostPath);
+
+#endif  // LISTPAGE_PLATFORM_HOST_PATH_H_

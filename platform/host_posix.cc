@@ -1,0 +1,269 @@
+// The POSIX host: system calls and nothing more.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace {
+
+FileType TypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::RegularFile;
+  if (S_ISDIR(mode)) return FileType::Folder;
+  if (S_ISLNK(mode)) return FileType::Link;
+  if (S_ISCHR(mode)) return FileType::CharacterDevice;
+  if (S_ISFIFO(mode)) return FileType::Fifo;
+  return FileType::Device;
+}
+
+EntryFacts FactsOf(const struct stat& info) {
+  EntryFacts facts;
+  facts.Kind = TypeOf(info.st_mode);
+  facts.Length = static_cast<int64_t>(info.st_size);
+  facts.Volume = static_cast<uint64_t>(info.st_dev);
+  facts.FileId = static_cast<uint64_t>(info.st_ino);
+  facts.Links = static_cast<uint32_t>(info.st_nlink);
+  facts.Owner = static_cast<uint32_t>(info.st_uid);
+  facts.Group = static_cast<uint32_t>(info.st_gid);
+  facts.Mode = static_cast<uint32_t>(info.st_mode & 07777);
+  return facts;
+}
+
+HostError ErrorOf(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return HostError::NotFound;
+    case EEXIST:
+      return HostError::Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return HostError::Refused;
+    case EMFILE:
+    case ENFILE:
+      return HostError::TooManyOpen;
+    case ENOSPC:
+    case EDQUOT:
+      return HostError::NoRoom;
+    default:
+      return HostError::Other;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+class PosixHost : public Host {
+ public:
+  HostConventions Conventions() override { return HostConventions(); }
+
+  EntryFacts Look(const std::string& path, LookAt how) override {
+    struct stat info;
+    const int got = how == LookAt::Link ? lstat(path.c_str(), &info) : stat(path.c_str(), &info);
+    return got == 0 ? FactsOf(info) : EntryFacts();
+  }
+
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override {
+    const int fd = open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
+    bool read = true;
+#ifdef __linux__
+    // getdents64 straight away: opendir adds calls of its own, and a board
+    // of one listing per folder has thousands of folders to read.
+    alignas(8) char buffer[32768];
+    for (;;) {
+      const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        read = got == 0;
+        break;
+      }
+      for (ssize_t at = 0; at < got;) {
+        const dirent64* d = reinterpret_cast<const dirent64*>(buffer + at);
+        const std::string_view name(d->d_name);
+        if (name != "." && name != "..") {
+          names.push_back(d->d_type == DT_REG ? RegularFileMark : OtherEntryMark);
+          names.append(name).push_back('\0');
+        }
+        at += d->d_reclen;
+      }
+    }
+    close(fd);
+#else
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+      close(fd);
+      return false;
+    }
+    while (const dirent* d = readdir(dir)) {
+      const std::string_view name(d->d_name);
+      if (name != "." && name != "..") names.append(1, OtherEntryMark).append(name).push_back('\0');
+    }
+    closedir(dir);
+#endif
+    return read;
+  }
+
+  std::string LinkTarget(const std::string& path) override {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+  }
+
+  NameRefusal RefusedName(const std::string&) override {
+    return NameRefusal::None;
+  }
+
+  bool MayAccess(const std::string& path, Permission what) override {
+    const int mode = what == Permission::Read    ? R_OK
+                     : what == Permission::Write ? W_OK
+                                                 : W_OK | X_OK;
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+  }
+
+  // Root may give a file to anyone; anyone else only to themselves, in a
+  // group they belong to.
+  bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override {
+    if (geteuid() == 0) return true;
+    if (owner != geteuid()) return false;
+    if (group == getegid()) return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, static_cast<gid_t>(group)) !=
+                          groups.begin() + got;
+  }
+
+  bool HeldOpen(const std::string&) override {
+    return false;
+  }
+
+  std::string CurrentFolder() override {
+    // Most working folders fit in 256 bytes, so one call usually does; a
+    // longer one doubles the buffer until getcwd stops saying ERANGE.
+    std::vector<char> buffer(256);
+    for (;;) {
+      if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+      if (errno != ERANGE || buffer.size() > (1u << 20)) return std::string();
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  std::string EnvironmentValue(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+  }
+
+  long ProcessId() override {
+    return static_cast<long>(getpid());
+  }
+
+  int Open(const std::string& path, OpenFor what, HostError& error) override {
+    // O_NONBLOCK keeps a FIFO from holding the run; it has no effect on a
+    // regular file.
+    int flags = O_CLOEXEC;
+    switch (what) {
+      case OpenFor::Reading:
+        flags |= O_RDONLY | O_NONBLOCK;
+        break;
+      case OpenFor::CreateForReading:
+        flags |= O_RDONLY | O_NONBLOCK | O_CREAT | O_EXCL;
+        break;
+      case OpenFor::Rewriting:
+        flags |= O_RDWR | O_NONBLOCK | O_NOCTTY;
+        break;
+      case OpenFor::Device:
+        flags |= O_WRONLY | O_NONBLOCK | O_NOCTTY;
+        break;
+      case OpenFor::CreateBeside:
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
+        break;
+    }
+    const int fd = open(path.c_str(), flags, 0666);
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    if (fd >= 0 && what == OpenFor::Device) {
+      // Open at once; written to, it may wait like any device.
+      const int now = fcntl(fd, F_GETFL);
+      if (now >= 0) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+    }
+    return fd;
+  }
+
+  EntryFacts Describe(int file) override {
+    struct stat info;
+    return fstat(file, &info) == 0 ? FactsOf(info) : EntryFacts();
+  }
+
+  int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override {
+    for (;;) {
+      const ssize_t got =
+          pread(file, buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  }
+
+  int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override {
+    const size_t size = static_cast<size_t>(count);
+    for (;;) {
+      const ssize_t wrote = offset < 0 ? write(file, data, size)
+                                       : pwrite(file, data, size, static_cast<off_t>(offset));
+      if (wrote >= 0 || errno != EINTR) return wrote;
+    }
+  }
+
+  bool SetLength(int file, int64_t length) override {
+    return ftruncate(file, static_cast<off_t>(length)) == 0;
+  }
+
+  bool GiveOwnerAndMode(int file, const EntryFacts& like) override {
+    return fchown(file, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group)) == 0 &&
+           fchmod(file, static_cast<mode_t>(like.Mode)) == 0;
+  }
+
+  bool Sync(int file) override {
+    return fsync(file) == 0;
+  }
+
+  bool Close(int file) override {
+    return close(file) == 0;
+  }
+
+  RenameResult Rename(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) return RenameResult::Failed;
+    // A rename is only lasting once the folder that holds the new name is
+    // on disk too.
+    const int fd = open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+    return RenameResult::Placed;
+  }
+
+  bool Remove(const std::string& path) override {
+    return unlink(path.c_str()) == 0;
+  }
+};
+
+}  // namespace
+
+Host& SystemHost() {
+  static PosixHost host;
+  return host;
+}

@@ -1,0 +1,313 @@
+// The Windows host: Win32 calls behind C runtime descriptors, and nothing
+// more. Host paths are the code page 437 bytes of the board's files, turned
+// into UTF-16 by WindowsPath only when a file is touched.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/windows_path.h"
+
+namespace {
+
+// Full sharing: a sysop's editor, or the board itself, may hold a file
+// open, and may rename or delete it while listpage reads it.
+constexpr DWORD FullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// The UTF-16 form of `path`; "." and a bare drive ("C:") name folders, so
+// they get the separator that the calls want for them.
+bool Wide(const std::string& path, std::wstring& wide) {
+  if (path == "." || (path.size() == 2 && path[1] == ':')) {
+    wide.assign(path.begin(), path.end());
+    wide += L"\\";
+    return true;
+  }
+  return WindowsPath(path, wide);
+}
+
+HostError ErrorOf(DWORD error) {
+  static const struct {
+    DWORD Code;
+    HostError Error;
+  } errors[] = {
+      {ERROR_FILE_NOT_FOUND, HostError::NotFound},
+      {ERROR_PATH_NOT_FOUND, HostError::NotFound},
+      {ERROR_FILE_EXISTS, HostError::Exists},
+      {ERROR_ALREADY_EXISTS, HostError::Exists},
+      {ERROR_ACCESS_DENIED, HostError::Refused},
+      {ERROR_SHARING_VIOLATION, HostError::Refused},
+      {ERROR_TOO_MANY_OPEN_FILES, HostError::TooManyOpen},
+      {ERROR_DISK_FULL, HostError::NoRoom},
+      {ERROR_HANDLE_DISK_FULL, HostError::NoRoom},
+  };
+  for (const auto& known : errors) {
+    if (known.Code == error) return known.Error;
+  }
+  return HostError::Other;
+}
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+
+// At most a gigabyte a call.
+DWORD Chunk(int64_t count) {
+  return static_cast<DWORD>(std::min<int64_t>(count, 1 << 30));
+}
+
+void AddIdentity(HANDLE handle, EntryFacts& facts) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return;
+  facts.Links = info.nNumberOfLinks;
+  facts.Volume = info.dwVolumeSerialNumber;
+  facts.FileId = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+// False when another program holds the file open without delete sharing,
+// so that it cannot be renamed or replaced. (Asked first rather than left to
+// ReplaceFileW, which under wine leaves a stray file behind when it fails.)
+bool CanBeReplaced(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(path.c_str(), DELETE, FullSharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return true;
+  }
+  return GetLastError() != ERROR_SHARING_VIOLATION;
+}
+
+// `path` of an existing file with its last name spelled as the folder spells
+// it, so that a replaced file keeps its name's letter case.
+std::wstring AsSpelled(const std::wstring& path) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  FindClose(search);
+  const size_t separator = path.find_last_of(L"\\/");
+  const size_t start = separator == std::wstring::npos
+                           ? (path.size() >= 2 && path[1] == L':' ? 2 : 0)
+                           : separator + 1;
+  return path.substr(0, start) + found.cFileName;
+}
+
+class WindowsHost : public Host {
+ public:
+  HostConventions Conventions() override {
+    HostConventions conventions;
+    conventions.Separator = '\\';
+    conventions.DriveLetters = true;
+    conventions.NamesIgnoreCase = true;
+    return conventions;
+  }
+
+  // Links are followed either way.
+  EntryFacts Look(const std::string& path, LookAt how) override {
+    EntryFacts facts;
+    std::wstring wide;
+    if (!Wide(path, wide)) return facts;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return facts;
+    const DWORD attributes = data.dwFileAttributes;
+    facts.Kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::Folder
+                 : (attributes & FILE_ATTRIBUTE_DEVICE)  ? FileType::Device
+                                                         : FileType::RegularFile;
+    facts.Length =
+        static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    facts.Mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    if (how == LookAt::TargetClosely && facts.Kind == FileType::RegularFile) {
+      const HANDLE handle = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, FullSharing, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        AddIdentity(handle, facts);
+        CloseHandle(handle);
+      }
+    }
+    return facts;
+  }
+
+  // Windows finds names in any letter case itself: no folder is read.
+  bool ReadFolder(const std::string&, std::string&, EntryFacts&) override { return false; }
+
+  std::string LinkTarget(const std::string& path) override { return path; }
+
+  NameRefusal RefusedName(const std::string& path) override {
+    std::wstring wide;
+    if (WindowsPath(path, wide)) return NameRefusal::None;
+    return NamesDevice(path) ? NameRefusal::Device : NameRefusal::AlteredName;
+  }
+
+  // Read access is tried; the read-only attribute stands for write access,
+  // and whether a folder takes a new file shows only when one is made.
+  bool MayAccess(const std::string& path, Permission what) override {
+    if (what != Permission::Read) return true;
+    std::wstring wide;
+    if (!Wide(path, wide)) return false;
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FullSharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+  }
+
+  // A replacement keeps the old file's attributes and access rights itself.
+  bool MayGiveOwnerAndGroup(uint32_t, uint32_t) override { return true; }
+
+  bool HeldOpen(const std::string& path) override {
+    std::wstring wide;
+    return Wide(path, wide) && !CanBeReplaced(wide);
+  }
+
+  std::string CurrentFolder() override { return std::string(); }
+
+  std::string EnvironmentValue(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+  }
+
+  long ProcessId() override { return static_cast<long>(GetCurrentProcessId()); }
+
+  int Open(const std::string& path, OpenFor what, HostError& error) override {
+    error = HostError::Refused;
+    std::wstring wide;
+    if (!WindowsPath(path, wide)) return -1;
+    DWORD access = GENERIC_READ;
+    DWORD sharing = FullSharing;
+    DWORD disposition = OPEN_EXISTING;
+    int mode = _O_RDONLY;
+    switch (what) {
+      case OpenFor::Reading:
+        break;
+      case OpenFor::CreateForReading:
+        disposition = CREATE_NEW;
+        break;
+      case OpenFor::Rewriting:
+        access = GENERIC_READ | GENERIC_WRITE;
+        mode = _O_RDWR;
+        break;
+      case OpenFor::Device:
+        return -1;
+      case OpenFor::CreateBeside:
+        // Delete sharing lets the interrupt handler remove it while it is open.
+        access = GENERIC_READ | GENERIC_WRITE;
+        sharing = FILE_SHARE_READ | FILE_SHARE_DELETE;
+        disposition = CREATE_NEW;
+        mode = _O_RDWR;
+        break;
+    }
+    // Folders open only with FILE_FLAG_BACKUP_SEMANTICS, so they fail here.
+    const HANDLE handle = CreateFileW(wide.c_str(), access, sharing, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      error = ErrorOf(GetLastError());
+      return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), mode | _O_BINARY);
+    if (fd < 0) {
+      CloseHandle(handle);
+      if (disposition == CREATE_NEW) DeleteFileW(wide.c_str());
+      error = HostError::TooManyOpen;
+      return -1;
+    }
+    error = HostError::None;
+    return fd;
+  }
+
+  // A disk file is a regular file; a console, pipe or printer a device.
+  EntryFacts Describe(int file) override {
+    EntryFacts facts;
+    const HANDLE handle = HandleOf(file);
+    if (handle == INVALID_HANDLE_VALUE) return facts;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+      facts.Kind = FileType::Device;
+      return facts;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle, &size)) return facts;
+    facts.Kind = FileType::RegularFile;
+    facts.Length = static_cast<int64_t>(size.QuadPart);
+    facts.Mode = 0666;
+    AddIdentity(handle, facts);
+    return facts;
+  }
+
+  // The offset rides in the OVERLAPPED; the handle is synchronous, so the
+  // call returns with the bytes.
+  int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override {
+    OVERLAPPED at = At(offset);
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(file), buffer, Chunk(count), &got, &at)) {
+      return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    }
+    return got;
+  }
+
+  int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override {
+    OVERLAPPED at = At(offset);
+    DWORD wrote = 0;
+    if (!WriteFile(HandleOf(file), data, Chunk(count), &wrote, offset < 0 ? nullptr : &at)) {
+      return -1;
+    }
+    return wrote;
+  }
+
+  bool SetLength(int file, int64_t length) override {
+    FILE_END_OF_FILE_INFO end;
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    return SetFileInformationByHandle(HandleOf(file), FileEndOfFileInfo, &end, sizeof end);
+  }
+
+  bool GiveOwnerAndMode(int, const EntryFacts&) override { return true; }
+
+  bool Sync(int file) override { return FlushFileBuffers(HandleOf(file)); }
+
+  bool Close(int file) override { return _close(file) == 0; }
+
+  // ReplaceFileW puts the new file in place of an existing one (keeping its
+  // attributes and access rights), MoveFileExW names a new one.
+  RenameResult Rename(const std::string& from, const std::string& to) override {
+    std::wstring source;
+    std::wstring target;
+    if (!WindowsPath(from, source) || !WindowsPath(to, target)) return RenameResult::Failed;
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      return MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)
+                 ? RenameResult::Placed
+                 : RenameResult::Failed;
+    }
+    target = AsSpelled(target);
+    if (CanBeReplaced(target) && ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      return RenameResult::Placed;
+    }
+    if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+      // The old file is gone already and the new one still has its
+      // temporary name: give it the old one's name.
+      return MoveFileExW(source.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                 ? RenameResult::Placed
+                 : RenameResult::Failed;
+    }
+    return RenameResult::HeldOpen;
+  }
+
+  bool Remove(const std::string& path) override {
+    std::wstring wide;
+    return WindowsPath(path, wide) && DeleteFileW(wide.c_str());
+  }
+};
+
+}  // namespace
+
+Host& SystemHost() {
+  static WindowsHost host;
+  return host;
+}
