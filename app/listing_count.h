@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file_access.h"
+
 // What a listing, or a range of it, adds to its directory's counts.
 struct ListingCount {
   int32_t Files = 0;  // wraps modulo 2^32, as DirFiles does
@@ -29,6 +31,7 @@ constexpr int64_t CountReadSize = 128 * 1024;
 constexpr int64_t CountPadding = 64;
 
 struct CountRequest {
+  BoardFiles* Files = nullptr;
   int Fd = -1;        // the open listing
   int64_t Begin = 0;  // the range: the lines that start at an offset in [Begin, End)
   int64_t End = 0;

@@ -22,13 +22,13 @@ Text Entry(const Text& size = "100", const Text& date = "05-17-94", const Text& 
 }
 
 // What the one-pass scan, ReadLine line by line, counts in the listing at `path`.
-ListingCount OnePassCount(const std::string& path) {
+ListingCount OnePassCount(BoardFiles& files, const std::string& path) {
   static LineReader reader;
   DirectoryTable table;
   SizeDirectoryTable(table, 1);
   table.Row(1).ListingPath = path;
   ScanTotals totals;
-  ScanDirectoryRow(1, table, totals, reader);
+  ScanDirectoryRow(files, 1, table, totals, reader);
   ListingCount count;
   count.Files = totals.TotalFiles;
   count.Bytes = static_cast<int64_t>(totals.TotalBytes);
@@ -40,13 +40,14 @@ ListingCount OnePassCount(const std::string& path) {
 struct Listing {
   TempFolder folder;
   InFolder here{folder.Path()};
+  BoardFiles files{SystemHost()};
   std::string path = "LISTING";
   int fd = -1;
   explicit Listing(const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
-    fd = OpenFileForReading(path);
+    fd = OpenFileForReading(files, path);
   }
-  ~Listing() { CloseFile(fd); }
+  ~Listing() { CloseFile(files, fd); }
 };
 
 std::vector<CountKernel> KernelsHere() {
@@ -59,9 +60,9 @@ std::vector<CountKernel> KernelsHere() {
 
 // Every kernel, several read sizes and range cuts give the one-pass count.
 ListingCount ExpectCountsAgree(const std::string& content, const std::string& what) {
-  const Listing listing(content);
+  Listing listing(content);
   const int64_t length = static_cast<int64_t>(content.size());
-  const ListingCount expected = OnePassCount(listing.path);
+  const ListingCount expected = OnePassCount(listing.files, listing.path);
   std::mt19937 random(static_cast<unsigned>(content.size()));
   for (CountKernel kernel : KernelsHere()) {
     for (int64_t readSize :
@@ -80,7 +81,7 @@ ListingCount ExpectCountsAgree(const std::string& content, const std::string& wh
         }
       }
       for (const std::vector<int64_t>& cuts : splits) {
-        const ListingCount got = CountInRanges(kernel, listing.fd, length, readSize, cuts);
+        const ListingCount got = CountInRanges(listing.files, kernel, listing.fd, length, readSize, cuts);
         EXPECT_EQ(got.Files, expected.Files)
             << what << ", kernel " << static_cast<int>(kernel) << ", reads of " << readSize
             << ", first cut " << (cuts.empty() ? -1 : cuts[0]);
@@ -182,9 +183,10 @@ TEST(ListingCount, RandomListings) {
 TEST(ListingCount, ShrunkListingEndsWhereTheReadEnds) {
   // The length given is longer than the file: the count is that of what is there.
   const std::string content = Entry() + "\r\n" + Entry();
-  const Listing listing(content);
+  Listing listing(content);
   std::vector<char> buffer(static_cast<size_t>(CountReadSize + CountPadding));
   CountRequest request;
+  request.Files = &listing.files;
   request.Fd = listing.fd;
   request.Length = 1 << 20;
   request.End = request.Length;

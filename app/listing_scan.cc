@@ -77,14 +77,15 @@ int32_t FileEntrySize(std::string_view line) {
   return value;
 }
 
-void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader) {
+void ScanDirectoryRow(BoardFiles& files, int r, DirectoryTable& table, ScanTotals& totals,
+                      LineReader& reader) {
   DirectoryRow& row = table.Row(r);
   // The reader looks at the path only when it opens the listing, so it is
   // trimmed once for the whole listing.
   const Text path = TrimBlanks(row.ListingPath);
   int16_t endFlag = 0;
   for (;;) {
-    const std::string_view line = ReadLine(reader, path, endFlag);
+    const std::string_view line = ReadLine(files, reader, path, endFlag);
     // The text that comes with the end of the listing is a last line without
     // its line end, examined like every other ("" when the listing ended
     // with a line end).

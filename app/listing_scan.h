@@ -36,7 +36,8 @@ int32_t FileEntrySize(std::string_view line);
 
 // Scans the listing of row r and fills the row's NumberText, FilesText and
 // BytesText and the totals. It draws nothing: the caller shows the row.
-void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader);
+void ScanDirectoryRow(BoardFiles& files, int r, DirectoryTable& table, ScanTotals& totals,
+                      LineReader& reader);
 
 // The end of a row's scan: makes row r's texts and the totals from the
 // DirFiles and DirBytes counted for it, and sets both back to 0. A tool that

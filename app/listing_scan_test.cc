@@ -22,6 +22,7 @@ Text Entry(const Text& name, const Text& size, const Text& date, const Text& des
 struct ScanFixture : ::testing::Test {
   TempFolder folder;
   InFolder inFolder{folder.Path()};
+  BoardFiles files{SystemHost()};
   LineReader reader;
   DirectoryTable table;
   ScanTotals totals;
@@ -33,7 +34,7 @@ struct ScanFixture : ::testing::Test {
     SizeDirectoryTable(table, r);
     table.Row(r).ListingPath = path + "  ";  // left-trimmed paths keep their field's tail
     table.Row(r).Description = RepeatChar(36, 0xFA);
-    ScanDirectoryRow(r, table, totals, reader);
+    ScanDirectoryRow(files, r, table, totals, reader);
   }
 };
 
@@ -59,7 +60,7 @@ TEST_F(ScanFixture, EmptyAndMissingListingsCountNothing) {
   EXPECT_EQ(table.Row(1).BytesText, "[              0]");
   SizeDirectoryTable(table, 1);
   table.Row(1).ListingPath = "";
-  ScanDirectoryRow(1, table, totals, reader);
+  ScanDirectoryRow(files, 1, table, totals, reader);
   EXPECT_EQ(table.Row(1).FilesText, "[        0]");
 }
 

@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> words;
   for (std::string& argument : arguments) words.push_back(argument.data());
-  RunListpage(MakeCommandTail(static_cast<int>(words.size()), words.data()), state, screen);
+  // The run owns its view of the board's files.
+  BoardFiles files(SystemHost());
+  RunListpage(files, MakeCommandTail(static_cast<int>(words.size()), words.data()), state, screen);
   FinishScreenDisplay(screen);
   return 0;
 }

@@ -9,25 +9,25 @@
 #include "menu/menu_writer.h"
 #include "platform/file_access.h"
 
-void RunListpage(const Text& commandTail, RunState& state, Screen& screen) {
+void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Screen& screen) {
   // Without the configuration file the command line is never looked at.
-  if (!FileExists("LISTPAGE.CNF")) return;
-  ReadConfiguration(state.BoardTitle);
+  if (!FileExists(files, "LISTPAGE.CNF")) return;
+  ReadConfiguration(files, state.BoardTitle);
   SplitCommandLine(commandTail, state.ConferenceNumber, state.ConferenceFilePath);
-  if (!FileExists(state.ConferenceFilePath)) return;
+  if (!FileExists(files, state.ConferenceFilePath)) return;
 
   ConferenceRecord& conference = state.Conference;
-  LoadConferenceRecord(state.ConferenceFilePath, state.ConferenceNumber, conference);
+  LoadConferenceRecord(files, state.ConferenceFilePath, state.ConferenceNumber, conference);
 
   // The scan screen appears only for a conference that has a directory list.
-  if (LoadDirectoryList(conference.DirectoryListPath, conference.UploadListingPath, state.Table)) {
+  if (LoadDirectoryList(files, conference.DirectoryListPath, conference.UploadListingPath, state.Table)) {
     DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
   }
 
   // The workers count ahead; the screen follows the rows in order, and a
   // listing that is slow to read holds it at its row with its path shown.
   ListingScan scan;
-  StartListingScan(scan, state.Table, ScanThreadCount());
+  StartListingScan(scan, files, state.Table, ScanThreadCount());
   for (int r = 1; r <= state.Table.RowCount; ++r) {
     const DirectoryRow& row = state.Table.Row(r);
     ShowListingPath(screen, row.ListingPath);
@@ -41,7 +41,7 @@ void RunListpage(const Text& commandTail, RunState& state, Screen& screen) {
   FinishListingScan(scan);
 
   ShowMenuHeading(screen, conference.ConferenceName);
-  WriteMenuFile(conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
+  WriteMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
                 state.Totals.TotalBytesField);
   CloseScanScreen(screen);
 }

@@ -7,6 +7,7 @@
 
 #include "bbsdata/conference_record.h"
 #include "console/screen.h"
+#include "platform/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 
@@ -22,6 +23,6 @@ struct RunState {
 
 // Runs the whole job for the conference that the command tail names, in the
 // current folder. Never fails: a missing input makes the run skip what needs it.
-void RunListpage(const Text& commandTail, RunState& state, Screen& screen);
+void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Screen& screen);
 
 #endif  // LISTPAGE_APP_RUN_H_

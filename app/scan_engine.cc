@@ -68,6 +68,7 @@ struct SplitListing {
 // number, counts its listing and leaves the count in the row's slot, where
 // the run picks it up. Only long listings, which are few, take the lock.
 struct ScanWork {
+  BoardFiles* Files = nullptr;
   const DirectoryTable* Table = nullptr;
   std::atomic<int> NextRow{1};  // the next row a worker takes
   std::atomic<bool> Stopping{false};
@@ -91,8 +92,9 @@ std::unique_ptr<char[]> MakeCountBuffer() {
   return std::unique_ptr<char[]>(new char[CountReadSize + CountPadding]);
 }
 
-ListingCount CountWholeListing(int fd, int64_t length, char* buffer) {
+ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* buffer) {
   CountRequest request;
+  request.Files = &files;
   request.Fd = fd;
   request.Length = length;
   request.End = length;
@@ -118,6 +120,7 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   if (split == work.Splits.end()) return false;
   work.OpenRanges.fetch_sub(1);
   CountRequest request;
+  request.Files = work.Files;
   request.Fd = split->Fd;
   request.Begin = split->NextRange++ * SplitLength;
   request.End = std::min(request.Begin + SplitLength, split->Length);
@@ -128,7 +131,7 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   lock.lock();
   split->Sum = AddListingCounts(split->Sum, part);
   if (++split->RangesDone == split->Ranges) {
-    CloseFile(split->Fd);
+    CloseFile(*work.Files, split->Fd);
     LeaveRowCount(work, split->Row, false, split->Sum);
     work.Splits.erase(split);
   }
@@ -141,10 +144,10 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   // created by the run, in row order.
   const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
   int64_t length = 0;
-  const int fd = path.empty() ? -1 : OpenFileForReading(path, length);
+  const int fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
   if (fd < 0 || length <= SplitLength) {
-    const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(fd, length, buffer);
-    CloseFile(fd);
+    const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
+    CloseFile(*work.Files, fd);
     LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
     return;
   }
@@ -192,11 +195,11 @@ ListingCount CountInRun(ListingScan& scan, int r) {
   const Text path = TrimBlanks(scan.Table->Row(r).ListingPath);
   if (path.empty()) return ListingCount();
   int64_t length = 0;
-  const int fd = OpenOrCreateFileForReading(path, length);
+  const int fd = OpenOrCreateFileForReading(*scan.Files, path, length);
   if (fd < 0) return ListingCount();
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
-  const ListingCount count = CountWholeListing(fd, length, scan.Buffer.get());
-  CloseFile(fd);
+  const ListingCount count = CountWholeListing(*scan.Files, fd, length, scan.Buffer.get());
+  CloseFile(*scan.Files, fd);
   return count;
 }
 
@@ -225,12 +228,15 @@ ListingScan::~ListingScan() {
   FinishListingScan(*this);
 }
 
-void StartListingScan(ListingScan& scan, const DirectoryTable& table, int threads) {
+void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
+                      int threads) {
   FinishListingScan(scan);
+  scan.Files = &files;
   scan.Table = &table;
   if (threads <= 1 || table.RowCount <= 0) return;
   scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
+  work.Files = &files;
   work.Table = &table;
   {
     // The workers never take an interrupt; the program's thread does.
@@ -277,7 +283,7 @@ void FinishListingScan(ListingScan& scan) {
     work.TakenRows.store(MaxRowCount + RowsAhead + 1);
     work.TakenRows.notify_all();
     for (std::thread& worker : work.Workers) worker.join();
-    for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
+    for (const SplitListing& split : work.Splits) CloseFile(*work.Files, split.Fd);
     scan.Work.reset();
   }
   scan.Table = nullptr;

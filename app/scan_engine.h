@@ -33,6 +33,7 @@ int ScanThreadCount();
 struct ScanWork;  // the workers and what they share with the run
 
 struct ListingScan {
+  BoardFiles* Files = nullptr;
   const DirectoryTable* Table = nullptr;
   std::unique_ptr<ScanWork> Work;  // none with one thread
   std::unique_ptr<char[]> Buffer;  // the run's own read buffer
@@ -46,7 +47,8 @@ struct ListingScan {
 // while the calling thread takes the counts and shows them; with one thread
 // or fewer there are no workers and the calling thread counts every listing.
 // The table's ListingPath column must not change until the scan is finished.
-void StartListingScan(ListingScan& scan, const DirectoryTable& table, int threads);
+void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
+                      int threads);
 
 // The counts of row r's listing; rows are taken in order 1, 2, ..., each
 // once. Waits while a worker still counts it.

@@ -55,13 +55,13 @@ void ExpectScanCounts(const std::vector<Row>& rows,
   for (int threads : {1, 2, 3, 8}) {
     TempFolder folder;
     InFolder here(folder.Path());
-    ForgetFolderLookups();
     makeListings(folder.Path());
+    BoardFiles files(SystemHost());
     DirectoryTable table;
     SizeDirectoryTable(table, static_cast<int>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) table.Rows[i].ListingPath = rows[i].ListingPath;
     ListingScan scan;
-    StartListingScan(scan, table, threads);
+    StartListingScan(scan, files, table, threads);
     for (int r = 1; r <= table.RowCount; ++r) {
       const ListingCount count = TakeListingCount(scan, r);
       EXPECT_EQ(count.Files, rows[static_cast<size_t>(r - 1)].Files)
@@ -77,7 +77,6 @@ void ExpectScanCounts(const std::vector<Row>& rows,
       EXPECT_EQ(names, namesAfterOneThread) << threads << " threads";
     }
   }
-  ForgetFolderLookups();
 }
 
 TEST(ScanEngine, RowsInOrderWhateverTheThreads) {

@@ -24,9 +24,9 @@ Text FieldText(const ConferenceRecord& record, ImageField field) {
 
 // A file of fewer than two bytes gives what is there: one byte as the low
 // byte, none as 0.
-int16_t ReadRecordSize(int fd) {
+int16_t ReadRecordSize(BoardFiles& files, int fd) {
   uint8_t sizeBytes[2] = {0, 0};
-  ReadFileAt(fd, 0, sizeBytes, 2);
+  ReadFileAt(files, fd, 0, sizeBytes, 2);
   return static_cast<int16_t>(sizeBytes[0] | (sizeBytes[1] << 8));
 }
 
@@ -39,24 +39,24 @@ uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number) {
                   static_cast<uint32_t>(static_cast<int32_t>(recordSize));
 }
 
-void ReadConferenceFileHeader(const Text& conferenceFilePath, ConferenceFileHeader& header) {
+void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath, ConferenceFileHeader& header) {
   header = ConferenceFileHeader();
-  const int fd = OpenFileForReading(conferenceFilePath);
+  const int fd = OpenFileForReading(files, conferenceFilePath);
   if (fd < 0) return;
   header.Readable = true;
-  header.FileLength = FileLength(fd);
-  header.RecordSize = ReadRecordSize(fd);
-  CloseFile(fd);
+  header.FileLength = FileLength(files, fd);
+  header.RecordSize = ReadRecordSize(files, fd);
+  CloseFile(files, fd);
 }
 
-void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
+void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath, int32_t conferenceNumber,
                           ConferenceRecord& record) {
   std::memset(record.Image, 0, sizeof record.Image);
-  const int fd = OpenFileForReading(conferenceFilePath);
+  const int fd = OpenFileForReading(files, conferenceFilePath);
   if (fd >= 0) {
-    const uint32_t offset = ConferenceRecordOffset(ReadRecordSize(fd), conferenceNumber);
-    ReadFileAt(fd, static_cast<int64_t>(offset), record.Image, ConferenceRecordSize);
-    CloseFile(fd);
+    const uint32_t offset = ConferenceRecordOffset(ReadRecordSize(files, fd), conferenceNumber);
+    ReadFileAt(files, fd, static_cast<int64_t>(offset), record.Image, ConferenceRecordSize);
+    CloseFile(files, fd);
   }
 
   record.ConferenceName =

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/file_access.h"
 #include "text/text.h"
 
 // The bytes of a record image, whatever size the file gives its records.
@@ -27,7 +28,7 @@ struct ConferenceRecord {
 // the end of the file stays zero, so a record past it gives a name of
 // fourteen 0xFA and three empty paths. The same holds for a file that
 // cannot be read.
-void LoadConferenceRecord(const Text& conferenceFilePath, int32_t conferenceNumber,
+void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath, int32_t conferenceNumber,
                           ConferenceRecord& record);
 
 // The file position of the record of conference `number`.
@@ -40,6 +41,6 @@ struct ConferenceFileHeader {
   int16_t RecordSize = 0;  // as LoadConferenceRecord reads it
 };
 
-void ReadConferenceFileHeader(const Text& conferenceFilePath, ConferenceFileHeader& header);
+void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath, ConferenceFileHeader& header);
 
 #endif  // LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_

@@ -31,12 +31,13 @@ Text SizeHeader(uint16_t size) {
 struct ConferenceRecordTest : ::testing::Test {
   TempFolder temp;
   InFolder here{temp.Path()};
+  BoardFiles files{SystemHost()};
   ConferenceRecord record;
 
   // Writes a conference file and loads conference `number` from it.
   void Load(const Text& content, int32_t number) {
     WriteFile("CNAMES.@@@", content);
-    LoadConferenceRecord("CNAMES.@@@", number, record);
+    LoadConferenceRecord(files, "CNAMES.@@@", number, record);
   }
   // The conference file of five 548-byte records, names CONF0 to CONF4.
   static Text FiveConferences() {
@@ -156,13 +157,13 @@ TEST_F(ConferenceRecordTest, HeaderTellsRecordSizeAndLength) {
   for (const auto& c : cases) {
     WriteFile("CNAMES.@@@", c.Content);
     ConferenceFileHeader header;
-    ReadConferenceFileHeader("cnames.@@@", header);
+    ReadConferenceFileHeader(files, "cnames.@@@", header);
     EXPECT_TRUE(header.Readable);
     EXPECT_EQ(header.RecordSize, c.RecordSize) << c.Content.size();
     EXPECT_EQ(header.FileLength, static_cast<int64_t>(c.Content.size()));
   }
   ConferenceFileHeader header;
-  ReadConferenceFileHeader("MISSING.@@@", header);
+  ReadConferenceFileHeader(files, "MISSING.@@@", header);
   EXPECT_FALSE(header.Readable);
   EXPECT_EQ(ConferenceRecordOffset(548, 3), 1646u);
   EXPECT_EQ(ConferenceRecordOffset(-1, 3), 0xFFFFFFFFu);
@@ -205,14 +206,14 @@ TEST_F(ConferenceRecordTest, DerivedNamesAndPaths) {
 TEST_F(ConferenceRecordTest, FileThatIsNoRegularFileReadsAsZero) {
   std::memset(record.Image, 0xAA, sizeof record.Image);
   ASSERT_EQ(mkfifo("FIFO", 0666), 0);
-  LoadConferenceRecord("FIFO", 0, record);
+  LoadConferenceRecord(files, "FIFO", 0, record);
   ExpectEmpty();
 }
 
 TEST_F(ConferenceRecordTest, DosPathInAnotherLetterCase) {
   ASSERT_EQ(mkdir("pcb", 0777), 0);
   WriteFile("pcb/cnames.@@@", FiveConferences());
-  LoadConferenceRecord("C:\\PCB\\CNAMES.@@@", 2, record);
+  LoadConferenceRecord(files, "C:\\PCB\\CNAMES.@@@", 2, record);
   EXPECT_EQ(record.MenuFilePath, "MENU2");
 }
 

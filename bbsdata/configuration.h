@@ -3,6 +3,7 @@
 #ifndef LISTPAGE_BBSDATA_CONFIGURATION_H_
 #define LISTPAGE_BBSDATA_CONFIGURATION_H_
 
+#include "platform/file_access.h"
 #include "text/text.h"
 
 // The board title is exactly this long.
@@ -13,6 +14,6 @@ constexpr int BoardTitleWidth = 63;
 // the first CR or Ctrl-Z, or at the end of the file; an LF is an ordinary
 // character, and nothing is trimmed. A file that cannot be read (or is no
 // regular file) gives 63 blanks.
-void ReadConfiguration(Text& boardTitle);
+void ReadConfiguration(BoardFiles& files, Text& boardTitle);
 
 #endif  // LISTPAGE_BBSDATA_CONFIGURATION_H_

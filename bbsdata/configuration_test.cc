@@ -14,10 +14,11 @@ Text Padded(const Text& text) {
 struct ConfigurationTest : ::testing::Test {
   TempFolder temp;
   InFolder here{temp.Path()};
+  BoardFiles files{SystemHost()};
 
   Text Title() {
     Text title = "unset";
-    ReadConfiguration(title);
+    ReadConfiguration(files, title);
     return title;
   }
 };

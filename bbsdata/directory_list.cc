@@ -22,13 +22,13 @@ Text DescriptionText(const Text& description) {
 
 }  // namespace
 
-bool LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingPath,
+bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath, const Text& uploadListingPath,
                        DirectoryTable& table) {
   // Whether the list is there matters only when it cannot be opened.
-  const int fd = OpenFileForReading(directoryListPath);
-  if (fd < 0 && !FileExists(directoryListPath)) return false;
+  const int fd = OpenFileForReading(files, directoryListPath);
+  if (fd < 0 && !FileExists(files, directoryListPath)) return false;
   const int64_t records =
-      std::min<int64_t>(FileLength(fd) / DirectoryListRecordSize, MaxDirectoryListRecords);
+      std::min<int64_t>(FileLength(files, fd) / DirectoryListRecordSize, MaxDirectoryListRecords);
   const int n = static_cast<int>(records);
   SizeDirectoryTable(table, n + 1);
 
@@ -37,7 +37,7 @@ bool LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingP
     const int64_t count = std::min(RecordsPerRead, records - first);
     // A list that shrank meanwhile leaves its missing records blank.
     std::fill(block.begin(), block.end(), '\0');
-    ReadFileAt(fd, first * DirectoryListRecordSize, block.data(), count * DirectoryListRecordSize);
+    ReadFileAt(files, fd, first * DirectoryListRecordSize, block.data(), count * DirectoryListRecordSize);
     for (int64_t i = 0; i < count; ++i) {
       const char* record = block.data() + i * DirectoryListRecordSize;
       DirectoryRow& row = table.Row(static_cast<int>(first + i) + 1);
@@ -46,7 +46,7 @@ bool LoadDirectoryList(const Text& directoryListPath, const Text& uploadListingP
           DescriptionText(TrimBlanks(Text(record + DescriptionOffset, DescriptionSize)));
     }
   }
-  CloseFile(fd);
+  CloseFile(files, fd);
 
   DirectoryRow& upload = table.Row(n + 1);
   upload.ListingPath = uploadListingPath;

@@ -31,12 +31,13 @@ Text Numbered(const char* prefix, int n) {
 struct DirectoryListTest : ::testing::Test {
   TempFolder temp;
   InFolder here{temp.Path()};
+  BoardFiles files{SystemHost()};
   DirectoryTable table;
 
   void Load(const Text& content, const Text& upload = "C:\\PCB\\UPLOAD.LST  ") {
     WriteFile("DIR.LST", content);
     table = DirectoryTable();
-    EXPECT_TRUE(LoadDirectoryList("DIR.LST", upload, table));
+    EXPECT_TRUE(LoadDirectoryList(files, "DIR.LST", upload, table));
   }
 };
 
@@ -86,7 +87,7 @@ TEST_F(DirectoryListTest, MissingListLeavesTheTableAlone) {
   ASSERT_EQ(mkfifo("FIFO", 0666), 0);
   for (const Text path : {"", "MISSING.LST", "FOLDER", "FIFO"}) {
     table = DirectoryTable();
-    EXPECT_FALSE(LoadDirectoryList(path, "UP", table)) << path;
+    EXPECT_FALSE(LoadDirectoryList(files, path, "UP", table)) << path;
     EXPECT_EQ(table.RowCount, 0) << path;
     EXPECT_TRUE(table.Rows.empty()) << path;
   }
@@ -108,7 +109,7 @@ TEST_F(DirectoryListTest, AtMost32766Records) {
 TEST_F(DirectoryListTest, DosPathInAnotherLetterCase) {
   ASSERT_EQ(mkdir("Pcb", 0777), 0);
   WriteFile("Pcb/dir.lst", ListRecord("C:\\PCB\\DIR1", "One"));
-  LoadDirectoryList("c:\\PCB\\DIR.LST", "UP", table);
+  LoadDirectoryList(files, "c:\\PCB\\DIR.LST", "UP", table);
   ASSERT_EQ(table.RowCount, 2);
   EXPECT_EQ(table.Row(1).Description, "One" + Dots(33));
 }

@@ -12,8 +12,8 @@ constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
 // Closes the file, makes the reader idle and reports the end.
-std::string_view EndFile(LineReader& reader, int16_t& endFlag, std::string_view text) {
-  CloseFile(reader.Fd);
+std::string_view EndFile(BoardFiles& files, LineReader& reader, int16_t& endFlag, std::string_view text) {
+  CloseFile(files, reader.Fd);
   reader.Fd = -1;
   reader.Active = false;
   reader.Position = 0;
@@ -30,11 +30,11 @@ std::string_view EndFile(LineReader& reader, int16_t& endFlag, std::string_view 
 // Reads the next chunk at Position: ChunkSize bytes, or what remains, and
 // moves Position past it. False when nothing is left. A file that turns out
 // shorter than its length said is taken to end where the read ended.
-bool ReadChunk(LineReader& reader) {
+bool ReadChunk(BoardFiles& files, LineReader& reader) {
   const int32_t length = static_cast<int32_t>(std::min<int64_t>(ChunkSize, reader.Remaining));
   if (length < 1) return false;
   const int32_t got =
-      static_cast<int32_t>(ReadFileAt(reader.Fd, reader.Position, reader.Chunk, length));
+      static_cast<int32_t>(ReadFileAt(files, reader.Fd, reader.Position, reader.Chunk, length));
   if (got < length) reader.Remaining = got;
   reader.Position += got;
   reader.ChunkLength = got;
@@ -64,14 +64,15 @@ const char* FindLineEnd(const char* bytes, int32_t length) {
 // beyond it. Looks for that line end further on and returns the chunk as the
 // line, leaving Position after the line end; when the file ends first, the
 // chunk comes with the end of the file.
-[[gnu::noinline]] std::string_view ReadLongLine(LineReader& reader, int16_t& endFlag) {
+[[gnu::noinline]] std::string_view ReadLongLine(BoardFiles& files, LineReader& reader,
+                                                  int16_t& endFlag) {
   const std::string_view line(reader.Chunk, static_cast<size_t>(reader.ChunkLength));
   // Position is at the end of the chunk.
   int64_t after = reader.Remaining - reader.ChunkLength;
   char ahead[ChunkSize];
   while (after > 0) {
     const int64_t got =
-        ReadFileAt(reader.Fd, reader.Position, ahead, std::min<int64_t>(ChunkSize, after));
+        ReadFileAt(files, reader.Fd, reader.Position, ahead, std::min<int64_t>(ChunkSize, after));
     if (got <= 0) break;
     const char* end = FindLineEnd(ahead, static_cast<int32_t>(got));
     if (end == nullptr) {
@@ -95,20 +96,21 @@ const char* FindLineEnd(const char* bytes, int32_t length) {
     reader.ScanPos = reader.ChunkLength;
     return line;
   }
-  return EndFile(reader, endFlag, line);
+  return EndFile(files, reader, endFlag, line);
 }
 
 }  // namespace
 
-std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag) {
-  if (path.empty()) return EndFile(reader, endFlag, std::string_view());
+std::string_view ReadLine(BoardFiles& files, LineReader& reader, const Text& path, int16_t& endFlag) {
+  if (path.empty()) return EndFile(files, reader, endFlag, std::string_view());
   if (!reader.Active) {
     reader.Active = true;
     endFlag = 0;
-    reader.Fd = reader.NeverCreate ? OpenFileForReading(path) : OpenOrCreateFileForReading(path);
+    reader.Fd = reader.NeverCreate ? OpenFileForReading(files, path)
+                                       : OpenOrCreateFileForReading(files, path);
     reader.Position = 0;
-    reader.Remaining = FileLength(reader.Fd);
-    if (!ReadChunk(reader)) return EndFile(reader, endFlag, std::string_view());
+    reader.Remaining = FileLength(files, reader.Fd);
+    if (!ReadChunk(files, reader)) return EndFile(files, reader, endFlag, std::string_view());
   }
 
   for (;;) {
@@ -140,16 +142,16 @@ std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag
       // end is the remainder, less a final Ctrl-Z.
       std::string_view remainder(chunk + scan, static_cast<size_t>(length - scan));
       if (!remainder.empty() && remainder.back() == CtrlZ) remainder.remove_suffix(1);
-      return EndFile(reader, endFlag, remainder);
+      return EndFile(files, reader, endFlag, remainder);
     }
 
     // Moving back by a whole chunk would read the same chunk for ever.
-    if (scan == 0) return ReadLongLine(reader, endFlag);
+    if (scan == 0) return ReadLongLine(files, reader, endFlag);
 
     // The next chunk starts with the first byte after the last line end:
     // the bytes after it are read again, not kept.
     reader.Position -= length - scan;
     reader.Remaining -= scan;
-    if (!ReadChunk(reader)) return EndFile(reader, endFlag, std::string_view());
+    if (!ReadChunk(files, reader)) return EndFile(files, reader, endFlag, std::string_view());
   }
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_access.h"
 #include "text/text.h"
 
 constexpr int ChunkSize = 8192;
@@ -59,6 +60,7 @@ struct LineReader {
 // empty.
 //
 // The view points into the reader's chunk and is valid until the next call.
-std::string_view ReadLine(LineReader& reader, const Text& path, int16_t& endFlag);
+std::string_view ReadLine(BoardFiles& files, LineReader& reader, const Text& path,
+                          int16_t& endFlag);
 
 #endif  // LISTPAGE_BBSDATA_LINE_READER_H_

@@ -39,6 +39,7 @@ Calls Lines(const std::vector<Text>& lines, const Text& last) {
 struct LineReaderTest : ::testing::Test {
   TempFolder temp;
   InFolder here{temp.Path()};
+  BoardFiles files{SystemHost()};
   LineReader reader;
 
   // Calls ReadLine for `path` until it reports the end (or far too often).
@@ -46,7 +47,7 @@ struct LineReaderTest : ::testing::Test {
     Calls calls;
     int16_t endFlag = 7;
     do {
-      const std::string_view line = ReadLine(reader, path, endFlag);
+      const std::string_view line = ReadLine(files, reader, path, endFlag);
       calls.push_back({Text(line), endFlag});
     } while (endFlag == 0 && calls.size() < 100000);
     return calls;
@@ -185,9 +186,9 @@ TEST_F(LineReaderTest, EmptyPathEndsAtOnce) {
   // In the middle of a file it closes the file; the next call starts over.
   WriteFile("LISTING", "ONE\r\nTWO\r\n");
   int16_t endFlag = 7;
-  EXPECT_EQ(ReadLine(reader, "LISTING", endFlag), "ONE");
+  EXPECT_EQ(ReadLine(files, reader, "LISTING", endFlag), "ONE");
   EXPECT_EQ(endFlag, 0);
-  EXPECT_EQ(ReadLine(reader, "", endFlag), "");
+  EXPECT_EQ(ReadLine(files, reader, "", endFlag), "");
   EXPECT_EQ(endFlag, -1);
   EXPECT_FALSE(reader.Active);
   EXPECT_EQ(reader.Fd, -1);
@@ -198,10 +199,10 @@ TEST_F(LineReaderTest, OneFileAtATime) {
   WriteFile("FIRST", "1A\r\n1B\r\n");
   WriteFile("SECOND", "2A\r\n");
   int16_t endFlag = 7;
-  EXPECT_EQ(ReadLine(reader, "FIRST", endFlag), "1A");
+  EXPECT_EQ(ReadLine(files, reader, "FIRST", endFlag), "1A");
   // While a file is open another path goes on with it.
-  EXPECT_EQ(ReadLine(reader, "SECOND", endFlag), "1B");
-  EXPECT_EQ(ReadLine(reader, "SECOND", endFlag), "");
+  EXPECT_EQ(ReadLine(files, reader, "SECOND", endFlag), "1B");
+  EXPECT_EQ(ReadLine(files, reader, "SECOND", endFlag), "");
   EXPECT_EQ(endFlag, -1);
   EXPECT_EQ(ReadAll("SECOND"), Lines({"2A"}, ""));
   EXPECT_EQ(ReadAll("FIRST"), Lines({"1A", "1B"}, ""));

@@ -59,17 +59,19 @@ void BM_CountListing(benchmark::State& state, CountKernel kernel) {
     return;
   }
   const SampleFile sample;
-  const int fd = OpenFileForReading(sample.Path);
+  BoardFiles files(SystemHost());
+  const int fd = OpenFileForReading(files, sample.Path);
   std::vector<char> buffer(static_cast<size_t>(CountReadSize + CountPadding));
   for (auto _ : state) {
     CountRequest request;
+    request.Files = &files;
     request.Fd = fd;
     request.End = sample.Length;
     request.Length = sample.Length;
     request.Buffer = buffer.data();
     benchmark::DoNotOptimize(CountListingRangeWith(kernel, request));
   }
-  CloseFile(fd);
+  CloseFile(files, fd);
   state.SetBytesProcessed(state.iterations() * sample.Length);
 }
 BENCHMARK_CAPTURE(BM_CountListing, portable, CountKernel::Portable)->Unit(benchmark::kMillisecond);
@@ -79,14 +81,15 @@ BENCHMARK_CAPTURE(BM_CountListing, avx2, CountKernel::Avx2)->Unit(benchmark::kMi
 // Reading alone, in the kernel's reads: the floor under the kernel.
 void BM_ReadListing(benchmark::State& state) {
   const SampleFile sample;
-  const int fd = OpenFileForReading(sample.Path);
+  BoardFiles files(SystemHost());
+  const int fd = OpenFileForReading(files, sample.Path);
   std::vector<char> buffer(static_cast<size_t>(CountReadSize));
   for (auto _ : state) {
     for (int64_t at = 0; at < sample.Length; at += CountReadSize) {
-      benchmark::DoNotOptimize(ReadFileAt(fd, at, buffer.data(), CountReadSize));
+      benchmark::DoNotOptimize(ReadFileAt(files, fd, at, buffer.data(), CountReadSize));
     }
   }
-  CloseFile(fd);
+  CloseFile(files, fd);
   state.SetBytesProcessed(state.iterations() * sample.Length);
 }
 BENCHMARK(BM_ReadListing)->Unit(benchmark::kMillisecond);

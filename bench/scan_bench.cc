@@ -40,11 +40,12 @@ void BM_ReadLine(benchmark::State& state) {
   const Text listing = SampleListing(8 << 20, state.range(0) == 0 ? "\r\n" : "\n");
   std::ofstream(path, std::ios::binary) << listing;
   static LineReader reader;
+  BoardFiles files(SystemHost());
   for (auto _ : state) {
     int16_t endFlag = 0;
     size_t lines = 0;
     do {
-      benchmark::DoNotOptimize(ReadLine(reader, path, endFlag));
+      benchmark::DoNotOptimize(ReadLine(files, reader, path, endFlag));
       ++lines;
     } while (endFlag == 0);
     benchmark::DoNotOptimize(lines);

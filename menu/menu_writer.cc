@@ -160,13 +160,13 @@ Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
   return out.Buffer;
 }
 
-void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
+void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField) {
   FileReplacement file;
-  if (!BeginMenuReplacement(menuFilePath, file)) return;
+  if (!BeginMenuReplacement(files, menuFilePath, file)) return;
   MenuOutput out;
   out.File = &file;
   WriteMenu(out, table, totalFilesField, totalBytesField);
   out.Flush();
-  FinishMenuReplacement(file);
+  FinishMenuReplacement(files, file);
 }

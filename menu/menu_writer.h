@@ -3,6 +3,7 @@
 #ifndef LISTPAGE_MENU_MENU_WRITER_H_
 #define LISTPAGE_MENU_MENU_WRITER_H_
 
+#include "platform/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 
@@ -16,7 +17,7 @@ Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
 // every byte of it is on disk, or, where a rename would lose the old file's
 // links or owner, is written over it; any failure leaves the old file as it
 // was. Nothing is reported.
-void WriteMenuFile(const Text& menuFilePath, const DirectoryTable& table,
+void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField);
 
 #endif  // LISTPAGE_MENU_MENU_WRITER_H_

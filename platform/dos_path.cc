@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -15,23 +17,9 @@
 
 #include "platform/host.h"
 #include "platform/host_path.h"
+#include "platform/replace_file.h"
 
 namespace {
-
-// What a name stands for, links not followed: a regular file of its own is
-// the one thing that may be opened without asking the host first.
-FileType GetEntryKind(const std::string& path) {
-  return SystemHost().Look(path, LookAt::Link).Kind;
-}
-
-bool IsFolder(const std::string& path) {
-  return SystemHost().Look(path, LookAt::Target).Kind == FileType::Folder;
-}
-
-bool ReadFolderNames(const std::string& folder, std::string& names) {
-  EntryFacts facts;
-  return SystemHost().ReadFolder(folder, names, facts);
-}
 
 // --- Names ignoring letter case ---
 
@@ -72,11 +60,25 @@ struct FolderEntries {
   std::unordered_map<std::string, FolderEntry> Created;
 };
 
-// `Folders` is keyed by the folder as an absolute host path ending in "/".
+}  // namespace
+
+// A folder is known by its identity (volume and file id), whatever path
+// reaches it: `Folders` holds the entries of each, `Spellings` finds them by
+// the folder as an absolute host path ending in "/". A folder that cannot be
+// looked at has no identity, and is known by its spelling alone.
 // `Memo` is the folder part of the last path resolved: a board's listings
 // sit in a few folders, and a hit skips resolving the folder's components.
-struct FolderIndex {
-  std::unordered_map<std::string, FolderEntries> Folders;
+//
+// The index is shared: the scan's workers resolve listing paths while the
+// run does. Every lookup holds `Lock`, and lets go of it while it asks the
+// host, so that one thread's system calls do not hold up the others.
+// Pointers to a folder's entries stay valid meanwhile (nothing is ever
+// removed); the memo may change, and is copied before the lock is let go.
+struct FolderIndexState {
+  std::mutex Lock;
+  std::deque<FolderEntries> Folders;
+  std::map<std::pair<uint64_t, uint64_t>, FolderEntries*> Identities;
+  std::unordered_map<std::string, FolderEntries*> Spellings;
   // The current folder and the drive mappings, asked for once: a run changes
   // neither, and it resolves a path for every listing.
   bool CurrentFolderKnown = false;
@@ -90,40 +92,30 @@ struct FolderIndex {
   std::string MemoFolder;     // the folder part as given, "/" separated
   std::string MemoHostFolder;
   bool MemoCaseDiffers = false;  // a component of it was found in another case
-  // The folders that a thread reads just now: another thread that wants one
-  // waits for it rather than read it too.
-  std::vector<std::string> FoldersBeingRead;
+  // The folders (by spelling, then by identity) that a thread looks at or
+  // reads just now: another thread that wants one waits for it rather than
+  // read it too.
+  std::vector<std::string> SpellingsBeingRead;
+  std::vector<std::pair<uint64_t, uint64_t>> IdentitiesBeingRead;
   std::condition_variable FolderRead;
 };
 
-FolderIndex& TheFolderIndex() {
-  static FolderIndex index;
-  return index;
-}
+namespace {
 
-// The run's folder index is shared: the scan's workers resolve listing
-// paths while the run does. Every lookup holds this lock, and lets go of it
-// while it asks the host, so that one thread's system calls do not hold up
-// the others. Pointers to a folder's entries stay valid meanwhile (nothing
-// is removed but by ForgetFolderLookups, which no run calls while it scans);
-// the memo may change, and is copied before the lock is let go.
-std::mutex& FolderIndexLock() {
-  static std::mutex lock;
-  return lock;
-}
+// One lookup in the index, by a thread that holds its lock through `Lock`.
+struct Lookup {
+  FolderIndexState& Index;
+  Host& OnHost;
+  std::unique_lock<std::mutex>& Lock;
+  std::string Current;  // the run's current folder
+};
 
-FileType GetEntryKindUnlocked(const std::string& path) {
-  FolderIndexLock().unlock();
-  const FileType kind = GetEntryKind(path);
-  FolderIndexLock().lock();
-  return kind;
-}
-
-bool IsFolderUnlocked(const std::string& path) {
-  FolderIndexLock().unlock();
-  const bool folder = IsFolder(path);
-  FolderIndexLock().lock();
-  return folder;
+// What `path` stands for, links not followed, asked without the lock.
+FileType TypeUnlocked(Lookup& at, const std::string& path, LookAt how = LookAt::Link) {
+  at.Lock.unlock();
+  const FileType type = at.OnHost.Look(path, how).Kind;
+  at.Lock.lock();
+  return type;
 }
 
 // The index key of `folder` (a host path, "" or ending in "/").
@@ -229,31 +221,25 @@ bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry
 }
 
 // The folder's entries when the run has read them already, else null.
-FolderEntries* KnownEntriesOf(const std::string& key) {
-  FolderIndex& index = TheFolderIndex();
-  const auto place = index.Folders.find(key);
-  return place == index.Folders.end() ? nullptr : &place->second;
+FolderEntries* KnownEntriesOf(Lookup& at, const std::string& key) {
+  const auto place = at.Index.Spellings.find(key);
+  return place == at.Index.Spellings.end() ? nullptr : place->second;
 }
 
-FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) {
-  FolderIndex& index = TheFolderIndex();
-  // The caller holds the lock; it is let go of while the folder is read.
-  std::unique_lock<std::mutex> lock(FolderIndexLock(), std::adopt_lock);
-  const auto beingRead = [&index, &key] {
-    return std::find(index.FoldersBeingRead.begin(), index.FoldersBeingRead.end(), key) !=
-           index.FoldersBeingRead.end();
-  };
-  while (beingRead()) index.FolderRead.wait(lock);
-  const auto known = index.Folders.find(key);
-  if (known != index.Folders.end()) {
-    lock.release();
-    return known->second;
-  }
-  index.FoldersBeingRead.push_back(key);
-  lock.unlock();
+template <typename Key>
+bool BeingRead(const std::vector<Key>& keys, const Key& key) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
 
+template <typename Key>
+void EndReading(std::vector<Key>& keys, const Key& key) {
+  keys.erase(std::find(keys.begin(), keys.end(), key));
+}
+
+// The names of `folder`, sorted for FindFolded.
+FolderEntries ReadEntries(Host& host, const std::string& folder, EntryFacts& facts) {
   FolderEntries entries;
-  entries.Read = ReadFolderNames(folder, entries.Names);
+  entries.Read = host.ReadFolder(folder, entries.Names, facts);
   entries.Names.shrink_to_fit();
   entries.Sorted.reserve(
       static_cast<size_t>(std::count(entries.Names.begin(), entries.Names.end(), '\0')));
@@ -267,14 +253,43 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
     // strcmp orders bytes as unsigned values, as std::string does.
     return folded != 0 ? folded < 0 : std::strcmp(x, y) < 0;
   });
+  return entries;
+}
 
-  lock.lock();
-  index.FoldersBeingRead.erase(
-      std::find(index.FoldersBeingRead.begin(), index.FoldersBeingRead.end(), key));
-  FolderEntries& kept = index.Folders.try_emplace(key, std::move(entries)).first->second;
-  lock.release();
+// The entries of the folder spelled `key` (as IndexKey makes it), reached
+// as `folder`: those of its identity when another spelling has read them,
+// else read now. Each folder is read by one thread while others wait.
+FolderEntries& ReadEntriesOf(Lookup& at, const std::string& key, const std::string& folder) {
+  FolderIndexState& index = at.Index;
+  while (BeingRead(index.SpellingsBeingRead, key)) index.FolderRead.wait(at.Lock);
+  if (FolderEntries* known = KnownEntriesOf(at, key)) return *known;
+  index.SpellingsBeingRead.push_back(key);
+  at.Lock.unlock();
+  EntryFacts facts = at.OnHost.Look(folder.empty() ? "." : folder, LookAt::Target);
+  at.Lock.lock();
+  FolderEntries* kept = nullptr;
+  const std::pair<uint64_t, uint64_t> identity(facts.Volume, facts.FileId);
+  const bool identified = facts.Kind == FileType::Folder;
+  if (identified) {
+    while (BeingRead(index.IdentitiesBeingRead, identity)) index.FolderRead.wait(at.Lock);
+    const auto known = index.Identities.find(identity);
+    if (known != index.Identities.end()) kept = known->second;
+  }
+  if (kept == nullptr) {
+    if (identified) index.IdentitiesBeingRead.push_back(identity);
+    at.Lock.unlock();
+    FolderEntries entries = ReadEntries(at.OnHost, folder, facts);
+    at.Lock.lock();
+    kept = &index.Folders.emplace_back(std::move(entries));
+    if (identified) {
+      index.Identities.emplace(identity, kept);
+      EndReading(index.IdentitiesBeingRead, identity);
+    }
+  }
+  index.Spellings.emplace(key, kept);
+  EndReading(index.SpellingsBeingRead, key);
   index.FolderRead.notify_all();
-  return kept;
+  return *kept;
 }
 
 // The entry of `folder` ("" for the current folder, else ending in "/") that
@@ -286,29 +301,29 @@ FolderEntries& ReadEntriesOf(const std::string& key, const std::string& folder) 
 // asking first, since the names below it are most likely in that case too.
 // `regularFile`, where given, tells whether the entry was seen as a regular
 // file of its own (no link) on the way.
-bool FindEntry(const std::string& current, const std::string& folder, std::string_view name,
-               std::string& entry, bool readAtOnce = false, bool* regularFile = nullptr) {
-  const std::string key = IndexKey(current, folder);
-  FolderEntries* entries = KnownEntriesOf(key);
+bool FindEntry(Lookup& at, const std::string& folder, std::string_view name, std::string& entry,
+               bool readAtOnce = false, bool* regularFile = nullptr) {
+  const std::string key = IndexKey(at.Current, folder);
+  FolderEntries* entries = KnownEntriesOf(at, key);
   // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
   const bool dots = name == "." || name == "..";
-  if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(key, folder);
+  if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(at, key, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
-    const FileType kind = GetEntryKindUnlocked(folder + std::string(name));
+    const FileType kind = TypeUnlocked(at, folder + std::string(name));
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return true;
     }
     if (dots) return false;
-    if (entries == nullptr) entries = &ReadEntriesOf(key, folder);
+    if (entries == nullptr) entries = &ReadEntriesOf(at, key, folder);
   }
   FolderEntry match;
   if (!FindFolded(*entries, name, match)) return false;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name) {
-    const FileType kind = GetEntryKindUnlocked(folder + std::string(name));
+    const FileType kind = TypeUnlocked(at, folder + std::string(name));
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
@@ -325,8 +340,8 @@ bool FindEntry(const std::string& current, const std::string& folder, std::strin
 // `complete` tells whether every component was found, `caseDiffers` whether
 // one was found in another letter case; `regularFile`, where given, whether
 // the last was seen as a regular file of its own.
-std::string ResolveComponents(const std::string& current, std::string base, std::string_view rest,
-                              bool& complete, bool& caseDiffers, bool* regularFile = nullptr) {
+std::string ResolveComponents(Lookup& at, std::string base, std::string_view rest, bool& complete,
+                              bool& caseDiffers, bool* regularFile = nullptr) {
   complete = true;
   caseDiffers = false;
   if (regularFile != nullptr) *regularFile = false;
@@ -334,9 +349,9 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
-  if (KnownEntriesOf(IndexKey(current, first)) == nullptr) {
+  if (KnownEntriesOf(at, IndexKey(at.Current, first)) == nullptr) {
     std::string path = base + std::string(rest);
-    const FileType kind = GetEntryKindUnlocked(path);
+    const FileType kind = TypeUnlocked(at, path);
     if (kind != FileType::None) {
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return path;
@@ -357,7 +372,7 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
     if (end == std::string_view::npos) end = rest.size();
     const std::string_view name = rest.substr(i, end - i);
     bool* lastRegularFile = end == rest.size() ? regularFile : nullptr;
-    if (folderExists && FindEntry(current, path, name, entry, caseDiffers, lastRegularFile)) {
+    if (folderExists && FindEntry(at, path, name, entry, caseDiffers, lastRegularFile)) {
       caseDiffers = caseDiffers || entry != name;
       path += entry;
     } else {
@@ -374,13 +389,13 @@ std::string ResolveComponents(const std::string& current, std::string base, std:
 // The drive root of a DOS-rooted path whose first component is `first`: the
 // nearest of the current folder and its ancestors that holds an entry of
 // that name in any letter case, ending in "/"; "/" where none does.
-std::string AncestorDriveRoot(const std::string& current, std::string_view first) {
+std::string AncestorDriveRoot(Lookup& at, std::string_view first) {
   if (first.empty()) return "/";
-  std::string folder = current;
+  std::string folder = at.Current;
   std::string entry;
   while (!folder.empty() && folder != "/") {
     folder += '/';
-    if (FindEntry(current, folder, first, entry)) return folder;
+    if (FindEntry(at, folder, first, entry)) return folder;
     folder.resize(folder.size() - 1);
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos) break;
@@ -391,16 +406,16 @@ std::string AncestorDriveRoot(const std::string& current, std::string_view first
 
 // The folder that LISTPAGE_DRIVE_<drive> names, the upper-case letter
 // first; "" when neither is set or both are empty. Asked for once a run.
-const std::string& DriveMappingOf(char drive) {
-  FolderIndex& index = TheFolderIndex();
+const std::string& DriveMappingOf(Lookup& at, char drive) {
+  FolderIndexState& index = at.Index;
   const size_t letter = static_cast<size_t>(FoldCase(drive) - 'A');
   if (!index.DriveMappingKnown[letter]) {
     std::string name = "LISTPAGE_DRIVE_";
     name += FoldCase(drive);
-    std::string value = SystemHost().EnvironmentValue(name);
+    std::string value = at.OnHost.EnvironmentValue(name);
     if (value.empty()) {
       name.back() = static_cast<char>(name.back() - 'A' + 'a');
-      value = SystemHost().EnvironmentValue(name);
+      value = at.OnHost.EnvironmentValue(name);
     }
     index.DriveMapping[letter] = std::move(value);
     index.DriveMappingKnown[letter] = true;
@@ -447,8 +462,8 @@ std::string MappedDriveRoot(const HostConventions& host, std::string folder) {
   return folder;
 }
 
-ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
-  const HostConventions conventions = SystemHost().Conventions();
+ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
+  const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
@@ -470,12 +485,12 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   std::string driveRoot;
   if (rooted) {
     // A copy: the lock is let go of below, and ForgetFolderLookups may clear it.
-    const std::string mapping = drive != '\0' ? DriveMappingOf(drive) : std::string();
+    const std::string mapping = drive != '\0' ? DriveMappingOf(at, drive) : std::string();
     if (!mapping.empty()) {
       hostPath = WithinDrive(conventions, hostPath);
       result.Route = PathRoute::DriveMapping;
       result.DriveFolder = mapping;
-      if (!IsFolderUnlocked(mapping)) {
+      if (TypeUnlocked(at, mapping, LookAt::Target) != FileType::Folder) {
         result.DriveMissing = true;
         return result;
       }
@@ -499,7 +514,7 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   if (conventions.NamesIgnoreCase) {
     // The host finds every name in any letter case itself.
     result.HostPath = driveRoot + hostPath;
-    const FileType kind = GetEntryKindUnlocked(result.HostPath);
+    const FileType kind = TypeUnlocked(at, result.HostPath);
     result.Found = kind != FileType::None;
     result.RegularFile = kind == FileType::RegularFile;
     return result;
@@ -513,15 +528,16 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
                                     : std::string_view(hostPath).substr(slash + 1);
   if (result.Route == PathRoute::AncestorRule && folder.empty()) {
     // A single name from the root: the root is where that name is found.
-    driveRoot = AncestorDriveRoot(current, name);
+    driveRoot = AncestorDriveRoot(at, name);
     bool caseDiffers = false;
     result.HostPath =
-        ResolveComponents(current, driveRoot, name, complete, caseDiffers, &result.RegularFile);
+        ResolveComponents(at, driveRoot, name, complete, caseDiffers, &result.RegularFile);
     result.Found = complete;
     return result;
   }
 
-  FolderIndex& index = TheFolderIndex();
+  FolderIndexState& index = at.Index;
+  const std::string& current = at.Current;
   const bool sameStart = index.MemoValid && index.MemoRoute == result.Route &&
                          index.MemoDriveRoot == driveRoot && index.MemoCurrentFolder == current;
   if (!(sameStart && index.MemoFolder == folder)) {
@@ -541,16 +557,16 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
     if (shared > 0) {
       const std::string& memo = index.MemoHostFolder;
       const std::string start = memo.substr(0, memo.size() - index.MemoFolder.size() + shared);
-      hostFolder = ResolveComponents(current, start, std::string_view(folder).substr(shared),
+      hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared),
                                      complete, caseDiffers);
       caseDiffers =
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
-      hostFolder = ResolveComponents(current, AncestorDriveRoot(current, first), folder, complete,
+      hostFolder = ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete,
                                      caseDiffers);
     } else {
-      hostFolder = ResolveComponents(current, driveRoot, folder, complete, caseDiffers);
+      hostFolder = ResolveComponents(at, driveRoot, folder, complete, caseDiffers);
     }
     // A folder that turns out to be a file holds no names; nothing is lost
     // by keeping it.
@@ -571,7 +587,7 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
   if (name.empty()) {
     result.HostPath = hostFolder;
     result.Found = true;
-  } else if (FindEntry(current, hostFolder, name, entry, index.MemoCaseDiffers,
+  } else if (FindEntry(at, hostFolder, name, entry, index.MemoCaseDiffers,
                        &result.RegularFile)) {
     result.HostPath = hostFolder + entry;
     result.Found = true;
@@ -583,42 +599,78 @@ ResolvedPath ResolveWithIndex(const std::string& current, const Text& dosPath) {
 
 // The run's current folder, asked for once (under the lock); a copy, as the
 // lock is let go of while resolving.
-std::string RunCurrentFolder() {
-  FolderIndex& index = TheFolderIndex();
+std::string RunCurrentFolder(FolderIndexState& index, Host& host) {
   if (!index.CurrentFolderKnown) {
-    index.CurrentFolder = SystemHost().CurrentFolder();
+    index.CurrentFolder = host.CurrentFolder();
     index.CurrentFolderKnown = true;
   }
   return index.CurrentFolder;
 }
 
-}  // namespace
-
-ResolvedPath ResolveDosPath(const Text& dosPath) {
-  const std::lock_guard<std::mutex> lock(FolderIndexLock());
-  return ResolveWithIndex(RunCurrentFolder(), dosPath);
-}
-
-Text ResolveHostPath(const Text& dosPath) {
-  return ResolveDosPath(dosPath).HostPath;
-}
-
-void NoteCreatedFile(const Text& hostPath) {
+// The folder part of `hostPath` as ResolveDosPath gives it ("" or ending in
+// "/"), and its last name.
+void SplitHostPath(const std::string& hostPath, std::string& folder, std::string& name) {
   const size_t slash = hostPath.rfind('/');
-  const std::string folder = slash == Text::npos ? "" : hostPath.substr(0, slash + 1);
-  const std::string name = slash == Text::npos ? hostPath : hostPath.substr(slash + 1);
+  folder = slash == std::string::npos ? "" : hostPath.substr(0, slash + 1);
+  name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// Records that `hostPath` (as ResolveDosPath gave it) now exists, so that
+// later lookups of the name in another letter case find it. A folder not
+// read yet will show the file when it is; one read under another spelling
+// is found by its identity.
+void KeepMadeName(FolderIndex& folders, const std::string& hostPath) {
+  if (folders.OnHost.Conventions().NamesIgnoreCase) return;
+  std::string folder;
+  std::string name;
+  SplitHostPath(hostPath, folder, name);
   if (name.empty()) return;
-  const std::lock_guard<std::mutex> lock(FolderIndexLock());
-  // A folder not read yet will show the file when it is.
-  FolderEntries* entries = KnownEntriesOf(IndexKey(RunCurrentFolder(), folder));
+  FolderIndexState& index = *folders.State;
+  std::unique_lock<std::mutex> lock(index.Lock);
+  Lookup at{index, folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost)};
+  const std::string key = IndexKey(at.Current, folder);
+  FolderEntries* entries = KnownEntriesOf(at, key);
+  if (entries == nullptr && !index.Identities.empty()) {
+    // Read already through another spelling, perhaps.
+    lock.unlock();
+    const EntryFacts facts = folders.OnHost.Look(folder.empty() ? "." : folder, LookAt::Target);
+    lock.lock();
+    const auto known = index.Identities.find({facts.Volume, facts.FileId});
+    if (facts.Kind == FileType::Folder && known != index.Identities.end()) {
+      entries = known->second;
+      index.Spellings.emplace(key, entries);
+    }
+  }
   if (entries != nullptr) AddCreatedEntry(*entries, name);
 }
 
-void ForgetFolderLookups() {
-  const std::lock_guard<std::mutex> lock(FolderIndexLock());
-  FolderIndex& index = TheFolderIndex();
-  index.Folders.clear();
-  index.MemoValid = false;
-  index.CurrentFolderKnown = false;
-  index.DriveMappingKnown.fill(false);
+}  // namespace
+
+FolderIndex::FolderIndex(Host& host) : OnHost(host), State(std::make_unique<FolderIndexState>()) {}
+FolderIndex::~FolderIndex() = default;
+
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
+  FolderIndexState& index = *folders.State;
+  std::unique_lock<std::mutex> lock(index.Lock);
+  Lookup at{index, folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost)};
+  return ResolveWithIndex(at, dosPath);
+}
+
+Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
+  return ResolveDosPath(folders, dosPath).HostPath;
+}
+
+int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, HostError& error) {
+  const int fd = folders.OnHost.Open(hostPath, OpenFor::CreateForReading, error);
+  if (fd >= 0) KeepMadeName(folders, hostPath);
+  return fd;
+}
+
+void FinishFileReplacement(FolderIndex& folders, FileReplacement& file) {
+  const bool renames = file.Fd >= 0 && file.Way == ReplacementWay::Replace;
+  FinishFileReplacement(file);
+  // A failed rename leaves no file, or the old one, which is no news.
+  if (renames && folders.OnHost.Look(file.TargetPath, LookAt::Link).Kind != FileType::None) {
+    KeepMadeName(folders, file.TargetPath);
+  }
 }

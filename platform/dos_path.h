@@ -6,6 +6,11 @@
 #ifndef LISTPAGE_PLATFORM_DOS_PATH_H_
 #define LISTPAGE_PLATFORM_DOS_PATH_H_
 
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/replace_file.h"
 #include "text/text.h"
 
 // How a path found its way to the host.
@@ -51,25 +56,40 @@ struct ResolvedPath {
 // A NUL byte ends the path, as it does for DOS. "" stays "".
 //
 // A run resolves thousands of paths in the same folders, and changes no
-// folder but by the files it creates: each folder's names are read once,
-// the first time a name in it does not exist as spelled (or at once, for a
-// folder whose own name was found in another case), and kept for the rest
-// of the run; a board in matching case has no folder read at all. Whoever creates a file tells
-// NoteCreatedFile; whoever changes folders otherwise between lookups (a test making its tree) calls
-// ForgetFolderLookups. The current folder and the drive mappings are asked
-// for once too: whoever changes them between lookups (a test again) calls
-// ForgetFolderLookups. Resolving itself never adds a name. These calls may come
-// from several threads at once (the scan's workers resolve listings while the
-// run does): one lock keeps the index whole.
-ResolvedPath ResolveDosPath(const Text& dosPath);
+// folder but by the files it creates, which its folder index creates itself:
+// each folder's names are read once, the first time a name in it does not
+// exist as spelled (or at once, for a folder whose own name was found in
+// another case), and kept for the rest of the run; a board in matching case
+// has no folder read at all. A folder is known by its identity on the host,
+// so that one reached through a link or a ".." is the same folder, and a
+// file made through one spelling is found through any other. The current
+// folder and the drive mappings are asked for once too. Resolving itself
+// never adds a name. A fresh index sees the folders as they are now (a test
+// that changes its tree makes one). Lookups may come from several threads
+// at once (the scan's workers resolve listings while the run does): the
+// index keeps itself whole.
+struct FolderIndexState;
+struct FolderIndex {
+  explicit FolderIndex(Host& host);
+  ~FolderIndex();
+  FolderIndex(const FolderIndex&) = delete;
+  FolderIndex& operator=(const FolderIndex&) = delete;
+  Host& OnHost;
+  std::unique_ptr<FolderIndexState> State;
+};
 
-// ResolveDosPath(dosPath).HostPath.
-Text ResolveHostPath(const Text& dosPath);
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
-// Records that the run created `hostPath` (as ResolveDosPath gave it), so
-// that later lookups of the name in another letter case find it.
-void NoteCreatedFile(const Text& hostPath);
+// ResolveDosPath(folders, dosPath).HostPath.
+Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
 
-void ForgetFolderLookups();
+// Creates `hostPath` (as ResolveDosPath gave it) as a new empty file, only
+// where nothing is, and opens it for reading; later lookups of the name in
+// another letter case find it. -1, and `error`, when the host refuses.
+int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, HostError& error);
+
+// FinishFileReplacement; a file that its rename brings into being is found
+// by later lookups in any letter case.
+void FinishFileReplacement(FolderIndex& folders, FileReplacement& file);
 
 #endif  // LISTPAGE_PLATFORM_DOS_PATH_H_

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ struct DosPathTest : ::testing::Test {
     char buffer[PATH_MAX];
     ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
     board = buffer;
+  }
+
+  // The run's index; a fresh one sees the tree as the test changed it.
+  std::unique_ptr<FolderIndex> folders = std::make_unique<FolderIndex>(SystemHost());
+  void ForgetFolderLookups() { folders = std::make_unique<FolderIndex>(SystemHost()); }
+  ResolvedPath ResolveDosPath(const Text& path) { return ::ResolveDosPath(*folders, path); }
+  Text ResolveHostPath(const Text& path) { return ::ResolveHostPath(*folders, path); }
+  // Creates `hostPath` as a run does, through its index.
+  void Create(const std::string& hostPath) {
+    HostError error = HostError::None;
+    const int fd = CreateFileForReading(*folders, hostPath, error);
+    ASSERT_GE(fd, 0) << hostPath;
+    SystemHost().Close(fd);
   }
 
   void Folder(const std::string& relative) {
@@ -131,20 +145,18 @@ TEST_F(DosPathTest, ALookupNeverMakesANamePresent) {
   EXPECT_TRUE(ResolveDosPath("C:\\PCB\\OTHER").Found);
 }
 
-TEST_F(DosPathTest, AFileTheRunCreatesIsFoundInAnyCaseOnceNoted) {
+TEST_F(DosPathTest, AFileTheRunCreatesIsFoundInAnyCase) {
   Folder("pcb");
   File("pcb/dir1");
   // The folder's names are read here, before the new file exists.
   EXPECT_EQ(ResolveHostPath("PCB\\DIR1"), "pcb/dir1");
-  std::ofstream(board + "/pcb/New.Lst") << "";
-  NoteCreatedFile("pcb/New.Lst");
+  Create("pcb/New.Lst");
   EXPECT_EQ(ResolveHostPath("PCB\\NEW.LST"), "pcb/New.Lst");
   // A bare name in the current folder takes the same way.
   Enter("pcb");
   EXPECT_EQ(ResolveHostPath("DIR1"), "dir1");
-  std::ofstream(board + "/pcb/Made") << "";
   EXPECT_EQ(ResolveHostPath("made"), "made");
-  NoteCreatedFile("Made");
+  Create("Made");
   EXPECT_EQ(ResolveHostPath("made"), "Made");
 }
 
@@ -153,12 +165,8 @@ struct EnvironmentVariable {
   std::string Name;
   EnvironmentVariable(const std::string& name, const std::string& value) : Name(name) {
     setenv(name.c_str(), value.c_str(), 1);
-    ForgetFolderLookups();
   }
-  ~EnvironmentVariable() {
-    unsetenv(Name.c_str());
-    ForgetFolderLookups();
-  }
+  ~EnvironmentVariable() { unsetenv(Name.c_str()); }
 };
 
 TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
@@ -228,8 +236,7 @@ TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
     ASSERT_EQ(ResolveHostPath("BIG\\" + upper), "big/" + name);
   }
   EXPECT_FALSE(ResolveDosPath("BIG\\N2000.").Found);
-  std::ofstream(board + "/big/TWIN") << "";
-  NoteCreatedFile("big/TWIN");
+  Create("big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\twin"), "big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\Twin"), "big/Twin");
 }

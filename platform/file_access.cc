@@ -22,16 +22,16 @@ int OpenRegularFile(Host& host, const std::string& path, OpenFor how, HostError&
 
 }  // namespace
 
-bool FileExists(const Text& name) {
+bool FileExists(BoardFiles& files, const Text& name) {
   if (name.empty()) return false;
-  const std::string path = ResolveHostPath(name);
-  return !path.empty() && SystemHost().Look(path, LookAt::Target).Kind == FileType::RegularFile;
+  const std::string path = ResolveHostPath(files.Folders, name);
+  return !path.empty() && files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
 }
 
-int OpenFileForReading(const Text& name, int64_t& length) {
-  Host& host = SystemHost();
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+  Host& host = files.OnHost;
   length = 0;
-  const ResolvedPath resolved = ResolveDosPath(name);
+  const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
   // Tested before the open: opening a device can have effects of its own.
@@ -44,15 +44,15 @@ int OpenFileForReading(const Text& name, int64_t& length) {
   return OpenRegularFile(host, path, OpenFor::Reading, error, length);
 }
 
-int OpenFileForReading(const Text& name) {
+int OpenFileForReading(BoardFiles& files, const Text& name) {
   int64_t length;
-  return OpenFileForReading(name, length);
+  return OpenFileForReading(files, name, length);
 }
 
-int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
-  Host& host = SystemHost();
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+  Host& host = files.OnHost;
   length = 0;
-  const ResolvedPath resolved = ResolveDosPath(name);
+  const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
   HostError error = HostError::None;
@@ -70,43 +70,38 @@ int OpenOrCreateFileForReading(const Text& name, int64_t& length) {
   // Created only where nothing is: a dangling link is not followed to
   // create a file elsewhere, and a file that appeared meanwhile is simply
   // opened.
-  const int fd = OpenRegularFile(host, path, OpenFor::CreateForReading, error, length);
-  if (fd >= 0) NoteCreatedFile(path);
-  if (fd >= 0 || error != HostError::Exists) return fd;
+  const int fd = CreateFileForReading(files.Folders, path, error);
+  if (fd >= 0) return fd;
+  if (error != HostError::Exists) return -1;
   return OpenRegularFile(host, path, OpenFor::Reading, error, length);
 }
 
-int OpenOrCreateFileForReading(const Text& name) {
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name) {
   int64_t length;
-  return OpenOrCreateFileForReading(name, length);
+  return OpenOrCreateFileForReading(files, name, length);
 }
 
-int64_t FileLength(int fd) {
-  return fd < 0 ? 0 : SystemHost().Describe(fd).Length;
+int64_t FileLength(BoardFiles& files, int fd) {
+  return fd < 0 ? 0 : files.OnHost.Describe(fd).Length;
 }
 
-int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count) {
+int64_t ReadFileAt(BoardFiles& files, int fd, int64_t offset, void* buffer, int64_t count) {
   if (fd < 0 || offset < 0) return 0;
-  return ReadAllAt(SystemHost(), fd, offset, buffer, count);
+  return ReadAllAt(files.OnHost, fd, offset, buffer, count);
 }
 
-void CloseFile(int fd) {
-  if (fd >= 0) SystemHost().Close(fd);
+void CloseFile(BoardFiles& files, int fd) {
+  if (fd >= 0) files.OnHost.Close(fd);
 }
 
-ReplacementPlan PlanMenuReplacement(const Text& name) {
-  return PlanFileReplacement(SystemHost(), ResolveHostPath(name));
+ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
+  return PlanFileReplacement(files.OnHost, ResolveHostPath(files.Folders, name));
 }
 
-bool BeginMenuReplacement(const Text& name, FileReplacement& file) {
-  return BeginFileReplacement(SystemHost(), PlanMenuReplacement(name), file);
+bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& file) {
+  return BeginFileReplacement(files.OnHost, PlanMenuReplacement(files, name), file);
 }
 
-void FinishMenuReplacement(FileReplacement& file) {
-  const bool renames = file.Fd >= 0 && file.Way == ReplacementWay::Replace;
-  FinishFileReplacement(file);
-  // A failed rename leaves no file, or the old one, which is no news.
-  if (renames && SystemHost().Look(file.TargetPath, LookAt::Link).Kind != FileType::None) {
-    NoteCreatedFile(file.TargetPath);
-  }
+void FinishMenuReplacement(BoardFiles& files, FileReplacement& file) {
+  FinishFileReplacement(files.Folders, file);
 }

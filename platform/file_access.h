@@ -11,49 +11,60 @@
 
 #include <cstdint>
 
+#include "platform/dos_path.h"
+#include "platform/host.h"
 #include "platform/replace_file.h"
 #include "text/text.h"
+
+// The board's files as one run reaches them: the host, and the folder index
+// that finds the board's names on it. The run makes one and hands it to
+// every stage that touches a file; the scan's workers share it.
+struct BoardFiles {
+  explicit BoardFiles(Host& host) : OnHost(host), Folders(host) {}
+  Host& OnHost;
+  FolderIndex Folders;
+};
 
 // True when `name` names a regular file, links followed. Folders, devices
 // and FIFOs never exist, nor does an empty name. "*" and "?" are ordinary
 // characters of a name. Opens nothing.
-bool FileExists(const Text& name);
+bool FileExists(BoardFiles& files, const Text& name);
 
 // Opens the regular file that `name` names for reading; -1 when there is
 // none or it cannot be opened.
-int OpenFileForReading(const Text& name);
+int OpenFileForReading(BoardFiles& files, const Text& name);
 
 // As OpenFileForReading, except that a name that names nothing is first
 // created as an empty file (mode 0666 less the umask), with the spelling
 // that ResolveHostPath keeps for what does not exist. A name in a missing
 // folder gives -1. A file without write permission is read like any other.
-int OpenOrCreateFileForReading(const Text& name);
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name);
 
 // As the two above, also giving the file's length when it opens (0 when it
 // does not), which saves asking for it again.
-int OpenFileForReading(const Text& name, int64_t& length);
-int OpenOrCreateFileForReading(const Text& name, int64_t& length);
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length);
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length);
 
 // The length of the open file in bytes; 0 when it cannot be told.
-int64_t FileLength(int fd);
+int64_t FileLength(BoardFiles& files, int fd);
 
 // Reads up to `count` bytes at `offset` and returns the number read: less
 // than `count` only at the end of the file or when reading fails.
-int64_t ReadFileAt(int fd, int64_t offset, void* buffer, int64_t count);
+int64_t ReadFileAt(BoardFiles& files, int fd, int64_t offset, void* buffer, int64_t count);
 
-void CloseFile(int fd);
+void CloseFile(BoardFiles& files, int fd);
 
 // What writing the file that `name` names would do (PlanFileReplacement on
 // its host path); writes nothing, so that a checking tool sees the decision
 // the writer takes.
-ReplacementPlan PlanMenuReplacement(const Text& name);
+ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name);
 
 // Opens the replacement of the file that `name` names, as PlanMenuReplacement
 // decides; write it with WriteReplacement, end it with FinishMenuReplacement.
-bool BeginMenuReplacement(const Text& name, FileReplacement& file);
+bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& file);
 
-// FinishFileReplacement; a file that its rename brings into being is noted
-// (NoteCreatedFile), so that later lookups find it in any letter case.
-void FinishMenuReplacement(FileReplacement& file);
+// FinishFileReplacement; a file that its rename brings into being is found
+// by later lookups in any letter case.
+void FinishMenuReplacement(BoardFiles& files, FileReplacement& file);
 
 #endif  // LISTPAGE_PLATFORM_FILE_ACCESS_H_

@@ -15,6 +15,7 @@ namespace {
 struct FileAccessTest : ::testing::Test {
   TempFolder temp;
   InFolder inFolder{temp.Path()};
+  BoardFiles files{SystemHost()};
 
   static bool Exists(const std::string& path) {
     struct stat info;
@@ -45,33 +46,33 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
       {"Dangling", false},  {"", false},          {"Missing", false},
       {"/dev/null", false}, {"Plain/", false},    {temp.Path() + "/PLAIN", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(FileExists(c.Name), c.Exists) << c.Name;
+  for (const auto& c : cases) EXPECT_EQ(FileExists(files, c.Name), c.Exists) << c.Name;
 }
 
 TEST_F(FileAccessTest, WildcardsAreOrdinaryCharacters) {
   WriteFile("A.LST", "x");
-  EXPECT_FALSE(FileExists("*"));
-  EXPECT_FALSE(FileExists("?.LST"));
-  EXPECT_FALSE(FileExists("*.*"));
+  EXPECT_FALSE(FileExists(files, "*"));
+  EXPECT_FALSE(FileExists(files, "?.LST"));
+  EXPECT_FALSE(FileExists(files, "*.*"));
   WriteFile("*", "x");
-  EXPECT_TRUE(FileExists("*"));
-  EXPECT_FALSE(FileExists("?"));
+  EXPECT_TRUE(FileExists(files, "*"));
+  EXPECT_FALSE(FileExists(files, "?"));
 }
 
 TEST_F(FileAccessTest, ReadsAtOffsets) {
   WriteFile("Data", "0123456789");
-  const int fd = OpenFileForReading("DATA");
+  const int fd = OpenFileForReading(files, "DATA");
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(FileLength(fd), 10);
+  EXPECT_EQ(FileLength(files, fd), 10);
   char bytes[16] = {};
-  EXPECT_EQ(ReadFileAt(fd, 7, bytes, 16), 3);
+  EXPECT_EQ(ReadFileAt(files, fd, 7, bytes, 16), 3);
   EXPECT_EQ(std::string(bytes, 3), "789");
-  EXPECT_EQ(ReadFileAt(fd, 10, bytes, 4), 0);
-  EXPECT_EQ(ReadFileAt(fd, 4294967296, bytes, 4), 0);
-  CloseFile(fd);
+  EXPECT_EQ(ReadFileAt(files, fd, 10, bytes, 4), 0);
+  EXPECT_EQ(ReadFileAt(files, fd, 4294967296, bytes, 4), 0);
+  CloseFile(files, fd);
 
-  EXPECT_EQ(FileLength(-1), 0);
-  EXPECT_EQ(ReadFileAt(-1, 0, bytes, 4), 0);
+  EXPECT_EQ(FileLength(files, -1), 0);
+  EXPECT_EQ(ReadFileAt(files, -1, 0, bytes, 4), 0);
 }
 
 TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
@@ -79,11 +80,11 @@ TEST_F(FileAccessTest, OnlyRegularFilesAreOpened) {
   // No writer: opening this FIFO for reading in the ordinary way would block.
   ASSERT_EQ(mkfifo("Fifo", 0666), 0);
   for (const Text name : {"", "Folder", "Fifo", "/dev/zero"}) {
-    EXPECT_EQ(OpenFileForReading(name), -1) << name;
-    EXPECT_EQ(OpenOrCreateFileForReading(name), -1) << name;
+    EXPECT_EQ(OpenFileForReading(files, name), -1) << name;
+    EXPECT_EQ(OpenOrCreateFileForReading(files, name), -1) << name;
   }
   // Only OpenOrCreateFileForReading makes a missing file.
-  EXPECT_EQ(OpenFileForReading("Missing"), -1);
+  EXPECT_EQ(OpenFileForReading(files, "Missing"), -1);
   EXPECT_FALSE(Exists("Missing"));
   struct stat info;
   ASSERT_EQ(stat("Fifo", &info), 0);
@@ -108,12 +109,13 @@ TEST_F(FileAccessTest, RegularFileReplacedSinceItsFolderWasRead) {
   for (const auto& c : cases) {
     TempFolder board;
     InFolder in(board.Path());
+    BoardFiles boardFiles(SystemHost());
     ASSERT_EQ(mkdir("pcb", 0777), 0);
     WriteFile("pcb/list", "entries");
     ASSERT_EQ(mkfifo("pcb/fifo", 0666), 0);
     // Reached through a name in another case, the folder's names are read
     // now, with what each of them is.
-    ASSERT_TRUE(FileExists("PCB\\LIST")) << c.Name;
+    ASSERT_TRUE(FileExists(boardFiles, "PCB\\LIST")) << c.Name;
     ASSERT_EQ(unlink("pcb/list"), 0);
     if (c.Replacement == 1) {
       ASSERT_EQ(mkdir("pcb/list", 0777), 0);
@@ -125,27 +127,26 @@ TEST_F(FileAccessTest, RegularFileReplacedSinceItsFolderWasRead) {
       ASSERT_EQ(symlink("fifo", "pcb/list"), 0);
     }
     int64_t length = -1;
-    EXPECT_EQ(OpenFileForReading("PCB\\LIST", length), -1) << c.Name;
+    EXPECT_EQ(OpenFileForReading(boardFiles, "PCB\\LIST", length), -1) << c.Name;
     EXPECT_EQ(length, 0) << c.Name;
-    const int fd = OpenOrCreateFileForReading("PCB\\LIST", length);
+    const int fd = OpenOrCreateFileForReading(boardFiles, "PCB\\LIST", length);
     EXPECT_EQ(fd >= 0, c.Made) << c.Name;
     EXPECT_EQ(length, 0) << c.Name;
-    CloseFile(fd);
+    CloseFile(boardFiles, fd);
     struct stat info;
     ASSERT_EQ(lstat("pcb/list", &info), 0) << c.Name;
     EXPECT_EQ(S_ISREG(info.st_mode), c.Made) << c.Name;
-    ForgetFolderLookups();
   }
 }
 
 TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   ASSERT_EQ(mkdir("dir", 0777), 0);
   const auto mask = umask(022);
-  const int fd = OpenOrCreateFileForReading("C:\\DIR\\New.Lst");
+  const int fd = OpenOrCreateFileForReading(files, "C:\\DIR\\New.Lst");
   umask(mask);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(FileLength(fd), 0);
-  CloseFile(fd);
+  EXPECT_EQ(FileLength(files, fd), 0);
+  CloseFile(files, fd);
   struct stat info;
   ASSERT_EQ(stat("dir/New.Lst", &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -153,10 +154,10 @@ TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 
   // Into a missing folder nothing is made; a dangling link is not followed.
-  EXPECT_EQ(OpenOrCreateFileForReading("NoDir\\New.Lst"), -1);
+  EXPECT_EQ(OpenOrCreateFileForReading(files, "NoDir\\New.Lst"), -1);
   EXPECT_FALSE(Exists("NoDir"));
   ASSERT_EQ(symlink("Target", "Dangling"), 0);
-  EXPECT_EQ(OpenOrCreateFileForReading("Dangling"), -1);
+  EXPECT_EQ(OpenOrCreateFileForReading(files, "Dangling"), -1);
   EXPECT_FALSE(Exists("Target"));
 }
 
@@ -164,30 +165,30 @@ TEST_F(FileAccessTest, FilesTheRunMakesAreFoundInAnyCase) {
   ASSERT_EQ(mkdir("pcb", 0777), 0);
   WriteFile("pcb/dir1", "x");
   // Reached through a name in another case, the folder's names are read now.
-  ASSERT_TRUE(FileExists("PCB\\DIR1"));
-  const int fd = OpenOrCreateFileForReading("PCB\\Up.Lst");
+  ASSERT_TRUE(FileExists(files, "PCB\\DIR1"));
+  const int fd = OpenOrCreateFileForReading(files, "PCB\\Up.Lst");
   ASSERT_GE(fd, 0);
-  CloseFile(fd);
+  CloseFile(files, fd);
   FileReplacement menu;
-  ASSERT_TRUE(BeginMenuReplacement("PCB\\DirMenu", menu));
+  ASSERT_TRUE(BeginMenuReplacement(files, "PCB\\DirMenu", menu));
   EXPECT_EQ(menu.Way, ReplacementWay::Replace);
   WriteReplacement(menu, "menu", 4);
-  FinishMenuReplacement(menu);
+  FinishMenuReplacement(files, menu);
   ASSERT_TRUE(Exists("pcb/DirMenu"));
   for (const Text name : {"PCB\\UP.LST", "PCB\\DIRMENU", "pcb\\dirmenu"}) {
-    EXPECT_TRUE(FileExists(name)) << name;
+    EXPECT_TRUE(FileExists(files, name)) << name;
   }
 }
 
 TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
   WriteFile("Listing", "ABC");
   ASSERT_EQ(chmod("Listing", 0444), 0);
-  const int fd = OpenOrCreateFileForReading("LISTING");
+  const int fd = OpenOrCreateFileForReading(files, "LISTING");
   ASSERT_GE(fd, 0);
   char bytes[3];
-  EXPECT_EQ(ReadFileAt(fd, 0, bytes, 3), 3);
+  EXPECT_EQ(ReadFileAt(files, fd, 0, bytes, 3), 3);
   EXPECT_EQ(std::string(bytes, 3), "ABC");
-  CloseFile(fd);
+  CloseFile(files, fd);
 }
 
 }  // namespace

@@ -494,11 +494,12 @@ std::vector<std::string> LinesOf(const std::string& content) {
 // is done to the file. Gives the calls, or stops after far too many.
 template <typename Change>
 std::vector<Call> ReadChanging(const std::string& path, Change change) {
+  BoardFiles files(SystemHost());
   LineReader reader;
   std::vector<Call> calls;
   int16_t endFlag = 7;
   do {
-    const std::string_view line = ReadLine(reader, path, endFlag);
+    const std::string_view line = ReadLine(files, reader, path, endFlag);
     calls.push_back({std::string(line), endFlag});
     if (calls.size() == 1) change();
   } while (endFlag == 0 && calls.size() < 100000);

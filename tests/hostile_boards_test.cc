@@ -453,16 +453,17 @@ struct BoardTable {
 BoardTable LoadBoardTable(const HostileBoard& board) {
   BoardTable found;
   InFolder inBoard(board.Folder);
+  BoardFiles files(SystemHost());
   Text tail;
   for (const std::string& argument : board.Arguments) tail += (tail.empty() ? "" : " ") + argument;
   int32_t number = 0;
   Text conferenceFile;
   SplitCommandLine(tail, number, conferenceFile);
-  if (FileExists("LISTPAGE.CNF") && FileExists(conferenceFile)) {
+  if (FileExists(files, "LISTPAGE.CNF") && FileExists(files, conferenceFile)) {
     ConferenceRecord record;
-    LoadConferenceRecord(conferenceFile, number, record);
+    LoadConferenceRecord(files, conferenceFile, number, record);
     DirectoryTable table;
-    LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table);
+    LoadDirectoryList(files, record.DirectoryListPath, record.UploadListingPath, table);
     for (const DirectoryRow& row : table.Rows) {
       found.ListingNames.insert(LastComponent(row.ListingPath));
     }

@@ -10,13 +10,14 @@
 
 // The sum of the ranges that `cuts` (sorted offsets inside the listing) make,
 // each counted by `kernel` in reads of `readSize` bytes.
-inline ListingCount CountInRanges(CountKernel kernel, int fd, int64_t length, int64_t readSize,
+inline ListingCount CountInRanges(BoardFiles& files, CountKernel kernel, int fd, int64_t length, int64_t readSize,
                                   const std::vector<int64_t>& cuts) {
   std::vector<char> buffer(static_cast<size_t>(readSize + CountPadding));
   ListingCount sum;
   int64_t begin = 0;
   for (size_t k = 0; k <= cuts.size(); ++k) {
     CountRequest request;
+    request.Files = &files;
     request.Fd = fd;
     request.Begin = begin;
     request.End = k < cuts.size() ? cuts[k] : length;

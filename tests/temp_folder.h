@@ -17,7 +17,6 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos_path.h"
 #include "tests/posix_calls.h"
 
 struct TempFolder {
@@ -72,8 +71,6 @@ struct InFolder {
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer) != nullptr) Saved = buffer;
     if (chdir(folder.c_str()) != 0) Saved.clear();
-    // Lookups ask for the current folder once: from here on it is another.
-    ForgetFolderLookups();
 #ifdef _WIN32
     if (getenv("LISTPAGE_DRIVE_C") == nullptr) {
       MappedDrive = _putenv(("LISTPAGE_DRIVE_C=" + folder).c_str()) == 0;
@@ -87,7 +84,6 @@ struct InFolder {
     if (!Saved.empty() && chdir(Saved.c_str()) != 0) {
       // Nothing better to do in a test's cleanup.
     }
-    ForgetFolderLookups();
   }
   InFolder(const InFolder&) = delete;
   InFolder& operator=(const InFolder&) = delete;

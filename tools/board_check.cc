@@ -67,15 +67,15 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   return Text();
 }
 
-EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
+EntryKind KindOf(BoardFiles& files, const Text& dosPath, const std::string& hostPath) {
   if (dosPath.empty() || hostPath.empty()) return EntryKind::NoPath;
   struct stat info;
   if (stat(hostPath.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
     if (!S_ISREG(info.st_mode)) return EntryKind::Device;
-    const int fd = OpenFileForReading(dosPath);
+    const int fd = OpenFileForReading(files, dosPath);
     if (fd < 0) return EntryKind::Unreadable;
-    CloseFile(fd);
+    CloseFile(files, fd);
     return EntryKind::RegularFile;
   }
   if (errno == ENOTDIR) return EntryKind::MissingFolder;
@@ -90,13 +90,13 @@ EntryKind KindOf(const Text& dosPath, const std::string& hostPath) {
   return EntryKind::Missing;
 }
 
-PathCheck CheckPath(const Text& dosPath) {
+PathCheck CheckPath(BoardFiles& files, const Text& dosPath) {
   PathCheck path;
   path.DosPath = dosPath;
-  const ResolvedPath resolved = ResolveDosPath(dosPath);
+  const ResolvedPath resolved = ResolveDosPath(files.Folders, dosPath);
   path.HostPath = resolved.HostPath;
   path.Resolution = Resolution(dosPath, resolved);
-  path.Kind = KindOf(dosPath, path.HostPath);
+  path.Kind = KindOf(files, dosPath, path.HostPath);
   // A mapping to no folder resolves to nothing, and nothing is read there.
   if (resolved.Route == PathRoute::DriveMapping && resolved.DriveMissing) {
     path.Kind = EntryKind::MissingFolder;
@@ -150,7 +150,7 @@ bool LooksLikeEatenBackslashes(const Text& path) {
   return path.find_first_of("\\/") == Text::npos;
 }
 
-void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
+void SplitCommandTail(BoardFiles& files, const Text& commandTail, BoardCheck& check) {
   check.CommandTail = commandTail;
   SplitCommandLine(commandTail, check.ConferenceNumber, check.ConferenceFilePath);
   const std::vector<Text> words = Words(commandTail);
@@ -182,7 +182,7 @@ void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
                     "\"): a path with a blank in it is cut there");
   }
   if (LooksLikeEatenBackslashes(check.ConferenceFilePath) &&
-      !FileExists(check.ConferenceFilePath)) {
+      !FileExists(files, check.ConferenceFilePath)) {
     hints.push_back("\"" + check.ConferenceFilePath +
                     "\" looks like a DOS path whose backslashes the shell removed: quote it, as in "
                     "listpage " +
@@ -206,12 +206,13 @@ LineWarningKind WhyNotCounted(std::string_view line) {
 
 // Reads the listing as the scan does and counts what it counts, into the
 // totals' DirFiles and DirBytes; notes the lines a sysop would want to see.
-void ScanListing(LineReader& reader, DirectoryCheck& directory, ScanTotals& totals) {
+void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& directory,
+                 ScanTotals& totals) {
   const Text& path = directory.Listing.DosPath;
   int16_t endFlag = 0;
   int64_t lineNumber = 0;
   for (;;) {
-    const std::string_view line = ReadLine(reader, path, endFlag);
+    const std::string_view line = ReadLine(files, reader, path, endFlag);
     // The text that comes with the end is a last line without its line
     // end, or "" when the listing ended with one.
     if (endFlag == 0 || !line.empty()) {
@@ -316,8 +317,8 @@ bool FolderIsWritable(const std::string& hostPath) {
 }
 
 // What the menu writer would do with the menu, by its own plan.
-void PlanMenu(const Text& menuFilePath, BoardCheck& check) {
-  const ReplacementPlan plan = PlanMenuReplacement(menuFilePath);
+void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
+  const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
@@ -407,22 +408,24 @@ void Conclude(BoardCheck& check) {
 }  // namespace
 
 void CheckConference(const Text& commandTail, BoardCheck& check) {
+  // The check is a run of its own, with its own view of the board's files.
+  BoardFiles files(SystemHost());
   check = BoardCheck();
   check.CurrentFolder = CurrentFolder();
   check.Outcome = RunOutcome::DoNothing;
-  SplitCommandTail(commandTail, check);
+  SplitCommandTail(files, commandTail, check);
 
-  check.ConfigurationHostPath = check.CurrentFolder + "/" + ResolveHostPath("LISTPAGE.CNF");
-  check.ConfigurationFound = FileExists("LISTPAGE.CNF");
+  check.ConfigurationHostPath = check.CurrentFolder + "/" + ResolveHostPath(files.Folders, "LISTPAGE.CNF");
+  check.ConfigurationFound = FileExists(files, "LISTPAGE.CNF");
   if (!check.ConfigurationFound) {
     check.Verdict = "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder;
     return;
   }
-  ReadConfiguration(check.BoardTitle);
+  ReadConfiguration(files, check.BoardTitle);
   check.BoardTitle = WithoutFilling(check.BoardTitle, ' ');
 
-  check.ConferenceFile = CheckPath(check.ConferenceFilePath);
-  if (!FileExists(check.ConferenceFilePath)) {
+  check.ConferenceFile = CheckPath(files, check.ConferenceFilePath);
+  if (!FileExists(files, check.ConferenceFilePath)) {
     check.Verdict =
         check.ConferenceFilePath.empty()
             ? Text("listpage would do nothing: the command line names no conference file")
@@ -431,7 +434,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     return;
   }
   ConferenceFileHeader header;
-  ReadConferenceFileHeader(check.ConferenceFilePath, header);
+  ReadConferenceFileHeader(files, check.ConferenceFilePath, header);
   check.ConferenceFileLength = header.FileLength;
   check.RecordSize = header.RecordSize;
   check.ConferenceCount = ConferenceCountOf(header.FileLength, header.RecordSize);
@@ -439,12 +442,12 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
       ConferenceRecordOffset(header.RecordSize, check.ConferenceNumber) < header.FileLength;
 
   ConferenceRecord record;
-  LoadConferenceRecord(check.ConferenceFilePath, check.ConferenceNumber, record);
+  LoadConferenceRecord(files, check.ConferenceFilePath, check.ConferenceNumber, record);
   check.RecordRead = true;
   check.ConferenceName = WithoutFilling(record.ConferenceName, 0xFA);
-  check.DirectoryList = CheckPath(record.DirectoryListPath);
-  check.UploadListing = CheckPath(TrimBlanks(record.UploadListingPath));
-  check.MenuFile = CheckPath(record.MenuFilePath);
+  check.DirectoryList = CheckPath(files, record.DirectoryListPath);
+  check.UploadListing = CheckPath(files, TrimBlanks(record.UploadListingPath));
+  check.MenuFile = CheckPath(files, record.MenuFilePath);
   if (!check.RecordInFile) {
     check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
                              " lies beyond the end of the conference file, which holds " +
@@ -453,11 +456,11 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   }
 
   DirectoryTable table;
-  if (LoadDirectoryList(record.DirectoryListPath, record.UploadListingPath, table)) {
+  if (LoadDirectoryList(files, record.DirectoryListPath, record.UploadListingPath, table)) {
     check.DirectoryListLoaded = true;
-    const int fd = OpenFileForReading(record.DirectoryListPath);
-    check.DirectoryListRecords = FileLength(fd) / DirectoryListRecordSize;
-    CloseFile(fd);
+    const int fd = OpenFileForReading(files, record.DirectoryListPath);
+    check.DirectoryListRecords = FileLength(files, fd) / DirectoryListRecordSize;
+    CloseFile(files, fd);
     if (check.DirectoryListRecords > MaxDirectoryListRecords) {
       check.Warnings.push_back(
           "the directory list holds " + std::to_string(check.DirectoryListRecords) +
@@ -481,10 +484,10 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.Number = r;
     directory.IsUploadRow = r == table.RowCount;
     directory.Description = WithoutFilling(Text(row.Description), 0xFA);
-    directory.Listing = CheckPath(TrimBlanks(Text(row.ListingPath)));
+    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)));
     directory.WouldCreate = directory.Listing.Kind == EntryKind::Missing &&
                             FolderIsWritable(directory.Listing.HostPath);
-    ScanListing(*reader, directory, totals);
+    ScanListing(files, *reader, directory, totals);
     FinishDirectoryRow(r, table, totals);
     directory.FilesField = totals.DirFilesField;
     directory.BytesField = totals.DirBytesField;
@@ -496,7 +499,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.TotalFilesField = totals.TotalFilesField;
   check.TotalBytesField = totals.TotalBytesField;
 
-  PlanMenu(record.MenuFilePath, check);
+  PlanMenu(files, record.MenuFilePath, check);
   if (check.Menu != MenuAction::Leave) {
     check.MenuSize = static_cast<int64_t>(
         MakeMenuText(table, check.TotalFilesField, check.TotalBytesField).size());
@@ -519,24 +522,25 @@ int CheckExitStatus(const BoardCheck& check) {
 }
 
 void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
+  BoardFiles files(SystemHost());
   list = ConferenceList();
   list.CurrentFolder = CurrentFolder();
-  list.ConferenceFile = CheckPath(conferenceFilePath);
-  if (!FileExists(conferenceFilePath)) return;
+  list.ConferenceFile = CheckPath(files, conferenceFilePath);
+  if (!FileExists(files, conferenceFilePath)) return;
   ConferenceFileHeader header;
-  ReadConferenceFileHeader(conferenceFilePath, header);
+  ReadConferenceFileHeader(files, conferenceFilePath, header);
   list.ConferenceFileLength = header.FileLength;
   list.RecordSize = header.RecordSize;
   list.ConferenceCount = ConferenceCountOf(header.FileLength, header.RecordSize);
   const int64_t listed = std::min(list.ConferenceCount, MaxListedConferences);
   for (int64_t number = 0; number < listed; ++number) {
     ConferenceRecord record;
-    LoadConferenceRecord(conferenceFilePath, static_cast<int32_t>(number), record);
+    LoadConferenceRecord(files, conferenceFilePath, static_cast<int32_t>(number), record);
     ConferenceSummary summary;
     summary.Number = static_cast<int32_t>(number);
     summary.Name = WithoutFilling(record.ConferenceName, 0xFA);
-    summary.DirectoryList = CheckPath(record.DirectoryListPath);
-    summary.MenuFile = CheckPath(record.MenuFilePath);
+    summary.DirectoryList = CheckPath(files, record.DirectoryListPath);
+    summary.MenuFile = CheckPath(files, record.MenuFilePath);
     list.Conferences.push_back(std::move(summary));
   }
 }

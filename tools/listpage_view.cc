@@ -45,12 +45,13 @@ std::string ReadAll(const std::string& path, bool& ok) {
 }
 
 std::string DefaultBoardName() {
-  const int fd = OpenFileForReading("LISTPAGE.CNF");
+  BoardFiles files(SystemHost());
+  const int fd = OpenFileForReading(files, "LISTPAGE.CNF");
   if (fd < 0) return "";
-  const int64_t length = FileLength(fd);
+  const int64_t length = FileLength(files, fd);
   std::string content(static_cast<size_t>(length), '\0');
-  content.resize(static_cast<size_t>(ReadFileAt(fd, 0, content.data(), length)));
-  CloseFile(fd);
+  content.resize(static_cast<size_t>(ReadFileAt(files, fd, 0, content.data(), length)));
+  CloseFile(files, fd);
   const size_t end = content.find_first_of("\r\x1a");
   return TrimBlanks(content.substr(0, end));
 }
