@@ -81,7 +81,8 @@ ListingCount ExpectCountsAgree(const std::string& content, const std::string& wh
         }
       }
       for (const std::vector<int64_t>& cuts : splits) {
-        const ListingCount got = CountInRanges(listing.files, kernel, listing.fd, length, readSize, cuts);
+        const ListingCount got =
+            CountInRanges(listing.files, kernel, listing.fd, length, readSize, cuts);
         EXPECT_EQ(got.Files, expected.Files)
             << what << ", kernel " << static_cast<int>(kernel) << ", reads of " << readSize
             << ", first cut " << (cuts.empty() ? -1 : cuts[0]);

@@ -20,7 +20,8 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   LoadConferenceRecord(files, state.ConferenceFilePath, state.ConferenceNumber, conference);
 
   // The scan screen appears only for a conference that has a directory list.
-  if (LoadDirectoryList(files, conference.DirectoryListPath, conference.UploadListingPath, state.Table)) {
+  if (LoadDirectoryList(files, conference.DirectoryListPath, conference.UploadListingPath,
+                        state.Table)) {
     DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
   }
 

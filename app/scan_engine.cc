@@ -81,7 +81,7 @@ struct ScanWork {
 
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
-  std::list<SplitListing> Splits;  // oldest first
+  std::list<SplitListing> Splits;      // oldest first
   std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
   std::vector<std::thread> Workers;
 };
@@ -146,7 +146,8 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   int64_t length = 0;
   const int fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
   if (fd < 0 || length <= SplitLength) {
-    const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
+    const ListingCount count =
+        fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
     CloseFile(*work.Files, fd);
     LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
     return;

@@ -35,11 +35,12 @@ int16_t ReadRecordSize(BoardFiles& files, int fd) {
 uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number) {
   // 32-bit two's-complement arithmetic, then an unsigned position: a
   // negative offset lies far beyond the end of any conference file.
-  return 2u + static_cast<uint32_t>(number) *
-                  static_cast<uint32_t>(static_cast<int32_t>(recordSize));
+  return 2u +
+         static_cast<uint32_t>(number) * static_cast<uint32_t>(static_cast<int32_t>(recordSize));
 }
 
-void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath, ConferenceFileHeader& header) {
+void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath,
+                              ConferenceFileHeader& header) {
   header = ConferenceFileHeader();
   const int fd = OpenFileForReading(files, conferenceFilePath);
   if (fd < 0) return;
@@ -49,8 +50,8 @@ void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath,
   CloseFile(files, fd);
 }
 
-void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath, int32_t conferenceNumber,
-                          ConferenceRecord& record) {
+void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath,
+                          int32_t conferenceNumber, ConferenceRecord& record) {
   std::memset(record.Image, 0, sizeof record.Image);
   const int fd = OpenFileForReading(files, conferenceFilePath);
   if (fd >= 0) {

@@ -28,19 +28,20 @@ struct ConferenceRecord {
 // the end of the file stays zero, so a record past it gives a name of
 // fourteen 0xFA and three empty paths. The same holds for a file that
 // cannot be read.
-void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath, int32_t conferenceNumber,
-                          ConferenceRecord& record);
+void LoadConferenceRecord(BoardFiles& files, const Text& conferenceFilePath,
+                          int32_t conferenceNumber, ConferenceRecord& record);
 
 // The file position of the record of conference `number`.
 uint32_t ConferenceRecordOffset(int16_t recordSize, int32_t number);
 
 // What the start of a conference file says, for tools that describe one.
 struct ConferenceFileHeader {
-  bool Readable = false;   // the file could be opened
+  bool Readable = false;  // the file could be opened
   int64_t FileLength = 0;
   int16_t RecordSize = 0;  // as LoadConferenceRecord reads it
 };
 
-void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath, ConferenceFileHeader& header);
+void ReadConferenceFileHeader(BoardFiles& files, const Text& conferenceFilePath,
+                              ConferenceFileHeader& header);
 
 #endif  // LISTPAGE_BBSDATA_CONFERENCE_RECORD_H_

@@ -152,8 +152,8 @@ TEST_F(ConferenceRecordTest, HeaderTellsRecordSizeAndLength) {
   const struct {
     Text Content;
     int16_t RecordSize;
-  } cases[] = {{"", 0}, {"\x05", 5}, {SizeHeader(548) + Record("A"), 548},
-               {SizeHeader(0xFFFF) + "xyz", -1}};
+  } cases[] = {
+      {"", 0}, {"\x05", 5}, {SizeHeader(548) + Record("A"), 548}, {SizeHeader(0xFFFF) + "xyz", -1}};
   for (const auto& c : cases) {
     WriteFile("CNAMES.@@@", c.Content);
     ConferenceFileHeader header;

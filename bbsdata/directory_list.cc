@@ -22,8 +22,8 @@ Text DescriptionText(const Text& description) {
 
 }  // namespace
 
-bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath, const Text& uploadListingPath,
-                       DirectoryTable& table) {
+bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
+                       const Text& uploadListingPath, DirectoryTable& table) {
   // Whether the list is there matters only when it cannot be opened.
   const int fd = OpenFileForReading(files, directoryListPath);
   if (fd < 0 && !FileExists(files, directoryListPath)) return false;
@@ -37,7 +37,8 @@ bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath, const T
     const int64_t count = std::min(RecordsPerRead, records - first);
     // A list that shrank meanwhile leaves its missing records blank.
     std::fill(block.begin(), block.end(), '\0');
-    ReadFileAt(files, fd, first * DirectoryListRecordSize, block.data(), count * DirectoryListRecordSize);
+    ReadFileAt(files, fd, first * DirectoryListRecordSize, block.data(),
+               count * DirectoryListRecordSize);
     for (int64_t i = 0; i < count; ++i) {
       const char* record = block.data() + i * DirectoryListRecordSize;
       DirectoryRow& row = table.Row(static_cast<int>(first + i) + 1);

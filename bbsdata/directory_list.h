@@ -21,7 +21,7 @@ constexpr int MaxDirectoryListRecords = MaxRowCount - 1;
 // the number of records plus 1. When the list does not exist the table is
 // left as it is and the result is false; a list that cannot be read gives
 // the upload row alone.
-bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath, const Text& uploadListingPath,
-                       DirectoryTable& table);
+bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
+                       const Text& uploadListingPath, DirectoryTable& table);
 
 #endif  // LISTPAGE_BBSDATA_DIRECTORY_LIST_H_

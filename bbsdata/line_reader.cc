@@ -12,7 +12,8 @@ constexpr char LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
 // Closes the file, makes the reader idle and reports the end.
-std::string_view EndFile(BoardFiles& files, LineReader& reader, int16_t& endFlag, std::string_view text) {
+std::string_view EndFile(BoardFiles& files, LineReader& reader, int16_t& endFlag,
+                         std::string_view text) {
   CloseFile(files, reader.Fd);
   reader.Fd = -1;
   reader.Active = false;
@@ -65,7 +66,7 @@ const char* FindLineEnd(const char* bytes, int32_t length) {
 // line, leaving Position after the line end; when the file ends first, the
 // chunk comes with the end of the file.
 [[gnu::noinline]] std::string_view ReadLongLine(BoardFiles& files, LineReader& reader,
-                                                  int16_t& endFlag) {
+                                                int16_t& endFlag) {
   const std::string_view line(reader.Chunk, static_cast<size_t>(reader.ChunkLength));
   // Position is at the end of the chunk.
   int64_t after = reader.Remaining - reader.ChunkLength;
@@ -101,13 +102,14 @@ const char* FindLineEnd(const char* bytes, int32_t length) {
 
 }  // namespace
 
-std::string_view ReadLine(BoardFiles& files, LineReader& reader, const Text& path, int16_t& endFlag) {
+std::string_view ReadLine(BoardFiles& files, LineReader& reader, const Text& path,
+                          int16_t& endFlag) {
   if (path.empty()) return EndFile(files, reader, endFlag, std::string_view());
   if (!reader.Active) {
     reader.Active = true;
     endFlag = 0;
     reader.Fd = reader.NeverCreate ? OpenFileForReading(files, path)
-                                       : OpenOrCreateFileForReading(files, path);
+                                   : OpenOrCreateFileForReading(files, path);
     reader.Position = 0;
     reader.Remaining = FileLength(files, reader.Fd);
     if (!ReadChunk(files, reader)) return EndFile(files, reader, endFlag, std::string_view());

@@ -557,14 +557,14 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     if (shared > 0) {
       const std::string& memo = index.MemoHostFolder;
       const std::string start = memo.substr(0, memo.size() - index.MemoFolder.size() + shared);
-      hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared),
-                                     complete, caseDiffers);
+      hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared), complete,
+                                     caseDiffers);
       caseDiffers =
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
-      hostFolder = ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete,
-                                     caseDiffers);
+      hostFolder =
+          ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete, caseDiffers);
     } else {
       hostFolder = ResolveComponents(at, driveRoot, folder, complete, caseDiffers);
     }
@@ -587,8 +587,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   if (name.empty()) {
     result.HostPath = hostFolder;
     result.Found = true;
-  } else if (FindEntry(at, hostFolder, name, entry, index.MemoCaseDiffers,
-                       &result.RegularFile)) {
+  } else if (FindEntry(at, hostFolder, name, entry, index.MemoCaseDiffers, &result.RegularFile)) {
     result.HostPath = hostFolder + entry;
     result.Found = true;
   } else {

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -239,6 +241,55 @@ TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
   Create("big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\twin"), "big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\Twin"), "big/Twin");
+}
+
+// One folder reached as pcb/dir, through the link pcb/link and through
+// pcb/gen/..: the index knows it by its identity, so a file made through
+// one spelling is found through the others, and its names are read once,
+// whichever threads look at once.
+TEST(FolderIndexTest, OneFolderWhateverTheSpelling) {
+  for (int threads : {1, 8}) {
+    MemoryHost host;
+    host.AddFile("pcb/dir/Other", "x");
+    host.AddFolder("pcb/gen");
+    host.AddLink("pcb/link", "dir");
+    FolderIndex folders(host);
+    std::vector<std::thread> lookers;
+    for (int t = 0; t < threads; ++t) {
+      lookers.emplace_back([&folders, t] {
+        const Text spelling = t % 2 == 0 ? "PCB\\LINK\\OTHER" : "PCB\\GEN\\..\\DIR\\OTHER";
+        for (int i = 0; i < 100; ++i) {
+          if (!ResolveDosPath(folders, spelling).Found) std::abort();
+        }
+      });
+    }
+    for (std::thread& looker : lookers) looker.join();
+    const int reads = host.FolderReadCount();
+    // The board's folder, pcb, and the one folder behind three spellings.
+    EXPECT_EQ(reads, 3) << threads;
+
+    HostError error = HostError::None;
+    const int fd = CreateFileForReading(folders, "pcb/dir/NEWA", error);
+    ASSERT_GE(fd, 0);
+    host.Close(fd);
+    EXPECT_EQ(ResolveHostPath(folders, "PCB\\LINK\\newa"), "pcb/link/NEWA") << threads;
+    EXPECT_EQ(ResolveHostPath(folders, "PCB\\GEN\\..\\DIR\\newa"), "pcb/gen/../dir/NEWA")
+        << threads;
+    EXPECT_EQ(ResolveHostPath(folders, "pcb\\dir\\other"), "pcb/dir/Other") << threads;
+    EXPECT_EQ(host.FolderReadCount(), reads) << threads;
+  }
+}
+
+// A board in matching case reads no folder at all.
+TEST(FolderIndexTest, NamesAsSpelledReadNoFolder) {
+  MemoryHost host;
+  host.AddFile("PCB/DIR/LIST1", "x");
+  host.AddFile("PCB/DIR/LIST2", "x");
+  FolderIndex folders(host);
+  EXPECT_TRUE(ResolveDosPath(folders, "PCB\\DIR\\LIST1").Found);
+  EXPECT_TRUE(ResolveDosPath(folders, "PCB\\DIR\\LIST2").Found);
+  EXPECT_FALSE(ResolveDosPath(folders, "PCB\\DIR\\LIST3").Found);
+  EXPECT_EQ(host.FolderReadCount(), 1);  // LIST3 is looked for in another case
 }
 
 }  // namespace

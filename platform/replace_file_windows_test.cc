@@ -34,7 +34,8 @@ std::string Names(const std::string& folder) {
 
 bool Replace(const std::string& path, const std::string& content) {
   FileReplacement file;
-  if (!BeginFileReplacement(SystemHost(), PlanFileReplacement(SystemHost(), path), file)) return false;
+  if (!BeginFileReplacement(SystemHost(), PlanFileReplacement(SystemHost(), path), file))
+    return false;
   WriteReplacement(file, content.data(), content.size());
   FinishFileReplacement(file);
   return true;

@@ -588,6 +588,42 @@ listing pcb/dir/other
                                                 {"/pcb/gen/DIRMENU", "added"}}));
 }
 
+TEST(HostileBoards, MissingListingNamedThroughALinkAndADotDotIsCreatedOnce) {
+  // One folder reached as pcb/dir, through the link pcb/link and through
+  // pcb/gen/..: its names are read through the link first, the missing
+  // listing is then created through pcb/dir, and the other two spellings
+  // find that file rather than make one of their own.
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title Spellings
+conference-file pcb/cnames.dat
+conference 0
+  name Spellings
+  upload-listing pcb\dir\other
+  menu-file pcb\gen\dirmenu
+  directory-list pcb\gen\dir.lst
+directory-list pcb/gen/dir.lst
+  PCB\LINK\OTHER | read through the link
+  PCB\GEN\..\DIR\OTHER | read through the dot-dot
+  pcb\dir\NEWA | created here
+  PCB\LINK\newa | through the link
+  PCB\GEN\..\DIR\newa | through the dot-dot
+listing pcb/dir/other
+  | another listing in the same folder
+)",
+                         folder.Path(), error))
+      << error;
+  std::error_code linked;
+  std::filesystem::create_directory_symlink("dir", folder.Path() + "/pcb/link", linked);
+  if (linked) GTEST_SKIP() << "no symbolic links here";
+  const TreeSnapshot before = SnapshotTree(folder.Path());
+  const ProgramResult result = RunProgram(ListpageBinary, {"0", "PCB\\CNAMES.DAT"}, folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(TreeChanges(before, SnapshotTree(folder.Path())),
+            (std::map<std::string, std::string>{{"/pcb/dir/NEWA", "added"},
+                                                {"/pcb/gen/dirmenu", "added"}}));
+}
+
 TEST(HostileBoards, DirectoryListOfMoreRecordsThanTheTableHolds) {
   // Every record is read up to the table's last row, the upload row after it.
   Random random(32767);

@@ -10,8 +10,8 @@
 
 // The sum of the ranges that `cuts` (sorted offsets inside the listing) make,
 // each counted by `kernel` in reads of `readSize` bytes.
-inline ListingCount CountInRanges(BoardFiles& files, CountKernel kernel, int fd, int64_t length, int64_t readSize,
-                                  const std::vector<int64_t>& cuts) {
+inline ListingCount CountInRanges(BoardFiles& files, CountKernel kernel, int fd, int64_t length,
+                                  int64_t readSize, const std::vector<int64_t>& cuts) {
   std::vector<char> buffer(static_cast<size_t>(readSize + CountPadding));
   ListingCount sum;
   int64_t begin = 0;

@@ -415,7 +415,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.Outcome = RunOutcome::DoNothing;
   SplitCommandTail(files, commandTail, check);
 
-  check.ConfigurationHostPath = check.CurrentFolder + "/" + ResolveHostPath(files.Folders, "LISTPAGE.CNF");
+  check.ConfigurationHostPath =
+      check.CurrentFolder + "/" + ResolveHostPath(files.Folders, "LISTPAGE.CNF");
   check.ConfigurationFound = FileExists(files, "LISTPAGE.CNF");
   if (!check.ConfigurationFound) {
     check.Verdict = "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder;

@@ -1,0 +1,506 @@
+#include "platform/memory_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using NameMap = std::map<std::string, uint64_t>;
+using NodeMap = std::map<uint64_t, MemoryHost::Node>;
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+// The components of `path`, the last first.
+std::vector<std::string> ComponentsBackwards(const std::string& path) {
+  std::vector<std::string> components;
+  size_t end = path.size();
+  while (end > 0) {
+    const size_t slash = path.rfind('/', end - 1);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (end > start) components.push_back(path.substr(start, end - start));
+    if (slash == std::string::npos) break;
+    end = slash;
+  }
+  return components;
+}
+
+bool OnlyDots(const std::vector<std::string>& rest) {
+  return std::all_of(rest.begin(), rest.end(), [](const std::string& c) { return c == "."; });
+}
+
+// The path that `path` reaches, links on the way followed (the last one only
+// when `followLast`), ".." taken from the folder reached, as POSIX does; ""
+// when a name on the way is missing or no folder. The last name need not
+// exist.
+std::string Walk(const NameMap& names, const NodeMap& nodes, const std::string& current,
+                 const std::string& path, bool followLast) {
+  if (path.empty()) return std::string();
+  std::vector<std::string> todo = ComponentsBackwards(path);
+  std::string at = path[0] == '/' ? "/" : current;
+  for (int hops = 0; !todo.empty();) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (name == ".") continue;
+    if (name == "..") {
+      at = ParentOf(at);
+      continue;
+    }
+    const std::string next = Join(at, name);
+    const bool last = OnlyDots(todo);
+    const auto found = names.find(next);
+    if (found == names.end()) {
+      if (!last) return std::string();
+      at = next;
+      continue;
+    }
+    const MemoryHost::Node& node = nodes.at(found->second);
+    if (node.Type == FileType::Link && (!last || followLast)) {
+      if (++hops > 40) return std::string();
+      for (const std::string& c : ComponentsBackwards(node.Bytes)) todo.push_back(c);
+      if (!node.Bytes.empty() && node.Bytes[0] == '/') at = "/";
+      continue;
+    }
+    if (!last && node.Type != FileType::Folder) return std::string();
+    at = next;
+  }
+  return at;
+}
+
+// May `user` of `group` do what `bit` (4 read, 2 write, 1 search) asks of `node`?
+bool Allowed(const MemoryHost::Node& node, uint32_t user, uint32_t group, uint32_t bit) {
+  if (user == 0) return bit != 1 || node.Type == FileType::Folder || (node.Mode & 0111) != 0;
+  if (node.Owner == user) return ((node.Mode >> 6) & bit) != 0;
+  if (node.Group == group) return ((node.Mode >> 3) & bit) != 0;
+  return (node.Mode & bit) != 0;
+}
+
+}  // namespace
+
+MemoryHost::MemoryHost() {
+  Node root;
+  root.Type = FileType::Folder;
+  root.Mode = 0755;
+  root.Owner = 0;
+  root.Group = 0;
+  root.Links = 1;
+  Nodes[NextNode] = root;
+  Names["/"] = NextNode++;
+  AddFolder("/board");
+}
+
+// --- The tree, as tests make it ---
+
+namespace {
+
+// `path` from the root, without following anything.
+std::string Absolute(const std::string& current, const std::string& path) {
+  std::string absolute = "/";
+  const std::vector<std::string> components =
+      ComponentsBackwards(path.empty() || path[0] != '/' ? Join(current, path) : path);
+  for (auto c = components.rbegin(); c != components.rend(); ++c) {
+    if (*c == ".") continue;
+    absolute = *c == ".." ? ParentOf(absolute) : Join(absolute, *c);
+  }
+  return absolute;
+}
+
+}  // namespace
+
+void MemoryHost::AddFolder(const std::string& path, uint32_t mode) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const std::string absolute = Absolute(Current, path);
+  std::string at = "/";
+  const std::vector<std::string> components = ComponentsBackwards(absolute);
+  for (auto c = components.rbegin(); c != components.rend(); ++c) {
+    at = Join(at, *c);
+    if (Names.count(at) != 0) continue;
+    Node folder;
+    folder.Type = FileType::Folder;
+    folder.Mode = c + 1 == components.rend() ? mode : 0755;
+    folder.Owner = User;
+    folder.Group = UserGroup;
+    folder.Links = 1;
+    Nodes[NextNode] = folder;
+    Names[at] = NextNode++;
+  }
+}
+
+void MemoryHost::AddFile(const std::string& path, const std::string& bytes, uint32_t mode) {
+  const std::string absolute = Absolute(Current, path);
+  AddFolder(ParentOf(absolute));
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto old = Names.find(absolute);
+  if (old != Names.end()) --Nodes[old->second].Links;
+  Node file;
+  file.Bytes = bytes;
+  file.Mode = mode;
+  file.Owner = User;
+  file.Group = UserGroup;
+  file.Links = 1;
+  Nodes[NextNode] = file;
+  Names[absolute] = NextNode++;
+}
+
+void MemoryHost::AddLink(const std::string& path, const std::string& target) {
+  AddFile(path, target, 0777);
+  const std::lock_guard<std::mutex> lock(Lock);
+  Nodes[Names[Absolute(Current, path)]].Type = FileType::Link;
+}
+
+void MemoryHost::AddHardLink(const std::string& existing, const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const uint64_t node = Names.at(Absolute(Current, existing));
+  ++Nodes[node].Links;
+  Names[Absolute(Current, path)] = node;
+}
+
+void MemoryHost::AddSpecial(const std::string& path, FileType type) {
+  AddFile(path, std::string(), 0666);
+  const std::lock_guard<std::mutex> lock(Lock);
+  Nodes[Names[Absolute(Current, path)]].Type = type;
+}
+
+void MemoryHost::SetOwner(const std::string& path, uint32_t owner, uint32_t group) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Node& node = Nodes[Names.at(Absolute(Current, path))];
+  node.Owner = owner;
+  node.Group = group;
+}
+
+void MemoryHost::SetMode(const std::string& path, uint32_t mode) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Nodes[Names.at(Absolute(Current, path))].Mode = mode;
+}
+
+void MemoryHost::SetEnvironment(const std::string& name, const std::string& value) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Environment[name] = value;
+}
+
+void MemoryHost::SetCurrentFolder(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Current = Absolute(Current, folder);
+}
+
+void MemoryHost::SetUser(uint32_t user, uint32_t group) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  User = user;
+  UserGroup = group;
+}
+
+bool MemoryHost::Exists(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return Names.count(Absolute(Current, path)) != 0;
+}
+
+std::string MemoryHost::FileBytes(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Names.find(Absolute(Current, path));
+  return found == Names.end() ? std::string() : Nodes[found->second].Bytes;
+}
+
+std::set<std::string> MemoryHost::NamesIn(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const std::string prefix = Join(Absolute(Current, folder), "");
+  std::set<std::string> names;
+  for (auto at = Names.lower_bound(prefix); at != Names.end(); ++at) {
+    if (at->first.compare(0, prefix.size(), prefix) != 0) break;
+    const std::string name = at->first.substr(prefix.size());
+    if (!name.empty() && name.find('/') == std::string::npos) names.insert(name);
+  }
+  return names;
+}
+
+int MemoryHost::FolderReadCount() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return FolderReads;
+}
+
+int MemoryHost::OpenFiles() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return static_cast<int>(Files.size());
+}
+
+// --- The host ---
+
+HostConventions MemoryHost::Conventions() {
+  return HostConventions();
+}
+
+EntryFacts MemoryHost::Look(const std::string& path, LookAt how) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  EntryFacts facts;
+  const auto found = Names.find(Walk(Names, Nodes, Current, path, how != LookAt::Link));
+  if (found == Names.end()) return facts;
+  const Node& node = Nodes[found->second];
+  facts.Kind = node.Type;
+  facts.Length = static_cast<int64_t>(node.Bytes.size());
+  facts.Volume = 1;
+  facts.FileId = found->second;
+  facts.Links = node.Links;
+  facts.Owner = node.Owner;
+  facts.Group = node.Group;
+  facts.Mode = node.Mode;
+  return facts;
+}
+
+bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) {
+  facts = Look(folder.empty() ? "." : folder, LookAt::Target);
+  const std::lock_guard<std::mutex> lock(Lock);
+  if (facts.Kind != FileType::Folder || !Allowed(Nodes[facts.FileId], User, UserGroup, 4)) {
+    return false;
+  }
+  ++FolderReads;
+  std::string prefix = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
+  prefix = Join(prefix, "");
+  for (auto at = Names.lower_bound(prefix); at != Names.end(); ++at) {
+    if (at->first.compare(0, prefix.size(), prefix) != 0) break;
+    const std::string name = at->first.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos) continue;
+    names.push_back(Nodes[at->second].Type == FileType::RegularFile ? RegularFileMark
+                                                                    : OtherEntryMark);
+    names.append(name).push_back('\0');
+  }
+  return true;
+}
+
+std::string MemoryHost::LinkTarget(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const std::string target = Walk(Names, Nodes, Current, path, true);
+  return Names.count(target) != 0 ? target : std::string();
+}
+
+NameRefusal MemoryHost::RefusedName(const std::string&) {
+  return NameRefusal::None;
+}
+
+bool MemoryHost::MayAccess(const std::string& path, Permission what) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Names.find(Walk(Names, Nodes, Current, path, true));
+  if (found == Names.end()) return false;
+  const Node& node = Nodes[found->second];
+  switch (what) {
+    case Permission::Read:
+      return Allowed(node, User, UserGroup, 4);
+    case Permission::Write:
+      return Allowed(node, User, UserGroup, 2);
+    case Permission::MakeFiles:
+      return Allowed(node, User, UserGroup, 2) && Allowed(node, User, UserGroup, 1);
+  }
+  return false;
+}
+
+bool MemoryHost::MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return User == 0 || (owner == User && group == UserGroup);
+}
+
+bool MemoryHost::HeldOpen(const std::string&) {
+  return false;
+}
+
+std::string MemoryHost::CurrentFolder() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return Current;
+}
+
+std::string MemoryHost::EnvironmentValue(const std::string& name) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Environment.find(name);
+  return found == Environment.end() ? std::string() : found->second;
+}
+
+long MemoryHost::ProcessId() {
+  return 4242;
+}
+
+int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  error = HostError::Refused;
+  if (Faults.Refused.count(path) != 0) return -1;
+  if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+    error = HostError::TooManyOpen;
+    return -1;
+  }
+  const bool creates = what == OpenFor::CreateForReading || what == OpenFor::CreateBeside;
+  const std::string reached = Walk(Names, Nodes, Current, path, !creates);
+  if (reached.empty()) {
+    error = HostError::NotFound;
+    return -1;
+  }
+  auto found = Names.find(reached);
+  if (creates) {
+    if (found != Names.end()) {
+      error = HostError::Exists;
+      return -1;
+    }
+    const auto parent = Names.find(ParentOf(reached));
+    if (parent == Names.end() || Nodes[parent->second].Type != FileType::Folder) {
+      error = HostError::NotFound;
+      return -1;
+    }
+    const Node& folder = Nodes[parent->second];
+    if (!Allowed(folder, User, UserGroup, 2) || !Allowed(folder, User, UserGroup, 1)) return -1;
+    Node file;
+    file.Owner = User;
+    file.Group = UserGroup;
+    file.Links = 1;
+    Nodes[NextNode] = file;
+    found = Names.emplace(reached, NextNode++).first;
+  } else if (found == Names.end()) {
+    error = HostError::NotFound;
+    return -1;
+  }
+  const Node& node = Nodes[found->second];
+  const bool reads = what == OpenFor::Reading || what == OpenFor::Rewriting;
+  const bool writes = what != OpenFor::Reading && what != OpenFor::CreateForReading;
+  if (!creates && ((reads && !Allowed(node, User, UserGroup, 4)) ||
+                   (writes && !Allowed(node, User, UserGroup, 2)))) {
+    return -1;
+  }
+  if (writes && node.Type == FileType::Folder) return -1;
+  // A FIFO without a reader refuses a writer that will not wait.
+  if (what == OpenFor::Device && node.Type == FileType::Fifo) {
+    error = HostError::Other;
+    return -1;
+  }
+  OpenFile file;
+  file.Node = found->second;
+  file.Writes = writes;
+  Files[NextFile] = file;
+  error = HostError::None;
+  return NextFile++;
+}
+
+EntryFacts MemoryHost::Describe(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end()) return EntryFacts();
+  const uint64_t node = found->second.Node;
+  EntryFacts facts;
+  const Node& n = Nodes[node];
+  facts.Kind = n.Type;
+  facts.Length = static_cast<int64_t>(n.Bytes.size());
+  facts.Volume = 1;
+  facts.FileId = node;
+  facts.Links = n.Links;
+  facts.Owner = n.Owner;
+  facts.Group = n.Group;
+  facts.Mode = n.Mode;
+  return facts;
+}
+
+int64_t MemoryHost::ReadSome(int file, int64_t offset, void* buffer, int64_t count) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end()) return -1;
+  const Node& node = Nodes[found->second.Node];
+  if (node.Type != FileType::RegularFile) return node.Type == FileType::Folder ? -1 : 0;
+  const int64_t size = static_cast<int64_t>(node.Bytes.size());
+  if (offset >= size) return 0;
+  const int64_t got = std::min(count, size - offset);
+  std::memcpy(buffer, node.Bytes.data() + offset, static_cast<size_t>(got));
+  return got;
+}
+
+int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_t count) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end() || !found->second.Writes) return -1;
+  if (Faults.WriteStopsAfter == 0) {
+    Faults.WriteStopsAfter = -1;
+    return -1;
+  }
+  int64_t n = count;
+  if (Faults.WriteStopsAfter > 0) n = std::min(n, Faults.WriteStopsAfter);
+  Node& node = Nodes[found->second.Node];
+  if (node.Type == FileType::RegularFile) {
+    const int64_t at = offset < 0 ? found->second.Position : offset;
+    const int64_t size = static_cast<int64_t>(node.Bytes.size());
+    if (Faults.DiskRoom >= 0) {
+      const int64_t growth = std::max<int64_t>(0, at + n - size);
+      if (growth > Faults.DiskRoom) n -= growth - Faults.DiskRoom;
+      if (n <= 0) return -1;
+      Faults.DiskRoom -= std::max<int64_t>(0, at + n - size);
+    }
+    if (at + n > size) node.Bytes.resize(static_cast<size_t>(at + n));
+    std::memcpy(node.Bytes.data() + at, data, static_cast<size_t>(n));
+    if (offset < 0) found->second.Position = at + n;
+  }
+  if (Faults.WriteStopsAfter > 0) Faults.WriteStopsAfter -= n;
+  return n;
+}
+
+bool MemoryHost::SetLength(int file, int64_t length) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end() || !found->second.Writes) return false;
+  Node& node = Nodes[found->second.Node];
+  const int64_t growth = length - static_cast<int64_t>(node.Bytes.size());
+  if (Faults.DiskRoom >= 0) {
+    if (growth > Faults.DiskRoom) return false;
+    Faults.DiskRoom -= growth;
+  }
+  node.Bytes.resize(static_cast<size_t>(length));
+  return true;
+}
+
+bool MemoryHost::GiveOwnerAndMode(int file, const EntryFacts& like) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end()) return false;
+  if (User != 0 && (like.Owner != User || like.Group != UserGroup)) return false;
+  Node& node = Nodes[found->second.Node];
+  node.Owner = like.Owner;
+  node.Group = like.Group;
+  node.Mode = like.Mode;
+  return true;
+}
+
+bool MemoryHost::Sync(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return Files.count(file) != 0 && !Faults.SyncFails;
+}
+
+bool MemoryHost::Close(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return Files.erase(file) != 0;
+}
+
+RenameResult MemoryHost::Rename(const std::string& from, const std::string& to) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const std::string source = Walk(Names, Nodes, Current, from, false);
+  const std::string target = Walk(Names, Nodes, Current, to, false);
+  const auto moved = Names.find(source);
+  const auto parent = Names.find(ParentOf(target));
+  if (moved == Names.end() || target.empty() || parent == Names.end() ||
+      Nodes[parent->second].Type != FileType::Folder) {
+    return RenameResult::Failed;
+  }
+  const auto old = Names.find(target);
+  if (old != Names.end()) {
+    if (Nodes[old->second].Type == FileType::Folder) return RenameResult::Failed;
+    --Nodes[old->second].Links;
+  }
+  const uint64_t node = moved->second;
+  Names.erase(moved);
+  Names[target] = node;
+  return RenameResult::Placed;
+}
+
+bool MemoryHost::Remove(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Names.find(Walk(Names, Nodes, Current, path, false));
+  if (found == Names.end() || Nodes[found->second].Type == FileType::Folder) return false;
+  --Nodes[found->second].Links;
+  Names.erase(found);
+  return true;
+}

@@ -1,0 +1,106 @@
+// A host in memory, for tests and fuzz targets where a real folder is not
+// the point: folders, files, links, FIFOs and devices, owners and modes, one
+// user whose rights the modes decide, and failures that a real folder cannot
+// be made to show on demand (a full disk, a refused open, too many open
+// files, a write that stops after so many bytes). Paths are POSIX paths;
+// the current folder is "/board" unless a test says otherwise. Safe to use
+// from several threads at once.
+#ifndef LISTPAGE_PLATFORM_MEMORY_HOST_H_
+#define LISTPAGE_PLATFORM_MEMORY_HOST_H_
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "platform/host.h"
+
+// Failures to show; each holds until the test changes it.
+struct MemoryHostFaults {
+  int64_t DiskRoom = -1;  // bytes that files may still grow by; -1 for no limit
+  // Bytes written from now on before a write fails (once, as a file-size
+  // limit does; writes within what is there go on); -1 for never.
+  int64_t WriteStopsAfter = -1;
+  int OpenFilesLimit = -1;        // open files at most; -1 for no limit
+  std::set<std::string> Refused;  // paths (as given) whose open is refused
+  bool SyncFails = false;
+};
+
+class MemoryHost : public Host {
+ public:
+  MemoryHost();
+
+  // The tree, made by tests. Folders on the way are made (mode 0755).
+  void AddFolder(const std::string& path, uint32_t mode = 0755);
+  void AddFile(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
+  void AddLink(const std::string& path, const std::string& target);
+  void AddHardLink(const std::string& existing, const std::string& path);
+  void AddSpecial(const std::string& path, FileType type);  // a FIFO or device
+  void SetOwner(const std::string& path, uint32_t owner, uint32_t group);
+  void SetMode(const std::string& path, uint32_t mode);
+  void SetEnvironment(const std::string& name, const std::string& value);
+  void SetCurrentFolder(const std::string& folder);
+  // The user the host's rights are judged for (0 is root).
+  void SetUser(uint32_t user, uint32_t group);
+
+  // What a test looks at afterwards.
+  bool Exists(const std::string& path);  // links not followed
+  std::string FileBytes(const std::string& path);
+  std::set<std::string> NamesIn(const std::string& folder);
+  int OpenFiles();
+  int FolderReadCount();  // folders read through ReadFolder so far
+
+  MemoryHostFaults Faults;
+
+  HostConventions Conventions() override;
+  EntryFacts Look(const std::string& path, LookAt how) override;
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override;
+  std::string LinkTarget(const std::string& path) override;
+  NameRefusal RefusedName(const std::string& path) override;
+  bool MayAccess(const std::string& path, Permission what) override;
+  bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override;
+  bool HeldOpen(const std::string& path) override;
+  std::string CurrentFolder() override;
+  std::string EnvironmentValue(const std::string& name) override;
+  long ProcessId() override;
+  int Open(const std::string& path, OpenFor what, HostError& error) override;
+  EntryFacts Describe(int file) override;
+  int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
+  int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override;
+  bool SetLength(int file, int64_t length) override;
+  bool GiveOwnerAndMode(int file, const EntryFacts& like) override;
+  bool Sync(int file) override;
+  bool Close(int file) override;
+  RenameResult Rename(const std::string& from, const std::string& to) override;
+  bool Remove(const std::string& path) override;
+
+  struct Node {
+    FileType Type = FileType::RegularFile;
+    std::string Bytes;  // a file's content, a link's target
+    uint32_t Mode = 0644;
+    uint32_t Owner = 1000;
+    uint32_t Group = 1000;
+    uint32_t Links = 0;
+  };
+  struct OpenFile {
+    uint64_t Node = 0;
+    int64_t Position = 0;
+    bool Writes = false;
+  };
+
+ private:
+  std::mutex Lock;
+  std::map<uint64_t, Node> Nodes;
+  std::map<std::string, uint64_t> Names;  // absolute path without links -> node
+  std::map<int, OpenFile> Files;
+  std::map<std::string, std::string> Environment;
+  std::string Current = "/board";
+  uint32_t User = 1000;
+  uint32_t UserGroup = 1000;
+  uint64_t NextNode = 1;
+  int NextFile = 3;
+  int FolderReads = 0;
+};
+
+#endif  // LISTPAGE_PLATFORM_MEMORY_HOST_H_

@@ -1,0 +1,127 @@
+// The replacement protocol against failures that a real folder cannot be
+// made to show on demand, on the in-memory host: whatever fails, the old
+// file is whole afterwards, no temporary file is left and nothing stays open.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "platform/memory_host.h"
+#include "platform/replace_file.h"
+
+namespace {
+
+const std::string OldMenu = "the old menu, which a failed write must leave whole";
+const std::string NewMenu(5000, 'n');
+
+struct Case {
+  const char* Name;
+  bool HardLinked;  // written in place rather than renamed
+  void (*Fault)(MemoryHost& host);
+  bool Replaced;  // the new content is in place afterwards
+  ReplacementWay Way;
+};
+
+void Replace(MemoryHost& host, FileReplacement& file) {
+  const ReplacementPlan plan = PlanFileReplacement(host, "/board/MENU");
+  if (!BeginFileReplacement(host, plan, file)) return;
+  for (size_t at = 0; at < NewMenu.size(); at += 1000) {
+    WriteReplacement(file, NewMenu.data() + at, 1000);
+  }
+  FinishFileReplacement(file);
+}
+
+TEST(ReplaceFileFaults, TheOldFileStaysWholeWhateverFails) {
+  const Case cases[] = {
+      {"nothing", false, [](MemoryHost&) {}, true, ReplacementWay::Replace},
+      {"nothing, in place", true, [](MemoryHost&) {}, true, ReplacementWay::InPlace},
+      {"full disk", false, [](MemoryHost& h) { h.Faults.DiskRoom = 3000; }, false,
+       ReplacementWay::Replace},
+      {"full disk, in place", true, [](MemoryHost& h) { h.Faults.DiskRoom = 3000; }, false,
+       ReplacementWay::InPlace},
+      {"write stops", false, [](MemoryHost& h) { h.Faults.WriteStopsAfter = 2500; }, false,
+       ReplacementWay::Replace},
+      {"write stops, in place", true, [](MemoryHost& h) { h.Faults.WriteStopsAfter = 2500; }, false,
+       ReplacementWay::InPlace},
+      {"sync fails", false, [](MemoryHost& h) { h.Faults.SyncFails = true; }, false,
+       ReplacementWay::Replace},
+      {"too many open files", false, [](MemoryHost& h) { h.Faults.OpenFilesLimit = 0; }, false,
+       ReplacementWay::Leave},
+      // No temporary file may be made: the old one is written over instead.
+      {"temporary file refused", false,
+       [](MemoryHost& h) { h.Faults.Refused.insert("/board/.MENU.4242.0.tmp"); }, true,
+       ReplacementWay::InPlace},
+      {"everything refused", false,
+       [](MemoryHost& h) {
+         h.Faults.Refused = {"/board/.MENU.4242.0.tmp", "/board/MENU"};
+       },
+       false, ReplacementWay::Leave},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.AddFile("/board/MENU", OldMenu);
+    std::set<std::string> names = {"MENU"};
+    if (c.HardLinked) {
+      host.AddHardLink("/board/MENU", "/board/OTHER");
+      names.insert("OTHER");
+    }
+    c.Fault(host);
+    FileReplacement file;
+    Replace(host, file);
+    EXPECT_EQ(file.Way, c.Way) << c.Name;
+    EXPECT_EQ(host.FileBytes("/board/MENU"), c.Replaced ? NewMenu : OldMenu) << c.Name;
+    if (c.HardLinked) {
+      EXPECT_EQ(host.FileBytes("/board/OTHER"), host.FileBytes("/board/MENU")) << c.Name;
+    }
+    EXPECT_EQ(host.NamesIn("/board"), names) << c.Name;
+    EXPECT_EQ(host.OpenFiles(), 0) << c.Name;
+  }
+}
+
+TEST(ReplaceFileFaults, PlansFollowKindsAndRights) {
+  MemoryHost host;
+  host.AddFile("/board/plain", "x");
+  host.AddFile("/board/locked", "x", 0444);
+  host.AddFile("/board/theirs", "x", 0666);
+  host.SetOwner("/board/theirs", 2000, 2000);
+  host.AddFile("/board/secret", "x", 0222);
+  host.AddHardLink("/board/secret", "/board/secret2");
+  host.AddSpecial("/board/fifo", FileType::Fifo);
+  host.AddSpecial("/board/disk", FileType::Device);
+  host.AddFolder("/board/folder");
+  host.AddLink("/board/link", "plain");
+  host.AddLink("/board/dangling", "nowhere");
+  host.AddFolder("/board/shut", 0555);
+  host.AddFile("/board/shut/menu", "x");
+  const struct {
+    const char* Path;
+    ReplacementWay Way;
+    ReplacementReason Reason;
+    const char* Target;
+  } cases[] = {
+      {"/board/plain", ReplacementWay::Replace, ReplacementReason::None, "/board/plain"},
+      {"/board/new", ReplacementWay::Replace, ReplacementReason::None, "/board/new"},
+      {"/board/locked", ReplacementWay::Leave, ReplacementReason::ReadOnly, "/board/locked"},
+      {"/board/theirs", ReplacementWay::InPlace, ReplacementReason::OwnerOrGroup, "/board/theirs"},
+      {"/board/secret", ReplacementWay::Leave, ReplacementReason::Unreadable, "/board/secret"},
+      {"/board/fifo", ReplacementWay::Direct, ReplacementReason::None, "/board/fifo"},
+      {"/board/disk", ReplacementWay::Leave, ReplacementReason::Device, "/board/disk"},
+      {"/board/folder", ReplacementWay::Leave, ReplacementReason::Folder, "/board/folder"},
+      {"/board/link", ReplacementWay::Replace, ReplacementReason::None, "/board/plain"},
+      {"/board/dangling", ReplacementWay::Leave, ReplacementReason::DanglingLink,
+       "/board/dangling"},
+      {"/board/none/menu", ReplacementWay::Leave, ReplacementReason::MissingFolder,
+       "/board/none/menu"},
+      {"/board/shut/menu", ReplacementWay::InPlace, ReplacementReason::FolderNotWritable,
+       "/board/shut/menu"},
+      {"/board/shut/new", ReplacementWay::Leave, ReplacementReason::NoNewFile, "/board/shut/new"},
+  };
+  for (const auto& c : cases) {
+    const ReplacementPlan plan = PlanFileReplacement(host, c.Path);
+    EXPECT_EQ(plan.Way, c.Way) << c.Path;
+    EXPECT_EQ(plan.Reason, c.Reason) << c.Path;
+    EXPECT_EQ(plan.TargetPath, c.Target) << c.Path;
+  }
+}
+
+}  // namespace
