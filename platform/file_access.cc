@@ -2,6 +2,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/host.h"
+#include "platform/host_path.h"
 
 namespace {
 
@@ -49,24 +50,81 @@ int OpenFileForReading(BoardFiles& files, const Text& name) {
   return OpenFileForReading(files, name, length);
 }
 
+namespace {
+
+// The plan for a name that `resolved` resolves; `askRights` tells whether
+// to ask if an existing regular file may be read (the run finds that out
+// by opening it).
+ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRights) {
+  Host& host = files.OnHost;
+  ListingOpenPlan plan;
+  plan.Resolved = std::move(resolved);
+  const std::string& path = plan.Resolved.HostPath;
+  if (plan.Resolved.DriveMissing) {
+    plan.Kind = ListingKind::MissingFolder;
+    plan.WhyNot = ListingRefusal::MissingFolder;
+    return plan;
+  }
+  if (path.empty()) return plan;
+  plan.WhyNot = ListingRefusal::NoFile;
+  switch (host.Look(path, LookAt::Target).Kind) {
+    case FileType::RegularFile:
+      plan.Kind = ListingKind::RegularFile;
+      plan.WhyNot = ListingRefusal::None;
+      if (askRights && !host.MayAccess(path, Permission::Read)) {
+        plan.Kind = ListingKind::Unreadable;
+        plan.WhyNot = ListingRefusal::Unreadable;
+      }
+      return plan;
+    case FileType::Folder:
+      plan.Kind = ListingKind::Folder;
+      return plan;
+    case FileType::None:
+      break;
+    default:
+      plan.Kind = ListingKind::Device;
+      return plan;
+  }
+  if (host.Look(path, LookAt::Link).Kind != FileType::None) {
+    plan.Kind = ListingKind::BrokenLink;
+    return plan;
+  }
+  const std::string folder = FolderOfHostPath(host.Conventions(), path);
+  if (host.Look(folder, LookAt::Target).Kind != FileType::Folder) {
+    plan.Kind = ListingKind::MissingFolder;
+    plan.WhyNot = ListingRefusal::MissingFolder;
+    return plan;
+  }
+  plan.Kind = ListingKind::Missing;
+  plan.WouldCreate = host.MayAccess(folder, Permission::MakeFiles);
+  plan.WhyNot = plan.WouldCreate ? ListingRefusal::None : ListingRefusal::FolderTakesNoFile;
+  return plan;
+}
+
+}  // namespace
+
+ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name) {
+  if (name.empty()) return ListingOpenPlan();
+  return PlanOpen(files, ResolveDosPath(files.Folders, name), true);
+}
+
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
   Host& host = files.OnHost;
   length = 0;
-  const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
-  const std::string& path = resolved.HostPath;
-  if (path.empty()) return -1;
+  ResolvedPath resolved = ResolveDosPath(files.Folders, name);
+  if (resolved.HostPath.empty()) return -1;
   HostError error = HostError::None;
   if (resolved.RegularFile) {
-    const int fd = OpenRegularFile(host, path, OpenFor::Reading, error, length);
+    const int fd = OpenRegularFile(host, resolved.HostPath, OpenFor::Reading, error, length);
     // Gone since the lookup saw it: made like any other missing name.
     if (fd >= 0 || error != HostError::NotFound) return fd;
   }
-  const FileType kind = host.Look(path, LookAt::Target).Kind;
-  if (kind != FileType::None) {
-    return kind == FileType::RegularFile
-               ? OpenRegularFile(host, path, OpenFor::Reading, error, length)
-               : -1;
+  const ListingOpenPlan plan = PlanOpen(files, std::move(resolved), false);
+  const std::string& path = plan.Resolved.HostPath;
+  if (plan.Kind == ListingKind::RegularFile) {
+    return OpenRegularFile(host, path, OpenFor::Reading, error, length);
   }
+  if (!plan.WouldCreate) return -1;
   // Created only where nothing is: a dangling link is not followed to
   // create a file elsewhere, and a file that appeared meanwhile is simply
   // opened.

@@ -54,6 +54,41 @@ int64_t ReadFileAt(BoardFiles& files, int fd, int64_t offset, void* buffer, int6
 
 void CloseFile(BoardFiles& files, int fd);
 
+// What a name from the board's files stands for, as the run's open of a
+// listing sees it.
+enum class ListingKind {
+  NoPath,         // the name is empty, or resolves to nothing
+  RegularFile,    // a regular file that can be opened for reading
+  Unreadable,     // a regular file that this user may not read
+  Missing,        // nothing, in a folder that exists
+  MissingFolder,  // nothing, and its folder does not exist either
+  BrokenLink,     // a symbolic link to nothing
+  Folder,
+  Device,  // a device, FIFO or socket
+};
+
+// Why the run's open of a listing reads nothing.
+enum class ListingRefusal {
+  None,
+  NoPath,
+  NoFile,             // a folder, device, FIFO, socket or dangling link: never opened
+  Unreadable,         // this user may not read it
+  MissingFolder,      // missing, and nothing is made in a missing folder
+  FolderTakesNoFile,  // missing, and this user may not make a file in its folder
+};
+
+struct ListingOpenPlan {
+  ResolvedPath Resolved;  // HostPath: the name as the host spells what was found
+  ListingKind Kind = ListingKind::NoPath;
+  bool WouldCreate = false;  // missing, and the run creates it empty
+  ListingRefusal WhyNot = ListingRefusal::NoPath;
+};
+
+// What OpenOrCreateFileForReading would find and do for `name`, asked as
+// this run's (effective) user; creates, and changes, nothing. A checking
+// tool asks this rather than the host.
+ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name);
+
 // What writing the file that `name` names would do (PlanFileReplacement on
 // its host path); writes nothing, so that a checking tool sees the decision
 // the writer takes.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -189,6 +190,51 @@ TEST_F(FileAccessTest, ReadOnlyFileIsRead) {
   EXPECT_EQ(ReadFileAt(files, fd, 0, bytes, 3), 3);
   EXPECT_EQ(std::string(bytes, 3), "ABC");
   CloseFile(files, fd);
+}
+
+// The plan that the run's open of a listing follows, and the checker reports.
+TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
+  MemoryHost host;
+  host.AddFile("pcb/List", "x");
+  host.AddFile("pcb/Secret", "x", 0200);
+  host.AddFolder("pcb/Folder");
+  host.AddSpecial("pcb/Fifo", FileType::Fifo);
+  host.AddLink("pcb/Dangling", "nowhere");
+  host.AddFolder("shut", 0555);
+  host.SetEnvironment("LISTPAGE_DRIVE_Q", "/nowhere");
+  const struct {
+    const char* Name;
+    ListingKind Kind;
+    bool WouldCreate;
+    ListingRefusal WhyNot;
+    const char* HostPath;
+  } cases[] = {
+      {"", ListingKind::NoPath, false, ListingRefusal::NoPath, ""},
+      {"PCB\\LIST", ListingKind::RegularFile, false, ListingRefusal::None, "pcb/List"},
+      {"PCB\\SECRET", ListingKind::Unreadable, false, ListingRefusal::Unreadable, "pcb/Secret"},
+      {"PCB\\FOLDER", ListingKind::Folder, false, ListingRefusal::NoFile, "pcb/Folder"},
+      {"PCB\\FIFO", ListingKind::Device, false, ListingRefusal::NoFile, "pcb/Fifo"},
+      {"PCB\\DANGLING", ListingKind::BrokenLink, false, ListingRefusal::NoFile, "pcb/Dangling"},
+      {"PCB\\New", ListingKind::Missing, true, ListingRefusal::None, "pcb/New"},
+      {"NONE\\New", ListingKind::MissingFolder, false, ListingRefusal::MissingFolder, "NONE/New"},
+      {"SHUT\\New", ListingKind::Missing, false, ListingRefusal::FolderTakesNoFile, "shut/New"},
+      {"Q:\\New", ListingKind::MissingFolder, false, ListingRefusal::MissingFolder, ""},
+  };
+  for (const auto& c : cases) {
+    BoardFiles files(host);
+    const ListingOpenPlan plan = PlanListingOpen(files, c.Name);
+    EXPECT_EQ(plan.Kind, c.Kind) << c.Name;
+    EXPECT_EQ(plan.WouldCreate, c.WouldCreate) << c.Name;
+    EXPECT_EQ(plan.WhyNot, c.WhyNot) << c.Name;
+    EXPECT_EQ(plan.Resolved.HostPath, c.HostPath) << c.Name;
+    // The run's open does what the plan says, and nothing else.
+    const int fd = OpenOrCreateFileForReading(files, c.Name);
+    EXPECT_EQ(fd >= 0, c.Kind == ListingKind::RegularFile || c.WouldCreate) << c.Name;
+    CloseFile(files, fd);
+  }
+  EXPECT_TRUE(host.Exists("pcb/New"));
+  EXPECT_FALSE(host.Exists("shut/New"));
+  EXPECT_EQ(host.OpenFiles(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/host.h"
 #include "platform/windows_path.h"
@@ -167,7 +168,11 @@ class WindowsHost : public Host {
     return Wide(path, wide) && !CanBeReplaced(wide);
   }
 
-  std::string CurrentFolder() override { return std::string(); }
+  std::string CurrentFolder() override {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+  }
 
   std::string EnvironmentValue(const std::string& name) override {
     const char* value = std::getenv(name.c_str());

@@ -1,9 +1,5 @@
 #include "tools/board_check.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -22,20 +18,6 @@
 namespace {
 
 constexpr int32_t NotADate = -32768;
-
-std::string CurrentFolder() {
-  std::error_code error;
-  const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string() : folder.string();
-}
-
-// (A host path on Windows has backslashes; on POSIX it has none left.)
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 // Without its trailing blanks, or the filling dots that the run adds.
 Text WithoutFilling(const Text& text, unsigned char filling) {
@@ -67,40 +49,17 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   return Text();
 }
 
-EntryKind KindOf(BoardFiles& files, const Text& dosPath, const std::string& hostPath) {
-  if (dosPath.empty() || hostPath.empty()) return EntryKind::NoPath;
-  struct stat info;
-  if (stat(hostPath.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
-    if (!S_ISREG(info.st_mode)) return EntryKind::Device;
-    const int fd = OpenFileForReading(files, dosPath);
-    if (fd < 0) return EntryKind::Unreadable;
-    CloseFile(files, fd);
-    return EntryKind::RegularFile;
-  }
-  if (errno == ENOTDIR) return EntryKind::MissingFolder;
-  if (errno != ENOENT) return EntryKind::Unreadable;
-#ifndef _WIN32
-  if (lstat(hostPath.c_str(), &info) == 0) return EntryKind::BrokenLink;
-#endif
-  struct stat folder;
-  if (stat(FolderOf(hostPath).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-    return EntryKind::MissingFolder;
-  }
-  return EntryKind::Missing;
-}
-
-PathCheck CheckPath(BoardFiles& files, const Text& dosPath) {
+// Where `dosPath` leads and what the run's open finds there, by the run's
+// own plan; `wouldCreate`, where given, tells whether the run creates it.
+PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr) {
   PathCheck path;
   path.DosPath = dosPath;
-  const ResolvedPath resolved = ResolveDosPath(files.Folders, dosPath);
+  const ListingOpenPlan plan = PlanListingOpen(files, dosPath);
+  const ResolvedPath& resolved = plan.Resolved;
   path.HostPath = resolved.HostPath;
   path.Resolution = Resolution(dosPath, resolved);
-  path.Kind = KindOf(files, dosPath, path.HostPath);
-  // A mapping to no folder resolves to nothing, and nothing is read there.
-  if (resolved.Route == PathRoute::DriveMapping && resolved.DriveMissing) {
-    path.Kind = EntryKind::MissingFolder;
-  }
+  path.Kind = plan.Kind;
+  if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
   // An unmapped drive is looked for under the board (POSIX) or is the host's
   // own drive of that letter (Windows, where the path is a host path).
   const bool unmapped =
@@ -312,10 +271,6 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
   }
 }
 
-bool FolderIsWritable(const std::string& hostPath) {
-  return access(FolderOf(hostPath).c_str(), W_OK | X_OK) == 0;
-}
-
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
@@ -411,7 +366,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   // The check is a run of its own, with its own view of the board's files.
   BoardFiles files(SystemHost());
   check = BoardCheck();
-  check.CurrentFolder = CurrentFolder();
+  check.CurrentFolder = files.OnHost.CurrentFolder();
   check.Outcome = RunOutcome::DoNothing;
   SplitCommandTail(files, commandTail, check);
 
@@ -485,9 +440,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.Number = r;
     directory.IsUploadRow = r == table.RowCount;
     directory.Description = WithoutFilling(Text(row.Description), 0xFA);
-    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)));
-    directory.WouldCreate = directory.Listing.Kind == EntryKind::Missing &&
-                            FolderIsWritable(directory.Listing.HostPath);
+    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate);
     ScanListing(files, *reader, directory, totals);
     FinishDirectoryRow(r, table, totals);
     directory.FilesField = totals.DirFilesField;
@@ -525,7 +478,7 @@ int CheckExitStatus(const BoardCheck& check) {
 void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
   BoardFiles files(SystemHost());
   list = ConferenceList();
-  list.CurrentFolder = CurrentFolder();
+  list.CurrentFolder = files.OnHost.CurrentFolder();
   list.ConferenceFile = CheckPath(files, conferenceFilePath);
   if (!FileExists(files, conferenceFilePath)) return;
   ConferenceFileHeader header;

@@ -10,19 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_access.h"
 #include "text/text.h"
 
-// What a host path names.
-enum class EntryKind {
-  NoPath,         // the DOS path is empty
-  RegularFile,    // a regular file that can be opened for reading
-  Unreadable,     // a regular file that cannot be opened for reading
-  Missing,        // nothing, in a folder that exists
-  MissingFolder,  // nothing, and its folder does not exist either
-  BrokenLink,     // a symbolic link to nothing
-  Folder,
-  Device,  // a device, FIFO or socket
-};
+// What a host path names, as the run's open of a listing sees it.
+using EntryKind = ListingKind;
 
 // A path from the board's files and where it leads on this host.
 struct PathCheck {
