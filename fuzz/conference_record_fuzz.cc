@@ -16,21 +16,21 @@ Text Field(const uint8_t* image, size_t offset, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
+  FuzzBoard board;
   FuzzInput in{data, size};
   const uint8_t how = in.Byte();
   int32_t number = in.Int32();
   // Small numbers are the interesting ones; the fuzzer reaches them faster so.
   if (how & 1) number = static_cast<int8_t>(number);
   const std::string file = ExpandRuns(in.Rest(), 1 << 20);
-  WriteFuzzFile("CNAMES.DAT", file);
+  WriteFuzzFile(board, "CNAMES.DAT", file);
 
   // The same file by its DOS names.
   static const char* const ConferenceFileNames[] = {"CNAMES.DAT", "cnames.dat", "C:CNAMES.DAT",
                                                     ".\\Cnames.Dat"};
   ConferenceRecord record;
   record.ConferenceName = "stale";
-  LoadConferenceRecord(ConferenceFileNames[(how >> 1) & 3], number, record);
+  LoadConferenceRecord(board.Files, ConferenceFileNames[(how >> 1) & 3], number, record);
 
   uint8_t image[ConferenceRecordSize] = {};
   const int16_t recordSize =

@@ -1,24 +1,20 @@
 // The configuration reader on a LISTPAGE.CNF of random bytes, under either
 // spelling of its name: the title is always 63 characters, the bytes before
 // the first CR or Ctrl-Z, cut or filled with blanks.
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "bbsdata/configuration.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
+  FuzzBoard board;
   FuzzInput in{data, size};
   const bool lowerCase = (in.Byte() & 1) != 0;
   const std::string bytes = ExpandRuns(in.Rest(), 1 << 16);
-  unlink("LISTPAGE.CNF");
-  unlink("listpage.cnf");
-  WriteFuzzFile(lowerCase ? "listpage.cnf" : "LISTPAGE.CNF", bytes);
+  WriteFuzzFile(board, lowerCase ? "listpage.cnf" : "LISTPAGE.CNF", bytes);
 
   Text title = "not read";
-  ReadConfiguration(title);
+  ReadConfiguration(board.Files, title);
 
   Text expected = bytes.substr(0, bytes.find_first_of("\r\x1a"));
   if (expected.size() > 63) expected.resize(63);

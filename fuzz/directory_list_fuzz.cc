@@ -14,7 +14,7 @@ constexpr size_t LargestList = 3200000;  // a little over 32,767 records
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
+  FuzzBoard board;
   FuzzInput in{data, size};
   const uint8_t how = in.Byte();
   const Text upload = in.Bytes(in.Byte() % 30);  // the field holds 29
@@ -35,17 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < copies; ++i) repeated += list;
     list = std::move(repeated);
   }
-  WriteFuzzFile("DIR.LST", list);
+  WriteFuzzFile(board, "DIR.LST", list);
 
   DirectoryTable table;
   if ((how & 0xC0) == 0xC0) {
     // A list that does not exist leaves the table alone.
     SizeDirectoryTable(table, 2);
-    LoadDirectoryList("NO-SUCH.LST", upload, table);
+    LoadDirectoryList(board.Files, "NO-SUCH.LST", upload, table);
     if (table.RowCount != 2 || table.Rows.size() != 2 || !table.Row(1).Description.empty()) abort();
     return 0;
   }
-  LoadDirectoryList((how & 2) ? "dir.lst" : "DIR.LST", upload, table);
+  LoadDirectoryList(board.Files, (how & 2) ? "dir.lst" : "DIR.LST", upload, table);
 
   const size_t records = std::min<size_t>(list.size() / 96, MaxDirectoryListRecords);
   if (table.RowCount != static_cast<int>(records) + 1 || table.Rows.size() != records + 1) abort();

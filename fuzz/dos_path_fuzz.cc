@@ -1,15 +1,12 @@
 // DOS paths from the board's records on random bytes, resolved against a
-// small tree in the scratch folder: the host path has no backslash and no
+// small tree on the in-memory host: the host path has no backslash and no
 // NUL, keeps the length of what it resolves (a match ignoring letter case
 // is as long as the name), and a path without a drive or leading backslash
 // stays relative. A path on drive D, which LISTPAGE_DRIVE_D maps to a folder
 // of the tree, stays below that folder; one on drive E, mapped to a folder
 // that does not exist, resolves to nothing. Resolving only looks; it never
 // makes anything.
-#include <sys/stat.h>
-
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
@@ -30,32 +27,24 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-void MakeTree() {
-  static const bool made = [] {
-    std::filesystem::create_directories("PCB/Gen");
-    std::filesystem::create_directories("pcb2/DIR");
-    WriteFuzzFile("PCB/Gen/DirMenu", "menu");
-    WriteFuzzFile("pcb2/DIR/dir1", "");
-    WriteFuzzFile("pcb2/DIR/DIR1", "");
-    std::filesystem::create_directories("cdrom/Files");
-    WriteFuzzFile("cdrom/Files/cd1", "");
-    setenv("LISTPAGE_DRIVE_D", (std::filesystem::current_path() / "cdrom").c_str(), 1);
-    setenv("LISTPAGE_DRIVE_e", (std::filesystem::current_path() / "no-cdrom").c_str(), 1);
-    return true;
-  }();
-  static_cast<void>(made);
+void MakeTree(FuzzBoard& board) {
+  WriteFuzzFile(board, "PCB/Gen/DirMenu", "menu");
+  WriteFuzzFile(board, "pcb2/DIR/dir1", "");
+  WriteFuzzFile(board, "pcb2/DIR/DIR1", "");
+  WriteFuzzFile(board, "cdrom/Files/cd1", "");
+  board.Memory.SetEnvironment("LISTPAGE_DRIVE_D", "/board/cdrom");
+  board.Memory.SetEnvironment("LISTPAGE_DRIVE_e", "/board/no-cdrom");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
-  MakeTree();
-  // Each input is a run of its own: the folders it reads are its own too.
-  ForgetFolderLookups();
+  // Each input is a run of its own, on a board of its own.
+  FuzzBoard board;
+  MakeTree(board);
   const Text dosPath(reinterpret_cast<const char*>(data), size);
-  const Text host = ResolveHostPath(dosPath);
-  static_cast<void>(FileExists(dosPath));
+  const Text host = ResolveHostPath(board.Files.Folders, dosPath);
+  static_cast<void>(FileExists(board.Files, dosPath));
 
   std::string path = dosPath.substr(0, dosPath.find('\0'));
   if (path.empty()) {
@@ -107,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (host.size() < rest.size() + 1 || host[0] != '/') abort();
   const std::string root = host.substr(0, host.size() - rest.size());
   if (!SameIgnoringCase(host.substr(root.size()), rest)) abort();
-  const std::string current = std::filesystem::current_path().string() + "/";
+  const std::string current = "/board/";
   if (drive == 'D') {
     if (root != current + "cdrom/") abort();
     return 0;

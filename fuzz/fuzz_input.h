@@ -1,21 +1,19 @@
 // Small helpers shared by the fuzz targets: taking values from the fuzzer's
-// bytes, and a scratch folder that every target writes its files into.
+// bytes, and the in-memory board that every target writes its files into.
 #ifndef LISTPAGE_FUZZ_FUZZ_INPUT_H_
 #define LISTPAGE_FUZZ_FUZZ_INPUT_H_
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "platform/file_access.h"
+#include "platform/memory_host.h"
 
 struct FuzzInput {
   const uint8_t* Data;
@@ -82,63 +80,19 @@ inline std::vector<std::string> SplitAt(const std::string& bytes, char separator
   return parts;
 }
 
-// A folder of this process's own, made once, and removed with what it holds
-// when the process exits normally.
-inline const std::string& FuzzFolder() {
-  // Never destroyed: the exit handler still needs it.
-  // In memory where the host offers it: the targets write a file or more
-  // for every input.
-  static const std::string& folder = *[] {
-    for (const char* base : {"/dev/shm", "/tmp"}) {
-      std::string pattern = std::string(base) + "/listpage-fuzz-XXXXXX";
-      if (mkdtemp(pattern.data()) != nullptr) return new std::string(pattern);
-    }
-    abort();
-  }();
-  static const bool removedAtExit = std::atexit([] {
-                                      std::error_code ignored;
-                                      std::filesystem::remove_all(folder, ignored);
-                                    }) == 0;
-  static_cast<void>(removedAtExit);
-  return folder;
-}
-
-// The scratch folder is the current folder for one input. The fuzzer's own
-// paths (corpus, artifacts) may be relative, so the folder it was started in
-// comes back afterwards.
-struct InFuzzFolder {
-  int Saved = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // Each input is a run of its own on a tree the target rewrites, so the
-  // folder index of the last input must not answer for this one.
-  InFuzzFolder() {
-    if (Saved < 0 || chdir(FuzzFolder().c_str()) != 0) abort();
-    ForgetFolderLookups();
-  }
-  ~InFuzzFolder() {
-    if (fchdir(Saved) != 0) abort();
-    close(Saved);
-    ForgetFolderLookups();
-  }
-  InFuzzFolder(const InFuzzFolder&) = delete;
-  InFuzzFolder& operator=(const InFuzzFolder&) = delete;
+// The board of one input: a host in memory, so that no input touches the
+// disk, and the run's view of its files. Its current folder is "/board".
+struct FuzzBoard {
+  MemoryHost Memory;
+  BoardFiles Files{Memory};
 };
 
-inline void WriteFuzzFile(const std::string& name, const std::string& bytes) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (f == nullptr) abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+inline void WriteFuzzFile(FuzzBoard& board, const std::string& name, const std::string& bytes) {
+  board.Memory.AddFile(name, bytes);
 }
 
-inline std::string ReadFuzzFile(const std::string& name) {
-  std::string bytes;
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
+inline std::string ReadFuzzFile(FuzzBoard& board, const std::string& name) {
+  return board.Memory.FileBytes(name);
 }
 
 #endif  // LISTPAGE_FUZZ_FUZZ_INPUT_H_

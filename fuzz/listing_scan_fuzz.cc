@@ -4,7 +4,6 @@
 // (chunk boundaries must not show); then ScanDirectoryRow scans up to three
 // listings in a row, and every count, field and total must follow from
 // those lines.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
@@ -90,7 +89,7 @@ LineReader reader;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
+  FuzzBoard board;
   FuzzInput in{data, size};
   const uint8_t how = in.Byte();
   std::vector<std::string> listings = SplitAt(in.Rest(), '\xf1');
@@ -101,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string& listing = listings[static_cast<size_t>(r - 1)];
     listing = ExpandRuns(listing, LargestListing);
     paths.push_back("L" + std::to_string(r));
-    WriteFuzzFile(paths.back(), listing);
+    WriteFuzzFile(board, paths.back(), listing);
   }
   // The last listing may be missing: it is then created empty.
   const bool lastMissing = (how & 4) != 0;
   if (lastMissing) {
-    unlink(paths.back().c_str());
+    board.Memory.Remove(paths.back());
     listings.back().clear();
   }
 
@@ -115,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<Call> calls = LinesByTheRules(listings[0]);
     int16_t endFlag = 5;
     for (const Call& call : calls) {
-      const std::string_view line = ReadLine(reader, paths[0], endFlag);
+      const std::string_view line = ReadLine(board.Files, reader, paths[0], endFlag);
       if (line != call.Line || endFlag != call.EndFlag) abort();
     }
     if (reader.Active) abort();
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t totalFiles = 0;
   double totalBytes = 0;
   for (int r = 1; r <= rows; ++r) {
-    ScanDirectoryRow(r, table, totals, reader);
+    ScanDirectoryRow(board.Files, r, table, totals, reader);
     if (reader.Active) abort();
     const Expected expected =
         CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));
@@ -160,6 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A missing listing is created, empty.
   const bool lastScanned = !(blankSecond && rows == 2);
-  if (lastMissing && lastScanned && access(paths.back().c_str(), F_OK) != 0) abort();
+  if (lastMissing && lastScanned && !board.Memory.Exists(paths.back())) abort();
   return 0;
 }

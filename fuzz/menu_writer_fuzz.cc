@@ -1,9 +1,7 @@
 // The menu writer on random tables: the file's size follows from the row
 // count whatever the texts hold, every row line and the totals line stand
 // at their places byte for byte, and the file written to disk is the same
-// text, with no temporary file left beside it.
-#include <dirent.h>
-
+// text, with no temporary file left beside it (on the in-memory host).
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
@@ -28,17 +26,6 @@ size_t RowOffset(int r, int rows) {
   const int breaks = (r - 1) / 10;
   if (breaks > 0 && rows > 10) offset += static_cast<size_t>(breaks) * 1429;
   return offset;
-}
-
-int EntriesInFolder() {
-  int count = 0;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) abort();
-  while (const dirent* entry = readdir(dir)) {
-    if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") ++count;
-  }
-  closedir(dir);
-  return count;
 }
 
 }  // namespace
@@ -79,10 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (toDisk) {
-    InFuzzFolder here;
-    unlink("MENU");
-    WriteMenuFile("MENU", table, files, bytes);
-    if (ReadFuzzFile("MENU") != menu || EntriesInFolder() != 1) abort();
+    FuzzBoard board;
+    WriteMenuFile(board.Files, "MENU", table, files, bytes);
+    if (ReadFuzzFile(board, "MENU") != menu || board.Memory.NamesIn("/board").size() != 1) abort();
   }
   return 0;
 }

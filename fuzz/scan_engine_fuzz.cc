@@ -2,7 +2,6 @@
 // around the 8192-byte chunk: every kernel, with random read sizes and range
 // cuts, counts what ScanDirectoryRow counts for each listing, and a scan of
 // up to three rows with one to four threads gives the same counts in order.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -21,24 +20,26 @@ constexpr size_t LargestListing = 40000;  // almost five chunks
 LineReader reader;
 
 // What the one-pass scan adds to the totals for the listing at `path`.
-ListingCount OnePassCount(const Text& path) {
+ListingCount OnePassCount(BoardFiles& files, const Text& path) {
   DirectoryTable table;
   SizeDirectoryTable(table, 1);
   table.Row(1).ListingPath = path;
   ScanTotals totals;
-  ScanDirectoryRow(1, table, totals, reader);
+  ScanDirectoryRow(files, 1, table, totals, reader);
   ListingCount count;
   count.Files = totals.TotalFiles;
   count.Bytes = static_cast<int64_t>(totals.TotalBytes);
   return count;
 }
 
-bool Same(ListingCount a, ListingCount b) { return a.Files == b.Files && a.Bytes == b.Bytes; }
+bool Same(ListingCount a, ListingCount b) {
+  return a.Files == b.Files && a.Bytes == b.Bytes;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  InFuzzFolder here;
+  FuzzBoard board;
   FuzzInput in{data, size};
   const int threads = in.Small(1, 4);
   const int64_t readSize = in.Small(64, 9000);
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < listings.size(); ++i) {
     listings[i] = ExpandRuns(listings[i], LargestListing);
     const Text path = "L" + std::to_string(i + 1);
-    WriteFuzzFile(path, listings[i]);
+    WriteFuzzFile(board, path, listings[i]);
     table.Rows[i].ListingPath = path;
-    expected.push_back(OnePassCount(path));
+    expected.push_back(OnePassCount(board.Files, path));
 
     // The kernels on ranges cut where the input says.
     const int64_t length = static_cast<int64_t>(listings[i].size());
@@ -64,18 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (c > 0 && c < length) cuts.push_back(c);
     }
     std::sort(cuts.begin(), cuts.end());
-    const int fd = OpenFileForReading(path);
+    const int fd = OpenFileForReading(board.Files, path);
     for (CountKernel kernel : {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2}) {
       if (!CountKernelRuns(kernel)) continue;
-      const ListingCount sum = CountInRanges(kernel, fd, length, readSize, cuts);
+      const ListingCount sum = CountInRanges(board.Files, kernel, fd, length, readSize, cuts);
       if (!Same(sum, expected[i])) abort();
     }
-    CloseFile(fd);
+    CloseFile(board.Files, fd);
   }
 
   // The engine, rows in order.
   ListingScan scan;
-  StartListingScan(scan, table, threads);
+  StartListingScan(scan, board.Files, table, threads);
   for (int r = 1; r <= table.RowCount; ++r) {
     if (!Same(TakeListingCount(scan, r), expected[static_cast<size_t>(r - 1)])) abort();
   }
