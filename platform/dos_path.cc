@@ -484,7 +484,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   // The drive root for DOS-rooted paths; decided below for the ancestor rule.
   std::string driveRoot;
   if (rooted) {
-    // A copy: the lock is let go of below, and ForgetFolderLookups may clear it.
+    // A copy: the lock is let go of below.
     const std::string mapping = drive != '\0' ? DriveMappingOf(at, drive) : std::string();
     if (!mapping.empty()) {
       hostPath = WithinDrive(conventions, hostPath);

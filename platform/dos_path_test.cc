@@ -33,7 +33,7 @@ struct DosPathTest : ::testing::Test {
 
   // The run's index; a fresh one sees the tree as the test changed it.
   std::unique_ptr<FolderIndex> folders = std::make_unique<FolderIndex>(SystemHost());
-  void ForgetFolderLookups() { folders = std::make_unique<FolderIndex>(SystemHost()); }
+  void FreshIndex() { folders = std::make_unique<FolderIndex>(SystemHost()); }
   ResolvedPath ResolveDosPath(const Text& path) { return ::ResolveDosPath(*folders, path); }
   Text ResolveHostPath(const Text& path) { return ::ResolveHostPath(*folders, path); }
   // Creates `hostPath` as a run does, through its index.
@@ -46,15 +46,15 @@ struct DosPathTest : ::testing::Test {
 
   void Folder(const std::string& relative) {
     ASSERT_EQ(mkdir((board + "/" + relative).c_str(), 0777), 0) << relative;
-    ForgetFolderLookups();
+    FreshIndex();
   }
   void File(const std::string& relative) {
     std::ofstream(board + "/" + relative, std::ios::binary) << "x";
-    ForgetFolderLookups();
+    FreshIndex();
   }
   void Enter(const std::string& relative) {
     ASSERT_EQ(chdir((board + "/" + relative).c_str()), 0) << relative;
-    ForgetFolderLookups();
+    FreshIndex();
   }
 };
 
@@ -231,7 +231,7 @@ TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
     names.push_back(name);
   }
   std::ofstream(board + "/big/Twin") << "";
-  ForgetFolderLookups();
+  FreshIndex();
   for (const std::string& name : names) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

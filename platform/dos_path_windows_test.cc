@@ -52,19 +52,21 @@ TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
       {"C:\\", c + "\\", PathRoute::DriveMapping, true},
       {"E:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
   };
+  FolderIndex folders(SystemHost());
   for (const auto& k : cases) {
-    const ResolvedPath resolved = ResolveDosPath(k.DosPath);
+    const ResolvedPath resolved = ResolveDosPath(folders, k.DosPath);
     EXPECT_EQ(resolved.HostPath, k.HostPath) << k.DosPath;
     EXPECT_EQ(resolved.Route, k.Route) << k.DosPath;
     EXPECT_EQ(resolved.Found, k.Found) << k.DosPath;
-    EXPECT_EQ(ResolveHostPath(k.DosPath), k.HostPath) << k.DosPath;
+    EXPECT_EQ(ResolveHostPath(folders, k.DosPath), k.HostPath) << k.DosPath;
   }
 }
 
 TEST(DosPathWindowsTest, AMappingToNoFolderResolvesToNothing) {
   TempFolder board;
   DriveMapping mapC("C", Backslashed(board.Path()) + "\\NOWHERE");
-  const ResolvedPath resolved = ResolveDosPath("C:\\PCB\\GEN\\DIR");
+  FolderIndex folders(SystemHost());
+  const ResolvedPath resolved = ResolveDosPath(folders, "C:\\PCB\\GEN\\DIR");
   EXPECT_EQ(resolved.HostPath, "");
   EXPECT_EQ(resolved.Route, PathRoute::DriveMapping);
   EXPECT_TRUE(resolved.DriveMissing);
