@@ -109,9 +109,9 @@ RunUser ChooseRunUser(const RunUserFacts& facts) {
     }
     return user;
   }
-  user.Kind = !facts.StartedAsRoot      ? RunUserKind::AsStarted
-              : facts.FolderUid == 0    ? RunUserKind::Root
-                                        : RunUserKind::RootByRequest;
+  user.Kind = !facts.StartedAsRoot   ? RunUserKind::AsStarted
+              : facts.FolderUid == 0 ? RunUserKind::Root
+                                     : RunUserKind::RootByRequest;
   user.Uid = facts.Uid;
   user.Gid = facts.Gid;
   user.Groups = facts.Groups;

@@ -47,9 +47,9 @@ TEST(BoardUserTest, RootInAnotherUsersFolderTakesThatUser) {
     const char* Name;
   } cases[] = {
       // The passwd entry's gid, whatever the folder's, and every group that
-      // names the user, each once; its first entry wins.
+      // names the user ("bbsx" is another), each once; its first entry wins.
       {"user with groups", 1234, 777, 100, {100, 20, 300}, "bbs"},
-      {"user without other groups", 1000, 1000, 1000, {1000}, "sysop"},
+      {"last line without a line end", 1000, 1000, 1000, {1000, 20}, "sysop"},
       // No entry (a "+" line is none, nor a malformed one): the folder's
       // gid alone.
       {"uid without an entry", 4321, 555, 555, {555}, ""},

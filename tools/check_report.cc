@@ -175,18 +175,16 @@ std::string RunUserText(const RunUser& user, bool taken) {
   if (user.Kind == RunUserKind::Unknown) {
     return "no one: started as root, listpage cannot tell who owns this folder, and does nothing";
   }
-  std::string out;
-  if (user.Uid >= 0) {
-    out = (user.Name.empty() ? "uid " + std::to_string(user.Uid) + " (not in /etc/passwd)"
-                             : HostText(user.Name)) +
-          ": uid " + std::to_string(user.Uid) + ", gid " + std::to_string(user.Gid) + ", groups";
-    for (size_t i = 0; i < user.Groups.size(); ++i) {
-      out += (i == 0 ? " " : ",") + std::to_string(user.Groups[i]);
-    }
-    out += " (";
-  } else {
-    out = "(";
+  // Without user ids (Windows) a run is always its starter's.
+  if (user.Uid < 0) return "the user who starts it";
+  std::string out = user.Name.empty() ? std::string() : HostText(user.Name) + ": ";
+  out += "uid " + std::to_string(user.Uid) + (user.Name.empty() ? " (not in /etc/passwd)" : "") +
+         ", gid " + std::to_string(user.Gid);
+  out += user.Groups.empty() ? ", no supplementary groups" : ", groups ";
+  for (size_t i = 0; i < user.Groups.size(); ++i) {
+    out += (i == 0 ? "" : ",") + std::to_string(user.Groups[i]);
   }
+  out += " (";
   switch (user.Kind) {
     case RunUserKind::AsStarted:
       out += "the user who starts it)";
