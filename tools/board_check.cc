@@ -77,7 +77,7 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
     case PathRoute::AncestorRule:
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
-      return driveName + " mapped to " + resolved.DriveFolder +
+      return driveName + " mapped to " + HostSpelling(resolved.DriveFolder) +
              (resolved.DriveMissing ? ", which is no folder" : "");
   }
   return Text();
