@@ -15,6 +15,14 @@ if(GROFF)
   if(failed OR NOT errors STREQUAL "")
     message(FATAL_ERROR "groff ${SOURCE} failed: ${errors}")
   endif()
+  # The page is the one of every build; its examples are a POSIX shell's.
+  string(PREPEND text
+"This is the manual page that every build of listpage shares. Its examples
+are written for a POSIX shell: in cmd.exe a path goes without the single
+quotes ('C:\\PCB\\MAIN\\CNAMES.@@@' is C:\\PCB\\MAIN\\CNAMES.@@@ there). README.txt
+has the examples for Windows.
+
+")
 else()
   file(READ "${SOURCE}" text)
 endif()

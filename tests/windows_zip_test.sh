@@ -54,6 +54,9 @@ for document in README.txt $(for name in $programs; do echo "$name.txt"; done); 
   if grep -q '^\.\(TH\|SH\|B\) ' "$document"; then fail "$document holds troff requests"; fi
   if LC_ALL=C grep -q '[^ -~'"$cr"']' "$document"; then fail "$document holds bytes that are no ASCII text"; fi
 done
+for name in $programs; do
+  grep -q 'README.txt' "$name.txt" 2>/dev/null || fail "$name.txt does not point to README.txt"
+done
 grep -q 'PATH' README.txt || fail "README.txt does not tell to add the folder to PATH"
 grep -q 'if errorlevel 2' README.txt || fail "README.txt has no if errorlevel example"
 grep -qi 'drive that is not there' README.txt || fail "README.txt does not say what a missing drive does"
