@@ -25,6 +25,14 @@ enum class EntryKind {
   Device,  // a device, FIFO or socket
 };
 
+// The separator of host paths as reports show them: Windows users know only
+// the backslash.
+#ifdef _WIN32
+constexpr char HostSeparator = '\\';
+#else
+constexpr char HostSeparator = '/';
+#endif
+
 // A path from the board's files and where it leads on this host.
 struct PathCheck {
   Text DosPath;          // as listpage uses it (trimmed)

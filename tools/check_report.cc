@@ -29,11 +29,27 @@ std::string HostText(const std::string& path) {
   return out;
 }
 
+// Whether `path` begins with `folder`, as the host compares names (Windows
+// in any ASCII letter case).
+bool BeginsWithFolder(const std::string& path, const std::string& folder) {
+  if (path.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    char a = path[i];
+    char b = folder[i];
+#ifdef _WIN32
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+#endif
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // A host path below `folder` as the part after it: the report names the
 // folder once at its top.
 std::string HostText(const std::string& path, const std::string& folder) {
   if (!folder.empty() && folder != "/" && path.size() > folder.size() + 1 &&
-      path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/') {
+      BeginsWithFolder(path, folder) && path[folder.size()] == HostSeparator) {
     return HostText(path.substr(folder.size() + 1));
   }
   return HostText(path);
