@@ -1,7 +1,7 @@
 // listpage-check: tells what listpage would do here, and why, changing nothing.
 //
-//   listpage-check [--json] CONFERENCE CONFERENCE-FILE
-//   listpage-check [--json] CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE-FILE
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,8 +17,8 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json] CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json | -q] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
 constexpr char HelpText[] =
@@ -40,13 +40,17 @@ constexpr char HelpText[] =
     "name, directory list and menu path.\n"
     "\n"
     "  --json     the same report as one JSON document\n"
+    "  -q         only the warnings and the closing line, and nothing at all when\n"
+    "             nothing needs attention (for a nightly job)\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"
     "Exit status: 0 when listpage would write the menu and nothing needs\n"
     "attention, 1 when it would write it with warnings, 2 when it would write no\n"
     "menu (or, listing conferences, when there are none) or the command line\n"
-    "is not understood.\n"
+    "is not understood. A nightly job runs listpage only below 2:\n"
+    "\n"
+    "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n"
     "\n"
     "See listpage-check(1) and listpage(1).\n";
 
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(argumentWords.size());
   argv = argumentWords.data();
   bool json = false;
+  bool quiet = false;
   bool optionsEnd = false;
   // The words listpage would be given, after a program name of its own.
   std::vector<char*> words = {argv[0]};
@@ -83,6 +88,8 @@ int main(int argc, char** argv) {
       optionsEnd = true;
     } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
       json = true;
+    } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
+      quiet = true;
     } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
       Print(std::string(UsageText) + HelpText);
       return 0;
@@ -107,11 +114,14 @@ int main(int argc, char** argv) {
   if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr && !IsNumber(words[1])) {
     ConferenceList list;
     ListConferences(words[1], list);
-    Print(json ? ConferenceListJson(list) : ConferenceListText(list));
+    if (json)
+      Print(ConferenceListJson(list));
+    else if (!quiet || ListExitStatus(list) != 0)
+      Print(ConferenceListText(list));
     return ListExitStatus(list);
   }
   BoardCheck check;
   CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
-  Print(json ? CheckReportJson(check) : CheckReportText(check));
+  Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }
