@@ -412,12 +412,12 @@ void NoteDescriptionWarnings(const DirectoryCheck& directory, bool menuEndsAtCtr
                              std::vector<Text>& warnings) {
   const Text name = DirectoryName(directory);
   if (directory.CtrlZColumn > 0) {
-    warnings.push_back(
-        name + ": its description holds a Ctrl-Z at column " +
-        std::to_string(directory.CtrlZColumn) +
-        (menuEndsAtCtrlZ ? Text(", where a display file ends: callers see nothing of the menu "
-                                "after it")
-                         : Text(", which the menu shows as a blank")));
+    warnings.push_back(name + ": its description holds a Ctrl-Z at column " +
+                       std::to_string(directory.CtrlZColumn) +
+                       (menuEndsAtCtrlZ
+                            ? Text(", where a display file ends: callers see nothing of the menu "
+                                   "after it")
+                            : Text(", which the menu shows as a blank")));
   }
   if (!directory.DisplayCodes.empty()) {
     Text list;
@@ -462,11 +462,11 @@ void CheckConferenceFileLayout(BoardCheck& check) {
 void CheckDirectoryListLength(int64_t length, BoardCheck& check) {
   check.DirectoryListTail = length % DirectoryListRecordSize;
   if (check.DirectoryListTail == 0) return;
-  check.Warnings.push_back(
-      "the directory list \"" + check.DirectoryList.DosPath + "\" (" +
-      check.DirectoryList.HostPath + ") is " + std::to_string(length) +
-      " bytes, not whole records of " + std::to_string(DirectoryListRecordSize) +
-      ": listpage drops the last " + Plural(check.DirectoryListTail, "byte", "bytes"));
+  check.Warnings.push_back("the directory list \"" + check.DirectoryList.DosPath + "\" (" +
+                           check.DirectoryList.HostPath + ") is " + std::to_string(length) +
+                           " bytes, not whole records of " +
+                           std::to_string(DirectoryListRecordSize) + ": listpage drops the last " +
+                           Plural(check.DirectoryListTail, "byte", "bytes"));
 }
 
 // Row numbers of four digits keep their last three in the menu.

@@ -62,8 +62,8 @@ struct DisplayCode {
 
 struct DirectoryCheck {
   int Number = 0;
-  Text NumberText;   // the three digits the menu shows
-  Text Description;  // as the menu shows it, less its filling dots
+  Text NumberText;      // the three digits the menu shows
+  Text Description;     // as the menu shows it, less its filling dots
   int CtrlZColumn = 0;  // the description's first Ctrl-Z, from 1; 0 when none
   std::vector<DisplayCode> DisplayCodes;
   bool IsUploadRow = false;
@@ -102,11 +102,11 @@ struct BoardCheck {
   bool ConfigurationFound = false;
   std::string ConfigurationHostPath;
   std::string NearestConfigurationFolder;  // none here: the nearest folder above with one
-  Text BoardTitle;  // trailing blanks removed
+  Text BoardTitle;                         // trailing blanks removed
 
   // The command line, as listpage splits it.
   Text CommandTail;
-  Text NumberWord;  // the first word as typed
+  Text NumberWord;                 // the first word as typed
   bool NumberWordIsPlain = false;  // decimal digits and nothing else
   int32_t ConferenceNumber = 0;
   Text ConferenceFilePath;
@@ -117,11 +117,11 @@ struct BoardCheck {
   int64_t ConferenceFileLength = 0;
   int16_t RecordSize = 0;
   int64_t ConferenceCount = 0;
-  int64_t ConferenceFileTail = 0;  // bytes after the last whole record
+  int64_t ConferenceFileTail = 0;     // bytes after the last whole record
   bool RecordSizeHoldsFields = true;  // every field read lies inside one record
-  bool RecordRead = false;    // LoadConferenceRecord ran
-  bool RecordInFile = false;  // the record starts inside the file
-  Text ConferenceName;        // trailing filling dots removed
+  bool RecordRead = false;            // LoadConferenceRecord ran
+  bool RecordInFile = false;          // the record starts inside the file
+  Text ConferenceName;                // trailing filling dots removed
   PathCheck DirectoryList;
   PathCheck UploadListing;
   PathCheck MenuFile;

@@ -118,9 +118,9 @@ const char* KindName(EntryKind kind) {
 }
 
 const char* WarningKindName(int kind) {
-  static const char* const Names[LineWarningKindCount] = {
-      "date-before-1980", "invalid-date", "shorter-than-31-columns", "cut-at-8192",
-      "size-may-be-cut"};
+  static const char* const Names[LineWarningKindCount] = {"date-before-1980", "invalid-date",
+                                                          "shorter-than-31-columns", "cut-at-8192",
+                                                          "size-may-be-cut"};
   return Names[kind];
 }
 
@@ -330,8 +330,9 @@ std::string CheckReportJson(const BoardCheck& check) {
   configuration["host_path"] = check.ConfigurationHostPath;
   configuration["board_title"] =
       check.ConfigurationFound ? Json(BoardText(check.BoardTitle)) : Json(nullptr);
-  configuration["nearest_above"] =
-      check.NearestConfigurationFolder.empty() ? Json(nullptr) : Json(check.NearestConfigurationFolder);
+  configuration["nearest_above"] = check.NearestConfigurationFolder.empty()
+                                       ? Json(nullptr)
+                                       : Json(check.NearestConfigurationFolder);
 
   Json& commandLine = json["command_line"];
   commandLine["tail"] = BoardText(check.CommandTail);
@@ -378,7 +379,8 @@ std::string CheckReportJson(const BoardCheck& check) {
       row["description_ctrl_z_column"] = d.CtrlZColumn > 0 ? Json(d.CtrlZColumn) : Json(nullptr);
       row["description_codes"] = Json::array();
       for (const DisplayCode& code : d.DisplayCodes) {
-        row["description_codes"].push_back({{"column", code.Column}, {"code", CodeText(code.Code)}});
+        row["description_codes"].push_back(
+            {{"column", code.Column}, {"code", CodeText(code.Code)}});
       }
       row["upload_listing"] = d.IsUploadRow;
       row["listing"] = PathJson(d.Listing);

@@ -9,6 +9,7 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
+#include "platform/access_times.h"
 #include "platform/command_arguments.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
@@ -71,6 +72,8 @@ void Print(const std::string& text) {
 
 int main(int argc, char** argv) {
   PrepareStandardFiles();
+  // A check changes no time stamp of the board, access times included.
+  LeaveAccessTimes();
   // The words in the board's character set, as listpage takes them.
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> argumentWords;
