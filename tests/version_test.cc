@@ -32,6 +32,20 @@ TEST(Version, EveryProgramPrintsItsNameAndTheVersion) {
   }
 }
 
+// --help is a usage on standard output and exit 0, for every program.
+TEST(Version, EveryProgramPrintsAUsageWithHelp) {
+  TempFolder folder;
+  for (const ProgramCase& program : Programs) {
+    SCOPED_TRACE(program.Name);
+    const ProgramResult result = RunProgram(program.Binary, {"--help"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_NE(result.Output.find(program.Name), std::string::npos) << result.Output;
+    EXPECT_EQ(result.Errors, "");
+  }
+  const ProgramResult board = RunProgram(LISTPAGE_BOARD_BINARY, {"--help"}, folder.Path());
+  EXPECT_EQ(board.Output.rfind("usage: listpage-board DESCRIPTION FOLDER\n", 0), 0u);
+}
+
 TEST(Version, ListpageStaysSilentOnEveryOtherCommandLine) {
   TempFolder board;
   std::string error;
