@@ -666,6 +666,39 @@ TEST(CheckCounts, SampleBoardNeedsNothing) {
   unsetenv("LISTPAGE_DRIVE_D");
 }
 
+#ifndef _WIN32
+// The nightly job of the package's examples, on the sample board: the first
+// night reports the listing that listpage then creates and writes every
+// menu; the next night has nothing to say.
+TEST(CheckCounts, NightlyJob) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(ReadWholeFile(SampleBoardPath), folder.Path(), error)) << error;
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+  const auto folderOf = [](const std::string& binary) {
+    return binary.substr(0, binary.rfind('/'));
+  };
+  setenv("PATH", (folderOf(ListpageBinary) + ":" + folderOf(CheckBinary) + ":" + path).c_str(), 1);
+  setenv("LISTPAGE_DRIVE_D", (folder.Path() + "/cdrom").c_str(), 1);
+  const std::vector<std::string> arguments = {LISTPAGE_NIGHTLY_SCRIPT, folder.Path(),
+                                              "C:\\PCB\\MAIN\\CNAMES.@@@"};
+  const ProgramResult first = RunProgram("/bin/sh", arguments, "/");
+  EXPECT_EQ(first.ExitStatus, 1);
+  EXPECT_NE(first.Output.find("directory 13: listing \"C:\\PCB\\DIR\\DIR13\""), std::string::npos)
+      << first.Output;
+  EXPECT_EQ(first.Errors, "");
+  for (const char* menu : {"/pcb/gen/DIR", "/pcb/prog/DIR", "/pcb/ham/DIR"}) {
+    EXPECT_FALSE(ReadWholeFile(folder.Path() + menu).empty()) << menu;
+  }
+  const ProgramResult second = RunProgram("/bin/sh", arguments, "/");
+  EXPECT_EQ(second.ExitStatus, 0);
+  EXPECT_EQ(second.Output, "");
+  EXPECT_EQ(second.Errors, "");
+  unsetenv("LISTPAGE_DRIVE_D");
+  setenv("PATH", path.c_str(), 1);
+}
+#endif
+
 // A board of random directories whose listings mix entries with every kind
 // of line that is not one.
 std::string RandomBoard(unsigned seed) {
