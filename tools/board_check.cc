@@ -490,14 +490,25 @@ void CheckConferenceWord(BoardCheck& check) {
                            std::to_string(check.ConferenceNumber));
 }
 
-// The nearest folder above `folder` that holds LISTPAGE.CNF, in any letter
-// case as listpage finds it; "" when none does.
+// Whether listpage, started in `folder`, would find its LISTPAGE.CNF there.
+bool FolderHoldsConfiguration(const std::filesystem::path& folder) {
+#ifdef _WIN32
+  // The file system matches letter case itself; a host path with a drive
+  // letter would go through the board's drive mappings.
+  std::error_code error;
+  return std::filesystem::is_regular_file(folder / "LISTPAGE.CNF", error);
+#else
+  // A host path from the root, matched in any letter case as listpage does.
+  return FileExists((folder / "LISTPAGE.CNF").string());
+#endif
+}
+
+// The nearest folder above `folder` that holds LISTPAGE.CNF; "" when none does.
 std::string NearestConfigurationAbove(const std::string& folder) {
   std::filesystem::path path(folder);
   while (path.has_relative_path()) {
     path = path.parent_path();
-    const std::string candidate = (path / "LISTPAGE.CNF").string();
-    if (FileExists(candidate)) return path.string();
+    if (FolderHoldsConfiguration(path)) return path.string();
   }
   return std::string();
 }

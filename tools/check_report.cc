@@ -266,6 +266,7 @@ std::string CheckReportText(const BoardCheck& check) {
       for (const DirectoryCheck& d : check.Directories) {
         bool warned = d.Listing.Kind != EntryKind::RegularFile;
         for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
+        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty();
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
         out +=
