@@ -16,6 +16,7 @@
 #include "bbsdata/command_line.h"
 #include "console/screen_display.h"
 #include "listpage_version.h"
+#include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/interrupt.h"
 #include "platform/standard_files.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     std::fputs(UsageText, stdout);
     return 0;
   }
+  // Started as root in the board user's folder, the whole run is that
+  // user's; a run that cannot stop being root does nothing at all.
+  if (!TakeRunUser(PlanRunUser())) return 0;
   InstallInterruptHandlers();
 
   Screen& screen = TheScreen();

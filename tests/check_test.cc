@@ -420,8 +420,7 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
       {"a Ctrl-Z in a description",
        "",
        {"2", "cnames"},
-       "directory 2: its description holds a Ctrl-Z at column 5, where a display file ends: "
-       "callers see nothing of the menu after it",
+       "directory 2: its description holds a Ctrl-Z at column 5, which the menu shows as a blank",
        "/directories/1/description_ctrl_z_column",
        5,
        1},

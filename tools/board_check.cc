@@ -727,6 +727,18 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
 }
 
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check) {
+  check.User = user;
+  check.UserTaken = taken;
+  if (taken) return;
+  check.Outcome = RunOutcome::DoNothing;
+  check.Verdict = user.Kind == RunUserKind::Unknown
+                      ? "listpage would do nothing: started as root, it cannot tell who owns " +
+                            check.CurrentFolder
+                      : "listpage would do nothing: started as root, it cannot become uid " +
+                            std::to_string(user.Uid) + ", who owns " + check.CurrentFolder;
+}
+
 int CheckExitStatus(const BoardCheck& check) {
   switch (check.Outcome) {
     case RunOutcome::WriteMenu:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_user.h"
 #include "text/text.h"
 
 // What a host path names.
@@ -97,6 +98,8 @@ enum class RunOutcome {
 
 struct BoardCheck {
   std::string CurrentFolder;
+  RunUser User;           // the user a run here acts as (NoteRunUser)
+  bool UserTaken = true;  // false: the run could not become User, and does nothing
 
   // LISTPAGE.CNF
   bool ConfigurationFound = false;
@@ -153,6 +156,10 @@ struct BoardCheck {
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.
 void CheckConference(const Text& commandTail, BoardCheck& check);
+
+// Notes the user that the run acts as, `taken` or not (TakeRunUser), after
+// CheckConference: a run that cannot act as it does nothing.
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check);
 
 // 0, 1 or 2 for the three outcomes.
 int CheckExitStatus(const BoardCheck& check);

@@ -10,6 +10,7 @@
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
 #include "platform/access_times.h"
+#include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
@@ -111,6 +112,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The check acts as the user that listpage would act as here, so that
+  // every plan it reports is made with that user's permissions.
+  const RunUser user = PlanRunUser();
+  const bool userTaken = TakeRunUser(user);
+
   // One word without a blank is a conference file, unless it is a number
   // (a conference file forgotten); anything else is what listpage's command
   // line would be.
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
   }
   BoardCheck check;
   CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
+  NoteRunUser(user, userTaken, check);
   Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }

@@ -51,7 +51,7 @@ std::string DefaultBoardName() {
   std::string content(static_cast<size_t>(length), '\0');
   content.resize(static_cast<size_t>(ReadFileAt(fd, 0, content.data(), length)));
   CloseFile(fd);
-  const size_t end = content.find_first_of("\r\x1a");
+  const size_t end = content.find_first_of("\r\n\x1a");
   return TrimBlanks(content.substr(0, end));
 }
 
