@@ -66,7 +66,8 @@ if(NOT WIN32)
   install(FILES ${ManPages} DESTINATION share/man/man1)
 
   # The documentation folder: the README, the sample board's description (the
-  # board description format by example), the copyright and the changelog.
+  # board description format by example), the copyright, the changelog and
+  # the examples of a nightly job.
   set(DocFolder share/doc/listpage)
   set(Changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
   add_custom_command(OUTPUT ${Changelog}
@@ -77,6 +78,13 @@ if(NOT WIN32)
   add_custom_target(changelog ALL DEPENDS ${Changelog})
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/sample-board.txt
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${Changelog} DESTINATION ${DocFolder})
+  # The nightly job: a script, a crontab line and a systemd service and timer,
+  # to copy into place (README.md, "Every night").
+  install(FILES ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly
+    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage.cron
+    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly.service
+    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly.timer
+    DESTINATION ${DocFolder}/examples)
 endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "directory menu builder for PCBoard BBS conferences")

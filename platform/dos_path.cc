@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/access_times.h"
+
 namespace {
 
 // --- The host: the only calls that differ between POSIX and other hosts ---
@@ -48,8 +50,8 @@ constexpr char OtherEntryMark = '-';
 // mark and with a NUL after it (no name holds one). False when it cannot be
 // read.
 bool ReadFolderNames(const std::string& folder, std::string& names) {
-  const int fd =
-      open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenForReading(folder.empty() ? "." : folder.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   bool read = true;
 #ifdef __linux__

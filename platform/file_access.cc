@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/access_times.h"
 #include "platform/dos_path.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // FIFO that slipped in between the test and the open from blocking; it has
 // no effect on a regular file.
 int OpenRegularFile(const std::string& path, int extraFlags, int64_t* length = nullptr) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
+  const int fd = OpenForReading(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags, 0666);
   if (fd < 0) return -1;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

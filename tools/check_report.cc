@@ -135,8 +135,21 @@ const char* KindName(EntryKind kind) {
 
 const char* WarningKindName(int kind) {
   static const char* const Names[LineWarningKindCount] = {"date-before-1980", "invalid-date",
-                                                          "shorter-than-31-columns", "cut-at-8192"};
+                                                          "shorter-than-31-columns", "cut-at-8192",
+                                                          "size-may-be-cut"};
   return Names[kind];
+}
+
+// An escape byte spelled "ESC", so that a document never carries one.
+std::string CodeText(const Text& code) {
+  std::string out;
+  for (char c : code) {
+    if (c == '\x1b')
+      out += "ESC";
+    else
+      AppendGlyph(static_cast<unsigned char>(c), out);
+  }
+  return out;
 }
 
 const char* MenuActionName(MenuAction action) {
@@ -272,6 +285,12 @@ std::string CheckReportText(const BoardCheck& check) {
     out += "  board title     " + BoardText(check.BoardTitle) + "\n";
   } else {
     out += "  missing         listpage finds no LISTPAGE.CNF in this folder and does nothing\n";
+    out += "  nearest above   " +
+           (check.NearestConfigurationFolder.empty()
+                ? std::string("none")
+                : HostText(check.NearestConfigurationFolder) + " holds one") +
+           "\n";
+    out += "  first line      the board title, shown on the scan screen\n";
   }
 
   out += "\nCommand line      " + BoardText(check.CommandTail) + "\n";
@@ -316,6 +335,7 @@ std::string CheckReportText(const BoardCheck& check) {
       for (const DirectoryCheck& d : check.Directories) {
         bool warned = d.Listing.Kind != EntryKind::RegularFile;
         for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
+        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty();
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
         out +=
@@ -362,6 +382,15 @@ std::string CheckReportText(const BoardCheck& check) {
   return out;
 }
 
+std::string CheckWarningsText(const BoardCheck& check) {
+  if (CheckExitStatus(check) == 0) return std::string();
+  std::string out = "listpage-check " + BoardText(check.CommandTail) + " in " +
+                    HostText(check.CurrentFolder) + "\n";
+  for (const Text& warning : check.Warnings) out += "  - " + BoardText(warning) + "\n";
+  out += BoardText(check.Verdict) + "\n";
+  return out;
+}
+
 std::string CheckReportJson(const BoardCheck& check) {
   Json json;
   json["folder"] = check.CurrentFolder;
@@ -372,9 +401,14 @@ std::string CheckReportJson(const BoardCheck& check) {
   configuration["host_path"] = check.ConfigurationHostPath;
   configuration["board_title"] =
       check.ConfigurationFound ? Json(BoardText(check.BoardTitle)) : Json(nullptr);
+  configuration["nearest_above"] = check.NearestConfigurationFolder.empty()
+                                       ? Json(nullptr)
+                                       : Json(check.NearestConfigurationFolder);
 
   Json& commandLine = json["command_line"];
   commandLine["tail"] = BoardText(check.CommandTail);
+  commandLine["number_word"] = BoardText(check.NumberWord);
+  commandLine["number_is_plain"] = check.NumberWordIsPlain;
   commandLine["conference_number"] = check.ConferenceNumber;
   commandLine["conference_file"] = BoardText(check.ConferenceFilePath);
   commandLine["hints"] = Json::array();
@@ -391,6 +425,8 @@ std::string CheckReportJson(const BoardCheck& check) {
       file["length"] = check.ConferenceFileLength;
       file["record_size"] = check.RecordSize;
       file["conferences"] = check.ConferenceCount;
+      file["record_size_holds_fields"] = check.RecordSizeHoldsFields;
+      file["tail_bytes"] = check.ConferenceFileTail;
     }
     json["conference_file"] = file;
   }
@@ -402,19 +438,28 @@ std::string CheckReportJson(const BoardCheck& check) {
     conference["directory_list"] = PathJson(check.DirectoryList);
     conference["directory_list"]["loaded"] = check.DirectoryListLoaded;
     conference["directory_list"]["records"] = check.DirectoryListRecords;
+    conference["directory_list"]["tail_bytes"] = check.DirectoryListTail;
     conference["upload_listing"] = PathJson(check.UploadListing);
     conference["menu_file"] = PathJson(check.MenuFile);
 
     for (const DirectoryCheck& d : check.Directories) {
       Json row;
       row["number"] = d.Number;
+      row["number_text"] = BoardText(d.NumberText);
       row["description"] = BoardText(d.Description);
+      row["description_ctrl_z_column"] = d.CtrlZColumn > 0 ? Json(d.CtrlZColumn) : Json(nullptr);
+      row["description_codes"] = Json::array();
+      for (const DisplayCode& code : d.DisplayCodes) {
+        row["description_codes"].push_back(
+            {{"column", code.Column}, {"code", CodeText(code.Code)}});
+      }
       row["upload_listing"] = d.IsUploadRow;
       row["listing"] = PathJson(d.Listing);
       row["would_create"] = d.WouldCreate;
       row["lines"] = d.Lines;
       row["files"] = d.Files;
       row["bytes"] = d.Bytes;
+      row["other_lines"] = d.OtherLines;
       row["line_warnings"] = Json::array();
       for (int kind = 0; kind < LineWarningKindCount; ++kind) {
         const LineWarning& w = d.Warnings[static_cast<size_t>(kind)];
@@ -436,6 +481,9 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["action"] = MenuActionName(check.Menu);
     menu["reason"] = BoardText(check.MenuReason);
     menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
+    menu["rows"] = check.Directories.size();
+    menu["row_numbers_wrap"] = check.RowNumbersWrap;
+    menu["ends_at_description_ctrl_z"] = check.MenuEndsAtCtrlZ;
   }
 
   json["warnings"] = Json::array();

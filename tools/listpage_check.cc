@@ -1,7 +1,7 @@
 // listpage-check: tells what listpage would do here, and why, changing nothing.
 //
-//   listpage-check [--json] CONFERENCE CONFERENCE-FILE
-//   listpage-check [--json] CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE-FILE
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
+#include "platform/access_times.h"
 #include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/standard_files.h"
@@ -18,17 +19,21 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json] CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json | -q] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
 // What the host's shell does to a path, and where the manual pages are.
 #ifdef _WIN32
 constexpr char HintExample[] = "(a path in single quotes, which cmd.exe keeps)";
+constexpr char NightlyGate[] =
+    "  listpage-check -q N FILE\n"
+    "  if not errorlevel 2 listpage N FILE >nul\n";
 constexpr char Documents[] =
     "See listpage-check.txt and listpage.txt, beside listpage-check.exe.\n";
 #else
 constexpr char HintExample[] = "(a path whose backslashes the shell removed)";
+constexpr char NightlyGate[] = "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n";
 constexpr char Documents[] = "See listpage-check(1) and listpage(1).\n";
 #endif
 
@@ -54,15 +59,17 @@ std::string HelpText() {
          "name, directory list and menu path.\n"
          "\n"
          "  --json          the same report as one JSON document\n"
+         "  -q              only the warnings and the closing line, and nothing at all\n"
+         "                  when nothing needs attention (for a nightly job)\n"
          "  --help, -h, /?  this text\n"
          "  --version       the version\n"
          "\n"
          "Exit status: 0 when listpage would write the menu and nothing needs\n"
          "attention, 1 when it would write it with warnings, 2 when it would write no\n"
          "menu (or, listing conferences, when there are none) or the command line\n"
-         "is not understood.\n"
+         "is not understood. A nightly job runs listpage only below 2:\n"
          "\n" +
-         Documents;
+         NightlyGate + "\n" + Documents;
 }
 
 bool IsNumber(const char* word) {
@@ -82,6 +89,8 @@ void Print(const std::string& text) {
 
 int main(int argc, char** argv) {
   PrepareStandardFiles();
+  // A check changes no time stamp of the board, access times included.
+  LeaveAccessTimes();
   // The words in the board's character set, as listpage takes them.
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> argumentWords;
@@ -89,6 +98,7 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(argumentWords.size());
   argv = argumentWords.data();
   bool json = false;
+  bool quiet = false;
   bool optionsEnd = false;
   // The words listpage would be given, after a program name of its own.
   std::vector<char*> words = {argv[0]};
@@ -98,6 +108,8 @@ int main(int argc, char** argv) {
       optionsEnd = true;
     } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
       json = true;
+    } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
+      quiet = true;
     } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
                                std::strcmp(arg, "/?") == 0)) {
       Print(UsageText + HelpText());
@@ -128,12 +140,15 @@ int main(int argc, char** argv) {
   if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr && !IsNumber(words[1])) {
     ConferenceList list;
     ListConferences(words[1], list);
-    Print(json ? ConferenceListJson(list) : ConferenceListText(list));
+    if (json)
+      Print(ConferenceListJson(list));
+    else if (!quiet || ListExitStatus(list) != 0)
+      Print(ConferenceListText(list));
     return ListExitStatus(list);
   }
   BoardCheck check;
   CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
   NoteRunUser(user, userTaken, check);
-  Print(json ? CheckReportJson(check) : CheckReportText(check));
+  Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }
