@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/access_times.h"
 #include "platform/host.h"
 
 namespace {
@@ -77,8 +78,8 @@ class PosixHost : public Host {
   }
 
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override {
-    const int fd = open(folder.empty() ? "." : folder.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenForReading(folder.empty() ? "." : folder.c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
@@ -195,7 +196,9 @@ class PosixHost : public Host {
         flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     }
-    const int fd = open(path.c_str(), flags, 0666);
+    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const int fd =
+        reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
     error = fd < 0 ? ErrorOf(errno) : HostError::None;
     if (fd >= 0 && what == OpenFor::Device) {
       // Open at once; written to, it may wait like any device.

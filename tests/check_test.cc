@@ -1,11 +1,15 @@
 // Runs the real listpage-check on boards built in temporary folders: every
 // way a listpage run can come to nothing is named, nothing is ever changed,
 // and the counts are those of the menu that listpage then writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -140,6 +144,24 @@ struct CheckTest : ::testing::Test {
   }
 };
 
+// What the report says of a drive with no folder behind it, and of a path in
+// single quotes, in the words of the host.
+#ifdef _WIN32
+const char UnmappedDriveCause[] =
+    "it counts 0 files; if drive D: is a folder of this machine, map it: set "
+    "LISTPAGE_DRIVE_D=FOLDER";
+const char SingleQuoteCause[] =
+    "begins with a single quote: cmd.exe keeps single quotes as part of the word, so listpage "
+    "finds no file of that name and does nothing; write the path without them (in double quotes "
+    "where it holds a blank), as in listpage 0 C:\\PCB\\MAIN\\CNAMES.@@@";
+#else
+const char UnmappedDriveCause[] =
+    "it counts 0 files; if drive D: is elsewhere on this host, map it: LISTPAGE_DRIVE_D=FOLDER";
+const char SingleQuoteCause[] =
+    "begins with a single quote: the quotes reached listpage as part of the word (quoted "
+    "twice?), so listpage finds no file of that name and does nothing; quote the path once";
+#endif
+
 TEST_F(CheckTest, EveryFailureIsNamed) {
   const std::string cnames = "C:\\PCB\\MAIN\\CNAMES.@@@";
   const struct {
@@ -165,6 +187,12 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        {"0", "C:PCBMAINCNAMES.@@@"},
        "looks like a DOS path whose backslashes the shell removed",
        2},
+      {"a path in single quotes", "", {"0", "'" + cnames + "'"}, SingleQuoteCause, 2},
+      {"a path in single quotes cut at a blank",
+       "",
+       {"0", "'C:\\MY", "BOARD\\CNAMES.@@@'"},
+       "the conference file \"'C:\\MY\" begins with a single quote",
+       2},
       {"a path cut at a blank",
        "",
        {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
@@ -177,11 +205,7 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        "conference 12 lies beyond the end of the conference file, which holds 9 conferences",
        2},
       {"a missing directory list", "", {"1", cnames}, "is no file: the menu has no directories", 1},
-      {"listings on an unmapped drive",
-       "",
-       {"2", cnames},
-       "it counts 0 files; if drive D: is elsewhere on this host, map it: LISTPAGE_DRIVE_D=FOLDER",
-       1},
+      {"listings on an unmapped drive", "", {"2", cnames}, UnmappedDriveCause, 1},
       {"a date before 1980",
        "",
        {"3", cnames},
@@ -246,6 +270,46 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["menu"]["size"], 669 + 2 * 140 + 545 + 10);
 }
 
+// Every host path of a report is written with the host's separator alone:
+// on Windows a backslash, also where the drive mapping was set with "/".
+TEST_F(CheckTest, HostPathsUseTheHostSeparator) {
+#ifdef _WIN32
+  const char foreign = '/';
+  ASSERT_EQ(setenv("LISTPAGE_DRIVE_C", board.Path().c_str(), 1), 0);  // "Z:/tmp/..."
+#else
+  const char foreign = '\\';
+#endif
+  const CheckRun run = RunCheck(board.Path(), board.Path(), {"7", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+  const CheckRun list = RunCheck(board.Path(), board.Path(), {"C:\\PCB\\MAIN\\CNAMES.@@@"});
+#ifdef _WIN32
+  unsetenv("LISTPAGE_DRIVE_C");
+  // The board's texts and DOS paths hold no "/": the whole report holds none.
+  EXPECT_EQ(run.Report.Output.find('/'), std::string::npos) << run.Report.Output;
+  EXPECT_EQ(list.Report.Output.find('/'), std::string::npos) << list.Report.Output;
+  EXPECT_EQ(run.Report.Output.find("host"), std::string::npos) << run.Report.Output;
+#endif
+  std::vector<std::string> hostPaths = {run.Document["folder"], list.Document["folder"],
+                                        run.Document["configuration"]["host_path"]};
+  for (const Json* document : {&run.Document, &list.Document}) {
+    const std::function<void(const Json&)> collect = [&](const Json& value) {
+      if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+          if (it.key() == "host_path") hostPaths.push_back(it.value());
+          collect(it.value());
+        }
+      } else if (value.is_array()) {
+        for (const Json& element : value) collect(element);
+      }
+    };
+    collect(*document);
+  }
+  EXPECT_GT(hostPaths.size(), 10u);
+  for (const std::string& path : hostPaths) {
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(path.find(foreign), std::string::npos) << path;
+  }
+}
+
 TEST_F(CheckTest, LinesCutAtTheChunkSize) {
   std::string error;
   ASSERT_TRUE(BuildBoard("listing pcb/dir/dir1\n  | " + std::string(9000, 'x') +
@@ -292,6 +356,287 @@ TEST_F(CheckTest, HelpAndCommandLineErrors) {
       RunCheck(board.Path(), board.Path(), {"-1", "C:\\PCB\\MAIN\\CNAMES.@@@"});
   EXPECT_EQ(negative.Document["command_line"]["conference_number"], -1);
 }
+
+// One board with a conference for every surprise that a run takes in
+// silence. Listing lines written with "|" stand as they are: 1 to 12 the
+// name, 15 to 21 the size, 24 to 31 the date.
+const char WarningBoard[] =
+    "board-title The Warning Board\n"
+    "conference-file cnames\n"
+    "conference 0\n"
+    "  name Clean\n"
+    "  upload-listing UPLOADS\n"
+    "  menu-file MENU0\n"
+    "  directory-list CLEAN.LST\n"
+    "conference 1\n"
+    "  name Big Sizes\n"
+    "  upload-listing UPLOADS\n"
+    "  menu-file MENU1\n"
+    "  directory-list BIG.LST\n"
+    "conference 2\n"
+    "  name Codes\n"
+    "  upload-listing UPLOADS\n"
+    "  menu-file MENU2\n"
+    "  directory-list CODES.LST\n"
+    "conference 3\n"
+    "  name Cut List\n"
+    "  upload-listing UPLOADS\n"
+    "  menu-file MENU3\n"
+    "  directory-list CUT.LST\n"
+    "directory-list clean.lst\n"
+    "  CLEAN | Clean\n"
+    "directory-list big.lst\n"
+    "  BIG | Big sizes\n"
+    "directory-list codes.lst\n"
+    "  CLEAN | @X0FHot@X07 games and @USER@\n"
+    "  CLEAN | Text\x1a"
+    "files\n"
+    "  CLEAN | \x1b[1mBold\x1b[0m tools\n"
+    "directory-list cut.lst\n"
+    "  CLEAN | Clean\n"
+    "listing clean\n"
+    "  | ============================================================\n"
+    "  |  Utilities\n"
+    "  | ------------------------------------------------------------\n"
+    "  | Filename       Size    Date    Description\n"
+    "  | -------------------------------\n"
+    "  |\n"
+    "  + PROG1.ZIP 12345 05-17-94 A program\n"
+    "  |                                 its description goes on\n"
+    "  + PROG2.ZIP 100 01-01-80 Another\n"
+    "listing big\n"
+    "  | DVD.ISO    4700372992  05-17-04 A DVD image\n"
+    "  + CD.ISO 65000 05-17-97 A CD image\n"
+    "listing uploads\n"
+    "  + NEW.ZIP 42 06-01-95 New upload\n";
+
+struct CheckWarningTest : ::testing::Test {
+  TempFolder board;
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(BuildBoard(WarningBoard, board.Path(), error)) << error;
+  }
+  void Append(const std::string& file, const std::string& bytes) {
+    std::ofstream(board.Path() + "/" + file, std::ios::binary | std::ios::app) << bytes;
+  }
+};
+
+TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
+  // 999 directories and the upload row make 1000 rows.
+  std::string many =
+      "conference-file many.@@@\nconference 0\n  name Many\n"
+      "  upload-listing UPLOADS\n  menu-file MENUM\n  directory-list MANY.LST\n"
+      "directory-list many.lst\n";
+  for (int d = 1; d <= 999; ++d) many += "  CLEAN | Directory " + std::to_string(d) + "\n";
+  std::string error;
+  ASSERT_TRUE(BuildBoard(many, board.Path(), error)) << error;
+  Append("cut.lst", std::string(40, ' '));
+  {
+    std::ofstream out(board.Path() + "/small.@@@", std::ios::binary);
+    out << MakeConferenceFile(500, {{0, "Small", "UPLOADS", "MENUS", "CLEAN.LST"}});
+  }
+  std::ofstream(board.Path() + "/tail.@@@", std::ios::binary)
+      << ReadWholeFile(board.Path() + "/cnames") + std::string(100, 'x');
+  ASSERT_TRUE(std::filesystem::create_directories(board.Path() + "/sub/deeper"));
+
+  const struct {
+    const char* What;
+    const char* Folder;
+    std::vector<std::string> Arguments;
+    const char* Cause;    // a line of the report names it
+    const char* Pointer;  // a fact of the JSON document
+    Json Fact;
+    int ExitStatus;
+  } cases[] = {
+      {"headings, separators and continuation lines",
+       "",
+       {"0", "cnames"},
+       "listpage would write the menu: 2 rows, 3 files, 12,487 bytes",
+       "/directories/0/other_lines",
+       7,
+       0},
+      {"a size cut at column 13",
+       "",
+       {"1", "cnames"},
+       "directory 1 (" /* host path */,
+       "/directories/0/line_warnings/0/kind",
+       "size-may-be-cut",
+       1},
+      {"a size cut at column 13, its line",
+       "",
+       {"1", "cnames"},
+       "1 entry with size digits in column 12 is counted with only the digits from column 13: "
+       "line 1 \"DVD.ISO    4700372992  05-17-04\"",
+       "/directories/0/bytes",
+       700372992 + 65000,
+       1},
+      {"@-codes in a description",
+       "",
+       {"2", "cnames"},
+       "directory 1: its description holds 3 @-codes or escape sequences (column 1 \"@X0F\", "
+       "column 8 \"@X07\", column 23 \"@USER@\")",
+       "/directories/0/description_codes/1",
+       Json({{"column", 8}, {"code", "@X07"}}),
+       1},
+      {"a Ctrl-Z in a description",
+       "",
+       {"2", "cnames"},
+       "directory 2: its description holds a Ctrl-Z at column 5, which the menu shows as a blank",
+       "/directories/1/description_ctrl_z_column",
+       5,
+       1},
+      {"escape sequences in a description",
+       "",
+       {"2", "cnames"},
+       "directory 3: its description holds 2 @-codes or escape sequences (column 1 \"ESC[1m\", "
+       "column 9 \"ESC[0m\")",
+       "/directories/2/description_codes/0/code",
+       "ESC[1m",
+       1},
+      {"a directory list of no whole records",
+       "",
+       {"3", "cnames"},
+       "is 136 bytes, not whole records of 96: listpage drops the last 40 bytes",
+       "/conference/directory_list/tail_bytes",
+       40,
+       1},
+      {"a record size smaller than the fields",
+       "",
+       {"0", "small.@@@"},
+       "the conference file gives a record size of 500 bytes, which no conference file has: the "
+       "fields that listpage reads take 515 bytes of a record, so they run into the next record",
+       "/conference_file/record_size_holds_fields",
+       false,
+       1},
+      {"bytes after the last conference record",
+       "",
+       {"0", "tail.@@@"},
+       "the conference file's 2294 bytes are not the 2-byte header and whole records of 548 "
+       "bytes: listpage reads the last 100 bytes as conference 4, a record cut short",
+       "/conference_file/tail_bytes",
+       100,
+       1},
+      {"row numbers past 999",
+       "",
+       {"0", "many.@@@"},
+       "the menu has 1000 rows: from row 1000 on its numbers keep only their last three digits "
+       "(1000 shows \"000\")",
+       "/directories/999/number_text",
+       "000",
+       1},
+      {"a conference word of a letter O",
+       "",
+       {"1O", "cnames"},
+       "the conference word \"1O\" is not plain decimal digits: listpage takes conference 1",
+       "/command_line/number_is_plain",
+       false,
+       1},
+      {"a conference word in hexadecimal",
+       "",
+       {"0x1", "cnames"},
+       "the conference word \"0x1\" is not plain decimal digits: listpage takes conference 0",
+       "/command_line/conference_number",
+       0,
+       1},
+      {"no LISTPAGE.CNF here",
+       "sub/deeper",
+       {"0", "cnames"},
+       "holds one, so run it there (a LISTPAGE.CNF here needs the board title as its first line)",
+       "/configuration/nearest_above",
+       Json(std::filesystem::path(board.Path()).make_preferred().string()),
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const CheckRun run = RunCheck(board.Path(), board.Path() + "/" + c.Folder, c.Arguments);
+    EXPECT_NE(run.Report.Output.find(c.Cause), std::string::npos) << run.Report.Output;
+    EXPECT_EQ(run.Report.ExitStatus, c.ExitStatus) << run.Report.Output;
+    EXPECT_EQ(run.JsonStatus, c.ExitStatus);
+    const Json::json_pointer pointer(c.Pointer);
+    ASSERT_TRUE(run.Document.contains(pointer)) << run.Document.dump(1);
+    EXPECT_EQ(run.Document[pointer], c.Fact);
+  }
+}
+
+// -q says only what needs a look: the warnings and the closing line, or
+// nothing at all; the exit status is the full report's.
+TEST_F(CheckWarningTest, QuietReportsOnlyWhatNeedsALook) {
+  ASSERT_TRUE(std::filesystem::create_directories(board.Path() + "/sub"));
+  const struct {
+    const char* Folder;
+    std::vector<std::string> Arguments;
+    const char* FirstLine;  // before the folder; "" for no output at all
+    const char* Rest;       // in the lines after the first
+    int ExitStatus;
+  } cases[] = {
+      {"", {"-q", "0", "cnames"}, "", "", 0},
+      {"",
+       {"-q", "1", "cnames"},
+       "listpage-check 1 cnames in ",
+       "): 1 entry with size digits in column 12 is counted with only the digits from column 13: "
+       "line 1 \"DVD.ISO    4700372992  05-17-04\"\nlistpage would write the menu (2 rows, 3 "
+       "files, 700,438,034 bytes), with 1 warning\n",
+       1},
+      {"sub",
+       {"-q", "0", "cnames"},
+       "listpage-check 0 cnames in ",
+       " holds one, so run it there (a LISTPAGE.CNF here needs the board title as its first "
+       "line)\n",
+       2},
+      {"", {"-q", "cnames"}, "", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments[1]);
+    const TreeSnapshot before = SnapshotTree(board.Path(), true);
+    const ProgramResult run = RunProgram(CheckBinary, c.Arguments, board.Path() + "/" + c.Folder);
+    if (*c.FirstLine == '\0') {
+      EXPECT_EQ(run.Output, "");
+    } else {
+      EXPECT_EQ(run.Output.rfind(c.FirstLine, 0), 0u) << run.Output;
+      const size_t lineEnd = run.Output.find('\n');
+      EXPECT_NE(run.Output.find(c.Rest, lineEnd), std::string::npos) << run.Output;
+      // The warnings and the closing line, and nothing else.
+      EXPECT_EQ(run.Output.find("\nDirectories"), std::string::npos);
+    }
+    EXPECT_EQ(run.Errors, "");
+    EXPECT_EQ(run.ExitStatus, c.ExitStatus);
+    EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Path(), true)).empty());
+  }
+}
+
+#ifndef _WIN32
+// The access times of every file and folder below `root`, asked of the host
+// without reading anything.
+std::map<std::string, int64_t> AccessTimes(const std::vector<std::string>& paths) {
+  std::map<std::string, int64_t> times;
+  for (const std::string& path : paths) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode)) {
+      times[path] = static_cast<int64_t>(info.st_atim.tv_sec) * 1000000000 + info.st_atim.tv_nsec;
+    }
+  }
+  return times;
+}
+
+// A check leaves even the access times as they were: under relatime a read
+// of a file or folder whose access time lies before its modification time
+// would update it.
+TEST_F(CheckWarningTest, AccessTimesStay) {
+  std::vector<std::string> paths = {board.Path()};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(board.Path())) {
+    paths.push_back(entry.path().string());
+  }
+  const timespec longAgo[2] = {{1000000000, 0}, {0, UTIME_OMIT}};
+  for (const std::string& path : paths) {
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), longAgo, AT_SYMLINK_NOFOLLOW), 0) << path;
+  }
+  const std::map<std::string, int64_t> before = AccessTimes(paths);
+  for (const char* conference : {"0", "1", "2"}) {
+    EXPECT_LE(RunProgram(CheckBinary, {conference, "cnames"}, board.Path()).ExitStatus, 1);
+  }
+  EXPECT_EQ(AccessTimes(paths), before);
+}
+#endif
 
 // The row counts and totals of a menu, as the texts between its brackets.
 struct MenuCounts {
@@ -358,6 +703,67 @@ TEST(CheckCounts, SampleBoard) {
                           menus[conference]);
   }
 }
+
+// The sample board, once listpage has made its missing listing, needs no
+// look: its headings, separators, blank and continuation lines are no
+// warning, in any conference.
+TEST(CheckCounts, SampleBoardNeedsNothing) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(ReadWholeFile(SampleBoardPath), folder.Path(), error)) << error;
+  setenv("LISTPAGE_DRIVE_D", (folder.Path() + "/cdrom").c_str(), 1);
+  const std::vector<std::string> mainConference = {"0", "C:\\PCB\\MAIN\\CNAMES.@@@"};
+  EXPECT_EQ(RunProgram(ListpageBinary, mainConference, folder.Path()).ExitStatus, 0);
+  for (int conference = 0; conference < 3; ++conference) {
+    SCOPED_TRACE(conference);
+    const CheckRun run = RunCheck(folder.Path(), folder.Path(),
+                                  {std::to_string(conference), "C:\\PCB\\MAIN\\CNAMES.@@@"});
+    EXPECT_EQ(run.Report.ExitStatus, 0) << run.Report.Output;
+    int64_t otherLines = 0;
+    for (const Json& row : run.Document["directories"]) otherLines += row.value("other_lines", 0);
+    EXPECT_GT(otherLines, 0);
+    // -q has nothing to say.
+    const ProgramResult quiet =
+        RunProgram(CheckBinary, {"-q", std::to_string(conference), "C:\\PCB\\MAIN\\CNAMES.@@@"},
+                   folder.Path());
+    EXPECT_EQ(quiet.ExitStatus, 0);
+    EXPECT_EQ(quiet.Output, "");
+  }
+  unsetenv("LISTPAGE_DRIVE_D");
+}
+
+#ifndef _WIN32
+// The nightly job of the package's examples, on the sample board: the first
+// night reports the listing that listpage then creates and writes every
+// menu; the next night has nothing to say.
+TEST(CheckCounts, NightlyJob) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(ReadWholeFile(SampleBoardPath), folder.Path(), error)) << error;
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
+  const auto folderOf = [](const std::string& binary) {
+    return binary.substr(0, binary.rfind('/'));
+  };
+  setenv("PATH", (folderOf(ListpageBinary) + ":" + folderOf(CheckBinary) + ":" + path).c_str(), 1);
+  setenv("LISTPAGE_DRIVE_D", (folder.Path() + "/cdrom").c_str(), 1);
+  const std::vector<std::string> arguments = {LISTPAGE_NIGHTLY_SCRIPT, folder.Path(),
+                                              "C:\\PCB\\MAIN\\CNAMES.@@@"};
+  const ProgramResult first = RunProgram("/bin/sh", arguments, "/");
+  EXPECT_EQ(first.ExitStatus, 1);
+  EXPECT_NE(first.Output.find("directory 13: listing \"C:\\PCB\\DIR\\DIR13\""), std::string::npos)
+      << first.Output;
+  EXPECT_EQ(first.Errors, "");
+  for (const char* menu : {"/pcb/gen/DIR", "/pcb/prog/DIR", "/pcb/ham/DIR"}) {
+    EXPECT_FALSE(ReadWholeFile(folder.Path() + menu).empty()) << menu;
+  }
+  const ProgramResult second = RunProgram("/bin/sh", arguments, "/");
+  EXPECT_EQ(second.ExitStatus, 0);
+  EXPECT_EQ(second.Output, "");
+  EXPECT_EQ(second.Errors, "");
+  unsetenv("LISTPAGE_DRIVE_D");
+  setenv("PATH", path.c_str(), 1);
+}
+#endif
 
 // A board of random directories whose listings mix entries with every kind
 // of line that is not one.

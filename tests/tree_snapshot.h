@@ -1,5 +1,5 @@
-// A picture of a folder tree (every entry's kind, permission bits and
-// content) so a test can say exactly what a run changed. With `withTimes`
+// A picture of a folder tree (every entry's kind, permission bits, owner,
+// size and content) so a test can say exactly what a run changed. With `withTimes`
 // it holds every entry's modification and change times too, the folders'
 // included: a file made and removed again still shows in its folder.
 #ifndef LISTPAGE_TESTS_TREE_SNAPSHOT_H_
@@ -57,7 +57,9 @@ inline TreeSnapshot SnapshotTree(const std::string& root, bool withTimes = false
     const std::string path = it->path().string();
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) continue;
-    std::string entry = std::to_string(info.st_mode) + ":";
+    // "mode/uid/gid/size:", so that the mode still reads as the entry's first number.
+    std::string entry = std::to_string(info.st_mode) + "/" + std::to_string(info.st_uid) + "/" +
+                        std::to_string(info.st_gid) + "/" + std::to_string(info.st_size) + ":";
     if (withTimes) {
       for (const timespec& time : {info.st_mtim, info.st_ctim}) {
         entry += std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec) + ":";

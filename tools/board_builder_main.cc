@@ -1,7 +1,7 @@
 // listpage-board: writes a board from its text description.
 //
 //   listpage-board DESCRIPTION FOLDER
-//   listpage-board --version
+//   listpage-board --help (or -h, /?) | --version
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,15 +11,54 @@
 #include "platform/standard_files.h"
 #include "tools/board_builder.h"
 
+namespace {
+
+constexpr char UsageText[] =
+    "usage: listpage-board DESCRIPTION FOLDER\n"
+    "       listpage-board --help | --version\n";
+
+constexpr char HelpText[] =
+    "\n"
+    "Writes the board that the text file DESCRIPTION describes below FOLDER:\n"
+    "LISTPAGE.CNF, the binary conference file, directory lists, listings and\n"
+    "other text files, creating folders as needed and overwriting files that\n"
+    "exist. Lines of the description:\n"
+    "\n"
+    "  board-title TITLE                  LISTPAGE.CNF holding this one line\n"
+    "  conference-file PATH               the conference file (record-size N)\n"
+    "  conference N                       a record: name, upload-listing,\n"
+    "                                     menu-file, directory-list\n"
+    "  directory-list PATH                96-byte records: LISTING | DESCRIPTION\n"
+    "  listing PATH [read-only] [ctrl-z] [lf] [open-end]\n"
+    "                                     + NAME SIZE DATE TEXT, or | TEXT\n"
+    "  file PATH [read-only]              any other text file, | TEXT lines\n"
+    "  drive LETTER FOLDER                the folder that holds drive LETTER's root\n"
+    "\n"
+    "  --help, -h, /?  this text\n"
+    "  --version       the version\n"
+    "\n"
+    "Exit status: 0 when the board is written, 1 when the description cannot be\n"
+    "read or understood or a file cannot be written, 2 for a wrong command line.\n"
+    "\n"
+    "listpage-board(1) describes every line and the byte layout of each file it\n"
+    "writes; the package's sample-board.txt shows them all.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   PrepareStandardFiles();
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("listpage-board %s\n", ListpageVersion);
     return 0;
   }
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                    std::strcmp(argv[1], "/?") == 0)) {
+    std::fputs(UsageText, stdout);
+    std::fputs(HelpText, stdout);
+    return 0;
+  }
   if (argc != 3) {
-    std::fprintf(stderr,
-                 "usage: listpage-board DESCRIPTION FOLDER\n       listpage-board --version\n");
+    std::fputs(UsageText, stderr);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -1,5 +1,8 @@
 #include "tools/board_check.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +21,21 @@
 namespace {
 
 constexpr int32_t NotADate = -32768;
+
+// A host path as the host writes it: Windows takes "/" and "\\" alike, and
+// its users know only the backslash.
+std::string HostSpelling(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
+// The last field that listpage reads from a conference record, the
+// directory list's path, ends at this offset.
+constexpr int16_t RecordFieldsEnd = 482 + 33;
 
 // Without its trailing blanks, or the filling dots that the run adds.
 Text WithoutFilling(const Text& text, unsigned char filling) {
@@ -39,11 +57,16 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
     case PathRoute::Relative:
       return "relative to the current folder";
     case PathRoute::HostAbsolute:
+#ifdef _WIN32
+      // The board's own path is the Windows path: nothing to explain.
+      return Text();
+#else
       return "a host path";
+#endif
     case PathRoute::AncestorRule:
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
-      return driveName + " mapped to " + resolved.DriveFolder +
+      return driveName + " mapped to " + HostSpelling(resolved.DriveFolder) +
              (resolved.DriveMissing ? ", which is no folder" : "");
   }
   return Text();
@@ -56,7 +79,7 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.DosPath = dosPath;
   const ListingOpenPlan plan = PlanListingOpen(files, dosPath);
   const ResolvedPath& resolved = plan.Resolved;
-  path.HostPath = resolved.HostPath;
+  path.HostPath = HostSpelling(resolved.HostPath);
   path.Resolution = Resolution(dosPath, resolved);
   path.Kind = plan.Kind;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
@@ -77,12 +100,12 @@ int64_t ConferenceCountOf(int64_t fileLength, int16_t recordSize) {
   return (fileLength - 2 + recordSize - 1) / recordSize;
 }
 
+// Decimal digits and nothing else: the only conference word whose number
+// is plain to see ("O", "1O" and "0x1" run conferences 0, 1 and 0).
 bool IsPlainNumber(const Text& word) {
-  size_t i = 0;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-  if (i == word.size()) return false;
-  for (; i < word.size(); ++i) {
-    if (word[i] < '0' || word[i] > '9') return false;
+  if (word.empty()) return false;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
   }
   return true;
 }
@@ -109,6 +132,18 @@ bool LooksLikeEatenBackslashes(const Text& path) {
   return path.find_first_of("\\/") == Text::npos;
 }
 
+// cmd.exe keeps single quotes as part of a word, and so does a POSIX shell
+// given a path quoted twice.
+#ifdef _WIN32
+constexpr char SingleQuoteCause[] = "cmd.exe keeps single quotes as part of the word";
+constexpr char SingleQuoteAdvice[] =
+    "write the path without them (in double quotes where it holds a blank)";
+#else
+constexpr char SingleQuoteCause[] =
+    "the quotes reached listpage as part of the word (quoted twice?)";
+constexpr char SingleQuoteAdvice[] = "quote the path once";
+#endif
+
 void SplitCommandTail(BoardFiles& files, const Text& commandTail, BoardCheck& check) {
   check.CommandTail = commandTail;
   SplitCommandLine(commandTail, check.ConferenceNumber, check.ConferenceFilePath);
@@ -119,11 +154,7 @@ void SplitCommandTail(BoardFiles& files, const Text& commandTail, BoardCheck& ch
     hints.push_back("no conference number and no conference file: listpage does nothing");
     return;
   }
-  if (!IsPlainNumber(TrimBlanks(words[0]))) {
-    hints.push_back("the first word \"" + words[0] +
-                    "\" is not a number: listpage takes conference " +
-                    std::to_string(check.ConferenceNumber));
-  }
+  check.NumberWordIsPlain = IsPlainNumber(TrimBlanks(words[0]));
   if (words.size() == 1) {
     hints.push_back("no conference file after the conference number");
   } else if (check.ConferenceFilePath.empty()) {
@@ -139,6 +170,19 @@ void SplitCommandTail(BoardFiles& files, const Text& commandTail, BoardCheck& ch
     }
     hints.push_back("listpage ignores everything after the second word (\"" + rest +
                     "\"): a path with a blank in it is cut there");
+  }
+  const Text& path = check.ConferenceFilePath;
+  if (!path.empty() && path.front() == '\'' && !FileExists(files, path)) {
+    Text hint = "the conference file \"" + path +
+                "\" begins with a single quote: " + SingleQuoteCause +
+                ", so listpage finds no file of that name and does nothing; " + SingleQuoteAdvice;
+#ifdef _WIN32
+    if (path.size() > 2 && path.back() == '\'' && words.size() == 2) {
+      hint += ", as in listpage " + std::to_string(check.ConferenceNumber) + " " +
+              path.substr(1, path.size() - 2);
+    }
+#endif
+    hints.push_back(hint);
   }
   if (LooksLikeEatenBackslashes(check.ConferenceFilePath) &&
       !FileExists(files, check.ConferenceFilePath)) {
@@ -156,11 +200,43 @@ void NoteLine(LineWarning& warning, int64_t lineNumber, std::string_view line) {
   if (warning.FirstLines.size() < MaxWarningLines) warning.FirstLines.push_back(lineNumber);
 }
 
-// Why a line with the two dashes of a date is not counted.
+bool IsBlankColumn(char c) {
+  return c == ' ' || c == '\0' || c == '\t';
+}
+
+bool IsDigitAt(std::string_view line, size_t column) {
+  return column <= line.size() && line[column - 1] >= '0' && line[column - 1] <= '9';
+}
+
+// What a file entry looks like, whatever its date: a name from column 1 and
+// a number in the size columns (blanks, then digits that end at column 21,
+// a blank or the end of the line after them). Headings, separators, blank
+// lines and continuation lines (blanks, then text) have no such number.
+bool LooksLikeFileEntry(std::string_view line) {
+  if (line.size() < 21 || IsBlankColumn(line[0])) return false;
+  if (line.size() > 21 && !IsBlankColumn(line[21])) return false;
+  size_t column = 15;
+  while (column <= 21 && IsBlankColumn(line[column - 1])) ++column;
+  if (column > 21) return false;
+  for (; column <= 21; ++column) {
+    if (!IsDigitAt(line, column)) return false;
+  }
+  return true;
+}
+
+// Why a line that looks like a file entry is not counted.
 LineWarningKind WhyNotCounted(std::string_view line) {
   if (line.size() < 31) return LineWarningKind::ShortLine;
+  if (line[25] != '-' || line[28] != '-') return LineWarningKind::InvalidDate;
   return ListingDayNumber(line.substr(23, 8)) == NotADate ? LineWarningKind::InvalidDate
                                                           : LineWarningKind::DateBefore1980;
+}
+
+// The size reader takes digits that run on from column 15 leftwards as far
+// as column 13: with a digit in column 12 as well, the size has more digits
+// than it reads (4700372992 ending at column 21 counts as 700372992).
+bool SizeMayBeCut(std::string_view line) {
+  return IsDigitAt(line, 12) && IsDigitAt(line, 13) && IsDigitAt(line, 14) && IsDigitAt(line, 15);
 }
 
 // Reads the listing as the scan does and counts what it counts, into the
@@ -182,8 +258,14 @@ void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& director
       if (IsFileEntry(line)) {
         totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
         totals.DirBytes += FileEntrySize(line);
-      } else if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
+        if (SizeMayBeCut(line)) {
+          NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutSize)], lineNumber,
+                   line);
+        }
+      } else if (LooksLikeFileEntry(line)) {
         NoteLine(directory.Warnings[static_cast<int>(WhyNotCounted(line))], lineNumber, line);
+      } else {
+        ++directory.OtherLines;
       }
     }
     if (endFlag != 0) break;
@@ -213,6 +295,13 @@ Text LineList(const LineWarning& warning) {
   return list;
 }
 
+// What to do about a listing on a drive that has no folder behind it.
+#ifdef _WIN32
+constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: set LISTPAGE_DRIVE_";
+#else
+constexpr char UnmappedDriveAdvice[] = ": is elsewhere on this host, map it: LISTPAGE_DRIVE_";
+#endif
+
 void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& warnings) {
   const Text name = DirectoryName(directory);
   const PathCheck& listing = directory.Listing;
@@ -229,8 +318,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     case EntryKind::MissingFolder:
       warnings.push_back(
           name + ": listing " + where + " is in a folder that does not exist; it counts 0 files" +
-          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) +
-                                       ": is elsewhere on this host, map it: LISTPAGE_DRIVE_" +
+          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) + UnmappedDriveAdvice +
                                        DriveOf(listing.DosPath) + "=FOLDER"
                                  : Text()));
       break;
@@ -257,6 +345,8 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
        "lines shorter than 31 columns are not counted"},
       {"line of 8192 characters or more is cut there",
        "lines of 8192 characters or more are cut there"},
+      {"entry with size digits in column 12 is counted with only the digits from column 13",
+       "entries with size digits in column 12 are counted with only the digits from column 13"},
   };
   for (int kind = 0; kind < LineWarningKindCount; ++kind) {
     const LineWarning& warning = directory.Warnings[static_cast<size_t>(kind)];
@@ -269,6 +359,165 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     }
     warnings.push_back(sentence);
   }
+}
+
+// The bytes of a description that a caller's display acts on: PCBoard's
+// colour codes (@X and two hex digits) and macros (@NAME@, @POS:40@), and
+// escape sequences (ESC [ ... final byte, or ESC and one byte).
+std::vector<DisplayCode> DisplayCodesOf(const Text& description) {
+  std::vector<DisplayCode> codes;
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  const auto isMacro = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '_';
+  };
+  for (size_t i = 0; i < description.size(); ++i) {
+    size_t end = i;
+    if (description[i] == '\x1b') {
+      end = i + 1;
+      if (end < description.size() && description[end] == '[') {
+        ++end;
+        while (end < description.size() &&
+               !(description[end] >= 0x40 && description[end] <= 0x7E)) {
+          ++end;
+        }
+      }
+      end = std::min(end + 1, description.size());
+    } else if (description[i] == '@') {
+      if (i + 3 < description.size() && (description[i + 1] == 'X' || description[i + 1] == 'x') &&
+          isHex(description[i + 2]) && isHex(description[i + 3])) {
+        end = i + 4;
+      } else {
+        size_t close = i + 1;
+        while (close < description.size() && isMacro(description[close])) ++close;
+        if (close < description.size() && description[close] == '@' && close > i + 1 &&
+            std::isalpha(static_cast<unsigned char>(description[i + 1])) != 0) {
+          end = close + 1;
+        }
+      }
+    }
+    if (end == i) continue;
+    codes.push_back({static_cast<int>(i + 1), description.substr(i, end - i)});
+    i = end - 1;
+  }
+  return codes;
+}
+
+void CheckDescription(DirectoryCheck& directory) {
+  if (directory.IsUploadRow) return;
+  const size_t ctrlZ = directory.Description.find('\x1a');
+  directory.CtrlZColumn = ctrlZ == Text::npos ? 0 : static_cast<int>(ctrlZ + 1);
+  directory.DisplayCodes = DisplayCodesOf(directory.Description);
+}
+
+// ESC spelled out, so that a report shows the sequence instead of acting on it.
+Text ShownCode(const Text& code) {
+  Text shown;
+  for (char c : code) shown += c == '\x1b' ? Text("ESC") : Text(1, c);
+  return shown;
+}
+
+void NoteDescriptionWarnings(const DirectoryCheck& directory, bool menuEndsAtCtrlZ,
+                             std::vector<Text>& warnings) {
+  const Text name = DirectoryName(directory);
+  if (directory.CtrlZColumn > 0) {
+    warnings.push_back(name + ": its description holds a Ctrl-Z at column " +
+                       std::to_string(directory.CtrlZColumn) +
+                       (menuEndsAtCtrlZ
+                            ? Text(", where a display file ends: callers see nothing of the menu "
+                                   "after it")
+                            : Text(", which the menu shows as a blank")));
+  }
+  if (!directory.DisplayCodes.empty()) {
+    Text list;
+    for (const DisplayCode& code : directory.DisplayCodes) {
+      if (!list.empty()) list += ", ";
+      list += "column " + std::to_string(code.Column) + " \"" + ShownCode(code.Code) + "\"";
+    }
+    warnings.push_back(name + ": its description holds " +
+                       Plural(static_cast<int64_t>(directory.DisplayCodes.size()),
+                              "@-code or escape sequence", "@-codes or escape sequences") +
+                       " (" + list +
+                       "): a caller's display acts on them, and the row's box shifts by their "
+                       "length");
+  }
+}
+
+// The conference file's length against its record size: the header and
+// whole records, each large enough for the fields that listpage reads.
+void CheckConferenceFileLayout(BoardCheck& check) {
+  const int64_t length = check.ConferenceFileLength;
+  const int16_t size = check.RecordSize;
+  if (length < 2) return;  // no record size at all: nothing lies in the file
+  check.RecordSizeHoldsFields = size >= RecordFieldsEnd;
+  if (!check.RecordSizeHoldsFields) {
+    check.Warnings.push_back(
+        "the conference file gives a record size of " + std::to_string(size) +
+        " bytes, which no conference file has: the fields that listpage reads take " +
+        std::to_string(RecordFieldsEnd) + " bytes of a record" +
+        (size > 0 ? Text(", so they run into the next record")
+                  : Text(", and every conference but 0 lies beyond the file or repeats it")));
+    return;
+  }
+  check.ConferenceFileTail = (length - 2) % size;
+  if (check.ConferenceFileTail == 0) return;
+  check.Warnings.push_back("the conference file's " + std::to_string(length) +
+                           " bytes are not the 2-byte header and whole records of " +
+                           std::to_string(size) + " bytes: listpage reads the last " +
+                           Plural(check.ConferenceFileTail, "byte", "bytes") + " as conference " +
+                           std::to_string((length - 2) / size) + ", a record cut short");
+}
+
+void CheckDirectoryListLength(int64_t length, BoardCheck& check) {
+  check.DirectoryListTail = length % DirectoryListRecordSize;
+  if (check.DirectoryListTail == 0) return;
+  check.Warnings.push_back("the directory list \"" + check.DirectoryList.DosPath + "\" (" +
+                           check.DirectoryList.HostPath + ") is " + std::to_string(length) +
+                           " bytes, not whole records of " +
+                           std::to_string(DirectoryListRecordSize) + ": listpage drops the last " +
+                           Plural(check.DirectoryListTail, "byte", "bytes"));
+}
+
+// Row numbers of four digits keep their last three in the menu.
+void CheckRowNumbers(BoardCheck& check) {
+  for (const DirectoryCheck& directory : check.Directories) {
+    if (std::atoi(directory.NumberText.c_str()) == directory.Number) continue;
+    check.RowNumbersWrap = true;
+    check.Warnings.push_back(
+        "the menu has " + std::to_string(check.Directories.size()) + " rows: from row " +
+        std::to_string(directory.Number) + " on its numbers keep only their last three digits (" +
+        std::to_string(directory.Number) + " shows \"" + directory.NumberText + "\")");
+    return;
+  }
+}
+
+// A conference word of anything but digits runs some other conference.
+void CheckConferenceWord(BoardCheck& check) {
+  if (check.NumberWord.empty() || check.NumberWordIsPlain) return;
+  check.Warnings.push_back("the conference word \"" + check.NumberWord +
+                           "\" is not plain decimal digits: listpage takes conference " +
+                           std::to_string(check.ConferenceNumber));
+}
+
+// Whether listpage, started in `folder`, would find its LISTPAGE.CNF there.
+bool FolderHoldsConfiguration(BoardFiles& files, const std::filesystem::path& folder) {
+  const std::string path = (folder / "LISTPAGE.CNF").string();
+  // A host that matches letter case itself is asked as it is: a host path
+  // with a drive letter would go through the board's drive mappings.
+  if (files.OnHost.Conventions().NamesIgnoreCase) {
+    return files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
+  }
+  // A host path from the root, matched in any letter case as listpage does.
+  return FileExists(files, path);
+}
+
+// The nearest folder above `folder` that holds LISTPAGE.CNF; "" when none does.
+std::string NearestConfigurationAbove(BoardFiles& files, const std::string& folder) {
+  std::filesystem::path path(folder);
+  while (path.has_relative_path()) {
+    path = path.parent_path();
+    if (FolderHoldsConfiguration(files, path)) return path.string();
+  }
+  return std::string();
 }
 
 // What the menu writer would do with the menu, by its own plan.
@@ -366,17 +615,26 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   // The check is a run of its own, with its own view of the board's files.
   BoardFiles files(SystemHost());
   check = BoardCheck();
-  check.CurrentFolder = files.OnHost.CurrentFolder();
+  check.CurrentFolder = HostSpelling(files.OnHost.CurrentFolder());
   check.Outcome = RunOutcome::DoNothing;
   SplitCommandTail(files, commandTail, check);
 
-  check.ConfigurationHostPath =
-      check.CurrentFolder + "/" + ResolveHostPath(files.Folders, "LISTPAGE.CNF");
+  check.ConfigurationHostPath = HostSpelling(check.CurrentFolder + HostSeparator +
+                                             ResolveHostPath(files.Folders, "LISTPAGE.CNF"));
   check.ConfigurationFound = FileExists(files, "LISTPAGE.CNF");
   if (!check.ConfigurationFound) {
-    check.Verdict = "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder;
+    check.NearestConfigurationFolder = NearestConfigurationAbove(files, check.CurrentFolder);
+    check.Verdict =
+        "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder +
+        (check.NearestConfigurationFolder.empty()
+             ? Text(" nor in any folder above it; make one here whose first line is the board "
+                    "title")
+             : "; " + check.NearestConfigurationFolder +
+                   " holds one, so run it there (a LISTPAGE.CNF here needs the board title as "
+                   "its first line)");
     return;
   }
+  CheckConferenceWord(check);
   ReadConfiguration(files, check.BoardTitle);
   check.BoardTitle = WithoutFilling(check.BoardTitle, ' ');
 
@@ -396,6 +654,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.ConferenceCount = ConferenceCountOf(header.FileLength, header.RecordSize);
   check.RecordInFile =
       ConferenceRecordOffset(header.RecordSize, check.ConferenceNumber) < header.FileLength;
+  CheckConferenceFileLayout(check);
 
   ConferenceRecord record;
   LoadConferenceRecord(files, check.ConferenceFilePath, check.ConferenceNumber, record);
@@ -415,8 +674,10 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   if (LoadDirectoryList(files, record.DirectoryListPath, record.UploadListingPath, table)) {
     check.DirectoryListLoaded = true;
     const int fd = OpenFileForReading(files, record.DirectoryListPath);
-    check.DirectoryListRecords = FileLength(files, fd) / DirectoryListRecordSize;
+    const int64_t length = FileLength(files, fd);
     CloseFile(files, fd);
+    check.DirectoryListRecords = length / DirectoryListRecordSize;
+    CheckDirectoryListLength(length, check);
     if (check.DirectoryListRecords > MaxDirectoryListRecords) {
       check.Warnings.push_back(
           "the directory list holds " + std::to_string(check.DirectoryListRecords) +
@@ -440,27 +701,46 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.Number = r;
     directory.IsUploadRow = r == table.RowCount;
     directory.Description = WithoutFilling(Text(row.Description), 0xFA);
+    CheckDescription(directory);
     directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate);
     ScanListing(files, *reader, directory, totals);
     FinishDirectoryRow(r, table, totals);
+    directory.NumberText = Text(row.NumberText);
     directory.FilesField = totals.DirFilesField;
     directory.BytesField = totals.DirBytesField;
     NoteDirectoryWarnings(directory, check.Warnings);
     check.Directories.push_back(std::move(directory));
   }
+  CheckRowNumbers(check);
   check.TotalFiles = totals.TotalFiles;
   check.TotalBytes = totals.TotalBytes;
   check.TotalFilesField = totals.TotalFilesField;
   check.TotalBytesField = totals.TotalBytesField;
 
   PlanMenu(files, record.MenuFilePath, check);
-  if (check.Menu != MenuAction::Leave) {
-    check.MenuSize = static_cast<int64_t>(
-        MakeMenuText(table, check.TotalFilesField, check.TotalBytesField).size());
+  // The menu as the writer makes it: its size, and whether a description's
+  // Ctrl-Z stands in it before the one that ends it.
+  const Text menu = MakeMenuText(table, check.TotalFilesField, check.TotalBytesField);
+  if (check.Menu != MenuAction::Leave) check.MenuSize = static_cast<int64_t>(menu.size());
+  check.MenuEndsAtCtrlZ = menu.find('\x1a') != menu.rfind('\x1a');
+  for (const DirectoryCheck& directory : check.Directories) {
+    NoteDescriptionWarnings(directory, check.MenuEndsAtCtrlZ, check.Warnings);
   }
   check.Outcome = RunOutcome::WriteMenu;
   Conclude(check);
   if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
+}
+
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check) {
+  check.User = user;
+  check.UserTaken = taken;
+  if (taken) return;
+  check.Outcome = RunOutcome::DoNothing;
+  check.Verdict = user.Kind == RunUserKind::Unknown
+                      ? "listpage would do nothing: started as root, it cannot tell who owns " +
+                            check.CurrentFolder
+                      : "listpage would do nothing: started as root, it cannot become uid " +
+                            std::to_string(user.Uid) + ", who owns " + check.CurrentFolder;
 }
 
 int CheckExitStatus(const BoardCheck& check) {
@@ -478,7 +758,7 @@ int CheckExitStatus(const BoardCheck& check) {
 void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
   BoardFiles files(SystemHost());
   list = ConferenceList();
-  list.CurrentFolder = files.OnHost.CurrentFolder();
+  list.CurrentFolder = HostSpelling(files.OnHost.CurrentFolder());
   list.ConferenceFile = CheckPath(files, conferenceFilePath);
   if (!FileExists(files, conferenceFilePath)) return;
   ConferenceFileHeader header;

@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_user.h"
 #include "platform/file_access.h"
 #include "text/text.h"
 
 // What a host path names, as the run's open of a listing sees it.
 using EntryKind = ListingKind;
+
+// The separator of host paths as reports show them: Windows users know only
+// the backslash.
+#ifdef _WIN32
+constexpr char HostSeparator = '\\';
+#else
+constexpr char HostSeparator = '/';
+#endif
 
 // A path from the board's files and where it leads on this host.
 struct PathCheck {
@@ -25,14 +34,17 @@ struct PathCheck {
   bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
 };
 
-// Listing lines that are not counted, or not whole, for one reason.
+// Listing lines that are not counted, or not whole, for one reason. The
+// first three are lines that look like file entries (a name from column 1,
+// a number in the size columns) and are not counted.
 enum class LineWarningKind {
-  DateBefore1980,  // an entry's columns with a date before 01-01-80
-  InvalidDate,     // "-" in columns 26 and 29 around no valid date
-  ShortLine,       // "-" in columns 26 and 29, but fewer than 31 columns
+  DateBefore1980,  // an entry's name and size, with a date before 01-01-80
+  InvalidDate,     // an entry's name and size, with no valid date in columns 24-31
+  ShortLine,       // an entry's name and size, but fewer than 31 columns
   CutLine,         // a line of ChunkSize characters or more, cut there
+  CutSize,         // a counted entry whose size digits run on past column 13
 };
-constexpr int LineWarningKindCount = 4;
+constexpr int LineWarningKindCount = 5;
 
 // How often a listing has one warning, and on which lines first.
 struct LineWarning {
@@ -42,9 +54,19 @@ struct LineWarning {
 };
 constexpr size_t MaxWarningLines = 5;
 
+// Bytes of a description that a caller's terminal takes for itself: a
+// PCBoard @-code or an escape sequence.
+struct DisplayCode {
+  int Column = 0;  // where it starts in the description, from 1
+  Text Code;       // as it stands ("@X0F", "@USER@", ESC "[1m")
+};
+
 struct DirectoryCheck {
   int Number = 0;
-  Text Description;  // as the menu shows it, less its filling dots
+  Text NumberText;      // the three digits the menu shows
+  Text Description;     // as the menu shows it, less its filling dots
+  int CtrlZColumn = 0;  // the description's first Ctrl-Z, from 1; 0 when none
+  std::vector<DisplayCode> DisplayCodes;
   bool IsUploadRow = false;
   PathCheck Listing;
   bool WouldCreate = false;  // listpage would create the missing listing
@@ -54,6 +76,9 @@ struct DirectoryCheck {
   Text FilesField;  // the texts of the menu row: 9 and 15 characters
   Text BytesField;
   std::array<LineWarning, LineWarningKindCount> Warnings;
+  // Lines that are neither entries nor warned of: headings, separators,
+  // blank lines, description continuation lines.
+  int64_t OtherLines = 0;
 };
 
 // What listpage would do with the menu file.
@@ -73,15 +98,19 @@ enum class RunOutcome {
 
 struct BoardCheck {
   std::string CurrentFolder;
+  RunUser User;           // the user a run here acts as (NoteRunUser)
+  bool UserTaken = true;  // false: the run could not become User, and does nothing
 
   // LISTPAGE.CNF
   bool ConfigurationFound = false;
   std::string ConfigurationHostPath;
-  Text BoardTitle;  // trailing blanks removed
+  std::string NearestConfigurationFolder;  // none here: the nearest folder above with one
+  Text BoardTitle;                         // trailing blanks removed
 
   // The command line, as listpage splits it.
   Text CommandTail;
-  Text NumberWord;  // the first word as typed
+  Text NumberWord;                 // the first word as typed
+  bool NumberWordIsPlain = false;  // decimal digits and nothing else
   int32_t ConferenceNumber = 0;
   Text ConferenceFilePath;
   std::vector<Text> CommandLineHints;
@@ -91,9 +120,11 @@ struct BoardCheck {
   int64_t ConferenceFileLength = 0;
   int16_t RecordSize = 0;
   int64_t ConferenceCount = 0;
-  bool RecordRead = false;    // LoadConferenceRecord ran
-  bool RecordInFile = false;  // the record starts inside the file
-  Text ConferenceName;        // trailing filling dots removed
+  int64_t ConferenceFileTail = 0;     // bytes after the last whole record
+  bool RecordSizeHoldsFields = true;  // every field read lies inside one record
+  bool RecordRead = false;            // LoadConferenceRecord ran
+  bool RecordInFile = false;          // the record starts inside the file
+  Text ConferenceName;                // trailing filling dots removed
   PathCheck DirectoryList;
   PathCheck UploadListing;
   PathCheck MenuFile;
@@ -101,16 +132,20 @@ struct BoardCheck {
   // The directory list and every row of the table.
   bool DirectoryListLoaded = false;
   int64_t DirectoryListRecords = 0;  // in the file, loaded or not
+  int64_t DirectoryListTail = 0;     // bytes after the last whole record, dropped
   std::vector<DirectoryCheck> Directories;
   int32_t TotalFiles = 0;
   double TotalBytes = 0;
   Text TotalFilesField;
   Text TotalBytesField;
+  bool RowNumbersWrap = false;  // a row of 1000 or more shows only three digits
 
   // The menu.
   MenuAction Menu = MenuAction::Leave;
   Text MenuReason;
   int64_t MenuSize = 0;  // bytes of the menu listpage would write
+  // A description's Ctrl-Z stands in the menu and ends the display there.
+  bool MenuEndsAtCtrlZ = false;
 
   // Things that need a sysop's look, one sentence each.
   std::vector<Text> Warnings;
@@ -121,6 +156,10 @@ struct BoardCheck {
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.
 void CheckConference(const Text& commandTail, BoardCheck& check);
+
+// Notes the user that the run acts as, `taken` or not (TakeRunUser), after
+// CheckConference: a run that cannot act as it does nothing.
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check);
 
 // 0, 1 or 2 for the three outcomes.
 int CheckExitStatus(const BoardCheck& check);

@@ -29,11 +29,27 @@ std::string HostText(const std::string& path) {
   return out;
 }
 
+// Whether `path` begins with `folder`, as the host compares names (Windows
+// in any ASCII letter case).
+bool BeginsWithFolder(const std::string& path, const std::string& folder) {
+  if (path.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    char a = path[i];
+    char b = folder[i];
+#ifdef _WIN32
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+#endif
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // A host path below `folder` as the part after it: the report names the
 // folder once at its top.
 std::string HostText(const std::string& path, const std::string& folder) {
   if (!folder.empty() && folder != "/" && path.size() > folder.size() + 1 &&
-      path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/') {
+      BeginsWithFolder(path, folder) && path[folder.size()] == HostSeparator) {
     return HostText(path.substr(folder.size() + 1));
   }
   return HostText(path);
@@ -119,8 +135,21 @@ const char* KindName(EntryKind kind) {
 
 const char* WarningKindName(int kind) {
   static const char* const Names[LineWarningKindCount] = {"date-before-1980", "invalid-date",
-                                                          "shorter-than-31-columns", "cut-at-8192"};
+                                                          "shorter-than-31-columns", "cut-at-8192",
+                                                          "size-may-be-cut"};
   return Names[kind];
+}
+
+// An escape byte spelled "ESC", so that a document never carries one.
+std::string CodeText(const Text& code) {
+  std::string out;
+  for (char c : code) {
+    if (c == '\x1b')
+      out += "ESC";
+    else
+      AppendGlyph(static_cast<unsigned char>(c), out);
+  }
+  return out;
 }
 
 const char* MenuActionName(MenuAction action) {
@@ -169,6 +198,58 @@ std::string Dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// The user a run acts as, and why: "nobody: uid 65534, gid 65534, groups
+// 65534 (...)".
+std::string RunUserText(const RunUser& user, bool taken) {
+  if (user.Kind == RunUserKind::Unknown) {
+    return "no one: started as root, listpage cannot tell who owns this folder, and does nothing";
+  }
+  // Without user ids (Windows) a run is always its starter's.
+  if (user.Uid < 0) return "the user who starts it";
+  std::string out = user.Name.empty() ? std::string() : HostText(user.Name) + ": ";
+  out += "uid " + std::to_string(user.Uid) + (user.Name.empty() ? " (not in /etc/passwd)" : "") +
+         ", gid " + std::to_string(user.Gid);
+  out += user.Groups.empty() ? ", no supplementary groups" : ", groups ";
+  for (size_t i = 0; i < user.Groups.size(); ++i) {
+    out += (i == 0 ? "" : ",") + std::to_string(user.Groups[i]);
+  }
+  out += " (";
+  switch (user.Kind) {
+    case RunUserKind::AsStarted:
+      out += "the user who starts it)";
+      break;
+    case RunUserKind::Root:
+      out += "started as root in a folder that root owns)";
+      break;
+    case RunUserKind::RootByRequest:
+      out += "LISTPAGE_RUN_AS=root keeps root in a folder that uid " +
+             std::to_string(user.FolderUid) + " owns)";
+      break;
+    case RunUserKind::BoardUser:
+      out += taken ? "the owner of this folder, whom a run started as root becomes)"
+                   : "the owner of this folder, whom a run started as root cannot become: it "
+                     "does nothing)";
+      break;
+    case RunUserKind::Unknown:
+      break;
+  }
+  return out;
+}
+
+Json RunUserJson(const RunUser& user, bool taken) {
+  static const char* const kinds[] = {"as started", "root", "root by request", "board user",
+                                      "unknown"};
+  Json json;
+  json["kind"] = kinds[static_cast<int>(user.Kind)];
+  json["acts"] = taken;
+  json["name"] = user.Name.empty() ? Json() : Json(user.Name);
+  json["uid"] = user.Uid >= 0 ? Json(user.Uid) : Json();
+  json["gid"] = user.Gid >= 0 ? Json(user.Gid) : Json();
+  json["groups"] = user.Groups;
+  json["folder_uid"] = user.FolderUid >= 0 ? Json(user.FolderUid) : Json();
+  return json;
+}
+
 }  // namespace
 
 const char* EntryKindText(EntryKind kind) {
@@ -195,7 +276,8 @@ const char* EntryKindText(EntryKind kind) {
 
 std::string CheckReportText(const BoardCheck& check) {
   std::string out;
-  out += "listpage-check in " + HostText(check.CurrentFolder) + "\n\n";
+  out += "listpage-check in " + HostText(check.CurrentFolder) + "\n";
+  out += "runs as " + RunUserText(check.User, check.UserTaken) + "\n\n";
 
   out += "LISTPAGE.CNF\n";
   if (check.ConfigurationFound) {
@@ -203,6 +285,12 @@ std::string CheckReportText(const BoardCheck& check) {
     out += "  board title     " + BoardText(check.BoardTitle) + "\n";
   } else {
     out += "  missing         listpage finds no LISTPAGE.CNF in this folder and does nothing\n";
+    out += "  nearest above   " +
+           (check.NearestConfigurationFolder.empty()
+                ? std::string("none")
+                : HostText(check.NearestConfigurationFolder) + " holds one") +
+           "\n";
+    out += "  first line      the board title, shown on the scan screen\n";
   }
 
   out += "\nCommand line      " + BoardText(check.CommandTail) + "\n";
@@ -247,6 +335,7 @@ std::string CheckReportText(const BoardCheck& check) {
       for (const DirectoryCheck& d : check.Directories) {
         bool warned = d.Listing.Kind != EntryKind::RegularFile;
         for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
+        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty();
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
         out +=
@@ -293,18 +382,33 @@ std::string CheckReportText(const BoardCheck& check) {
   return out;
 }
 
+std::string CheckWarningsText(const BoardCheck& check) {
+  if (CheckExitStatus(check) == 0) return std::string();
+  std::string out = "listpage-check " + BoardText(check.CommandTail) + " in " +
+                    HostText(check.CurrentFolder) + "\n";
+  for (const Text& warning : check.Warnings) out += "  - " + BoardText(warning) + "\n";
+  out += BoardText(check.Verdict) + "\n";
+  return out;
+}
+
 std::string CheckReportJson(const BoardCheck& check) {
   Json json;
   json["folder"] = check.CurrentFolder;
+  json["user"] = RunUserJson(check.User, check.UserTaken);
 
   Json& configuration = json["configuration"];
   configuration["found"] = check.ConfigurationFound;
   configuration["host_path"] = check.ConfigurationHostPath;
   configuration["board_title"] =
       check.ConfigurationFound ? Json(BoardText(check.BoardTitle)) : Json(nullptr);
+  configuration["nearest_above"] = check.NearestConfigurationFolder.empty()
+                                       ? Json(nullptr)
+                                       : Json(check.NearestConfigurationFolder);
 
   Json& commandLine = json["command_line"];
   commandLine["tail"] = BoardText(check.CommandTail);
+  commandLine["number_word"] = BoardText(check.NumberWord);
+  commandLine["number_is_plain"] = check.NumberWordIsPlain;
   commandLine["conference_number"] = check.ConferenceNumber;
   commandLine["conference_file"] = BoardText(check.ConferenceFilePath);
   commandLine["hints"] = Json::array();
@@ -321,6 +425,8 @@ std::string CheckReportJson(const BoardCheck& check) {
       file["length"] = check.ConferenceFileLength;
       file["record_size"] = check.RecordSize;
       file["conferences"] = check.ConferenceCount;
+      file["record_size_holds_fields"] = check.RecordSizeHoldsFields;
+      file["tail_bytes"] = check.ConferenceFileTail;
     }
     json["conference_file"] = file;
   }
@@ -332,19 +438,28 @@ std::string CheckReportJson(const BoardCheck& check) {
     conference["directory_list"] = PathJson(check.DirectoryList);
     conference["directory_list"]["loaded"] = check.DirectoryListLoaded;
     conference["directory_list"]["records"] = check.DirectoryListRecords;
+    conference["directory_list"]["tail_bytes"] = check.DirectoryListTail;
     conference["upload_listing"] = PathJson(check.UploadListing);
     conference["menu_file"] = PathJson(check.MenuFile);
 
     for (const DirectoryCheck& d : check.Directories) {
       Json row;
       row["number"] = d.Number;
+      row["number_text"] = BoardText(d.NumberText);
       row["description"] = BoardText(d.Description);
+      row["description_ctrl_z_column"] = d.CtrlZColumn > 0 ? Json(d.CtrlZColumn) : Json(nullptr);
+      row["description_codes"] = Json::array();
+      for (const DisplayCode& code : d.DisplayCodes) {
+        row["description_codes"].push_back(
+            {{"column", code.Column}, {"code", CodeText(code.Code)}});
+      }
       row["upload_listing"] = d.IsUploadRow;
       row["listing"] = PathJson(d.Listing);
       row["would_create"] = d.WouldCreate;
       row["lines"] = d.Lines;
       row["files"] = d.Files;
       row["bytes"] = d.Bytes;
+      row["other_lines"] = d.OtherLines;
       row["line_warnings"] = Json::array();
       for (int kind = 0; kind < LineWarningKindCount; ++kind) {
         const LineWarning& w = d.Warnings[static_cast<size_t>(kind)];
@@ -366,6 +481,9 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["action"] = MenuActionName(check.Menu);
     menu["reason"] = BoardText(check.MenuReason);
     menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
+    menu["rows"] = check.Directories.size();
+    menu["row_numbers_wrap"] = check.RowNumbersWrap;
+    menu["ends_at_description_ctrl_z"] = check.MenuEndsAtCtrlZ;
   }
 
   json["warnings"] = Json::array();

@@ -10,6 +10,10 @@
 
 std::string CheckReportText(const BoardCheck& check);
 std::string CheckReportJson(const BoardCheck& check);
+// Only what needs a look: the command line and folder, the warnings and the
+// closing line; nothing at all when listpage would write the menu and
+// nothing needs attention.
+std::string CheckWarningsText(const BoardCheck& check);
 
 std::string ConferenceListText(const ConferenceList& list);
 std::string ConferenceListJson(const ConferenceList& list);

@@ -1,7 +1,7 @@
 // listpage-check: tells what listpage would do here, and why, changing nothing.
 //
-//   listpage-check [--json] CONFERENCE CONFERENCE-FILE
-//   listpage-check [--json] CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json | -q] CONFERENCE-FILE
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +9,8 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
+#include "platform/access_times.h"
+#include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
@@ -17,38 +19,58 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json] CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json | -q] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
-constexpr char HelpText[] =
-    "\n"
-    "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
-    "why. Run it where listpage runs: in the board's folder, with the same\n"
-    "environment. It reads what listpage would read, the same way, and changes\n"
-    "nothing: it creates no missing listing, writes no menu, and opens every file\n"
-    "for reading only.\n"
-    "\n"
-    "The report shows LISTPAGE.CNF and the board title; the command line as\n"
-    "listpage splits it, with hints (a path whose backslashes the shell removed);\n"
-    "the conference file and the chosen record's paths, each with the host path\n"
-    "it leads to and what is there; every directory with its listing, its files\n"
-    "and bytes as listpage counts them, and the lines it does not count; the menu\n"
-    "and what listpage would do with it; the warnings; and one closing line.\n"
-    "\n"
-    "With the conference file alone it lists the board's conferences: number,\n"
-    "name, directory list and menu path.\n"
-    "\n"
-    "  --json     the same report as one JSON document\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
-    "\n"
-    "Exit status: 0 when listpage would write the menu and nothing needs\n"
-    "attention, 1 when it would write it with warnings, 2 when it would write no\n"
-    "menu (or, listing conferences, when there are none) or the command line\n"
-    "is not understood.\n"
-    "\n"
-    "See listpage-check(1) and listpage(1).\n";
+// What the host's shell does to a path, and where the manual pages are.
+#ifdef _WIN32
+constexpr char HintExample[] = "(a path in single quotes, which cmd.exe keeps)";
+constexpr char NightlyGate[] =
+    "  listpage-check -q N FILE\n"
+    "  if not errorlevel 2 listpage N FILE >nul\n";
+constexpr char Documents[] =
+    "See listpage-check.txt and listpage.txt, beside listpage-check.exe.\n";
+#else
+constexpr char HintExample[] = "(a path whose backslashes the shell removed)";
+constexpr char NightlyGate[] = "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n";
+constexpr char Documents[] = "See listpage-check(1) and listpage(1).\n";
+#endif
+
+std::string HelpText() {
+  return std::string(
+             "\n"
+             "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
+             "why. Run it where listpage runs: in the board's folder, with the same\n"
+             "environment. It reads what listpage would read, the same way, and changes\n"
+             "nothing: it creates no missing listing, writes no menu, and opens every file\n"
+             "for reading only.\n"
+             "\n"
+             "The report shows LISTPAGE.CNF and the board title; the command line as\n"
+             "listpage splits it, with hints ") +
+         HintExample +
+         ";\n"
+         "the conference file and the chosen record's paths, each with the path it\n"
+         "leads to and what is there; every directory with its listing, its files\n"
+         "and bytes as listpage counts them, and the lines it does not count; the menu\n"
+         "and what listpage would do with it; the warnings; and one closing line.\n"
+         "\n"
+         "With the conference file alone it lists the board's conferences: number,\n"
+         "name, directory list and menu path.\n"
+         "\n"
+         "  --json          the same report as one JSON document\n"
+         "  -q              only the warnings and the closing line, and nothing at all\n"
+         "                  when nothing needs attention (for a nightly job)\n"
+         "  --help, -h, /?  this text\n"
+         "  --version       the version\n"
+         "\n"
+         "Exit status: 0 when listpage would write the menu and nothing needs\n"
+         "attention, 1 when it would write it with warnings, 2 when it would write no\n"
+         "menu (or, listing conferences, when there are none) or the command line\n"
+         "is not understood. A nightly job runs listpage only below 2:\n"
+         "\n" +
+         NightlyGate + "\n" + Documents;
+}
 
 bool IsNumber(const char* word) {
   if (*word == '-' || *word == '+') ++word;
@@ -67,6 +89,8 @@ void Print(const std::string& text) {
 
 int main(int argc, char** argv) {
   PrepareStandardFiles();
+  // A check changes no time stamp of the board, access times included.
+  LeaveAccessTimes();
   // The words in the board's character set, as listpage takes them.
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> argumentWords;
@@ -74,6 +98,7 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(argumentWords.size());
   argv = argumentWords.data();
   bool json = false;
+  bool quiet = false;
   bool optionsEnd = false;
   // The words listpage would be given, after a program name of its own.
   std::vector<char*> words = {argv[0]};
@@ -83,8 +108,11 @@ int main(int argc, char** argv) {
       optionsEnd = true;
     } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
       json = true;
-    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-      Print(std::string(UsageText) + HelpText);
+    } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
+      quiet = true;
+    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+                               std::strcmp(arg, "/?") == 0)) {
+      Print(UsageText + HelpText());
       return 0;
     } else if (!optionsEnd && std::strcmp(arg, "--version") == 0) {
       std::printf("listpage-check %s\n", ListpageVersion);
@@ -101,17 +129,26 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The check acts as the user that listpage would act as here, so that
+  // every plan it reports is made with that user's permissions.
+  const RunUser user = PlanRunUser();
+  const bool userTaken = TakeRunUser(user);
+
   // One word without a blank is a conference file, unless it is a number
   // (a conference file forgotten); anything else is what listpage's command
   // line would be.
   if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr && !IsNumber(words[1])) {
     ConferenceList list;
     ListConferences(words[1], list);
-    Print(json ? ConferenceListJson(list) : ConferenceListText(list));
+    if (json)
+      Print(ConferenceListJson(list));
+    else if (!quiet || ListExitStatus(list) != 0)
+      Print(ConferenceListText(list));
     return ListExitStatus(list);
   }
   BoardCheck check;
   CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
-  Print(json ? CheckReportJson(check) : CheckReportText(check));
+  NoteRunUser(user, userTaken, check);
+  Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }
