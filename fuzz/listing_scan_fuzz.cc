@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "fuzz/fuzz_input.h"
 #include "text/numbers.h"
 

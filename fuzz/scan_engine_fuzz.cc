@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/listing_count.h"
-#include "app/listing_scan.h"
-#include "app/scan_engine.h"
+#include "listing/listing_count.h"
+#include "listing/listing_scan.h"
+#include "listing/scan_engine.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/file_access.h"
 #include "tests/listing_ranges.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/conference_record.h"
 #include "bbsdata/configuration.h"

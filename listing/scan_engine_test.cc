@@ -1,4 +1,4 @@
-#include "app/scan_engine.h"
+#include "listing/scan_engine.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

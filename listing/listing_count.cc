@@ -1,11 +1,11 @@
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "platform/file_access.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -117,7 +117,7 @@ inline BlockMasks Masks(const char* block) {
   return m;
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 }  // namespace
 }  // namespace portable
@@ -147,7 +147,7 @@ inline BlockMasks Masks(const char* block) {
   return m;
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -181,7 +181,7 @@ inline BlockMasks Masks(const char* block) {
   return {EqualBits(low, high, _mm256_set1_epi8(CR)), EqualBits(low, high, _mm256_set1_epi8(LF))};
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 #if defined(__clang__)
 #pragma clang attribute pop

@@ -5,8 +5,8 @@
 // is read) are pure functions of the line, so that any engine that counts
 // listings, and any tool that checks them, can call them and be checked
 // against them.
-#ifndef LISTPAGE_APP_LISTING_SCAN_H_
-#define LISTPAGE_APP_LISTING_SCAN_H_
+#ifndef LISTPAGE_LISTING_LISTING_SCAN_H_
+#define LISTPAGE_LISTING_LISTING_SCAN_H_
 
 #include <cstdint>
 #include <string_view>
@@ -44,4 +44,4 @@ void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineRead
 // with it, so that its texts and totals are the scan's own.
 void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals);
 
-#endif  // LISTPAGE_APP_LISTING_SCAN_H_
+#endif  // LISTPAGE_LISTING_LISTING_SCAN_H_

@@ -11,13 +11,13 @@
 //
 // Memory stays bounded: one read buffer of CountReadSize per worker and one
 // for the run, and at most RowsAhead rows counted ahead of the run.
-#ifndef LISTPAGE_APP_SCAN_ENGINE_H_
-#define LISTPAGE_APP_SCAN_ENGINE_H_
+#ifndef LISTPAGE_LISTING_SCAN_ENGINE_H_
+#define LISTPAGE_LISTING_SCAN_ENGINE_H_
 
 #include <cstdint>
 #include <memory>
 
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 #include "records/directory_table.h"
 
 constexpr int MaxScanThreads = 8;
@@ -55,4 +55,4 @@ ListingCount TakeListingCount(ListingScan& scan, int r);
 // Stops the workers; the scan can be started again.
 void FinishListingScan(ListingScan& scan);
 
-#endif  // LISTPAGE_APP_SCAN_ENGINE_H_
+#endif  // LISTPAGE_LISTING_SCAN_ENGINE_H_

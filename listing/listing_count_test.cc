@@ -1,4 +1,4 @@
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "bbsdata/line_reader.h"
 #include "platform/file_access.h"
 #include "tests/listing_ranges.h"

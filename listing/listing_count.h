@@ -8,8 +8,8 @@
 // a line end is looked at like the others. The counts are those of the
 // one-pass scan: IsFileEntry and FileEntrySize decide every line that the
 // kernel's own reading of the common "MM-DD-YY" form does not.
-#ifndef LISTPAGE_APP_LISTING_COUNT_H_
-#define LISTPAGE_APP_LISTING_COUNT_H_
+#ifndef LISTPAGE_LISTING_LISTING_COUNT_H_
+#define LISTPAGE_LISTING_LISTING_COUNT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -57,4 +57,4 @@ CountKernel ChosenCountKernel();
 // compare them).
 ListingCount CountListingRangeWith(CountKernel kernel, const CountRequest& request);
 
-#endif  // LISTPAGE_APP_LISTING_COUNT_H_
+#endif  // LISTPAGE_LISTING_LISTING_COUNT_H_
