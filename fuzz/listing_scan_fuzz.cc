@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/listing_scan.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/one_pass_scan.h"
 #include "text/numbers.h"
 
 namespace {

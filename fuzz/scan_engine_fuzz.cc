@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "listing/listing_count.h"
-#include "listing/listing_scan.h"
-#include "listing/scan_engine.h"
 #include "fuzz/fuzz_input.h"
+#include "listing/listing_count.h"
+#include "listing/scan_engine.h"
 #include "platform/file_access.h"
 #include "tests/listing_ranges.h"
+#include "tests/one_pass_scan.h"
 
 namespace {
 
@@ -20,20 +20,9 @@ constexpr size_t LargestListing = 40000;  // almost five chunks
 
 LineReader reader;
 
-// What the one-pass scan adds to the totals for the listing at `path`.
-ListingCount OnePassCount(const Text& path) {
-  DirectoryTable table;
-  SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = path;
-  ScanTotals totals;
-  ScanDirectoryRow(1, table, totals, reader);
-  ListingCount count;
-  count.Files = totals.TotalFiles;
-  count.Bytes = static_cast<int64_t>(totals.TotalBytes);
-  return count;
+bool Same(ListingCount a, ListingCount b) {
+  return a.Files == b.Files && a.Bytes == b.Bytes;
 }
-
-bool Same(ListingCount a, ListingCount b) { return a.Files == b.Files && a.Bytes == b.Bytes; }
 
 }  // namespace
 
@@ -55,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Text path = "L" + std::to_string(i + 1);
     WriteFuzzFile(path, listings[i]);
     table.Rows[i].ListingPath = path;
-    expected.push_back(OnePassCount(path));
+    expected.push_back(OnePassCount(path, reader));
 
     // The kernels on ranges cut where the input says.
     const int64_t length = static_cast<int64_t>(listings[i].size());

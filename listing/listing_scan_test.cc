@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/one_pass_scan.h"
 #include "tests/temp_folder.h"
 #include "text/numbers.h"
 

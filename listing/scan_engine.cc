@@ -69,9 +69,12 @@ struct SplitListing {
 // the run picks it up. Only long listings, which are few, take the lock.
 struct ScanWork {
   const DirectoryTable* Table = nullptr;
+  int64_t SplitLength = 0;
+  int RowsAhead = 0;
+  int RowBatch = 0;             // the run wakes waiting workers once a batch
   std::atomic<int> NextRow{1};  // the next row a worker takes
   std::atomic<bool> Stopping{false};
-  RowSlot Slots[RowsAhead];  // row r's count waits in Slots[r % RowsAhead]
+  std::unique_ptr<RowSlot[]> Slots;  // row r's count waits in Slots[r % RowsAhead]
   // Rows the run has taken: no worker counts a row more than RowsAhead
   // beyond. A worker that gets that far sleeps until the run has moved on by
   // a batch of rows, so that the run wakes workers once a batch, not once a row.
@@ -80,8 +83,22 @@ struct ScanWork {
 
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
-  std::list<SplitListing> Splits;  // oldest first
+  std::list<SplitListing> Splits;      // oldest first
   std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
+};
+
+// A scan is handed to the pool's workers by its generation: each worker
+// that sees a new one joins the scan while it is still the current one, and
+// the run waits for every worker that joined to leave before the scan's
+// work goes away.
+struct ScanThreads {
+  std::mutex Lock;               // guards what follows
+  std::condition_variable Wake;  // a new scan, or the end
+  std::condition_variable Left;  // a worker has left its scan
+  ScanWork* Current = nullptr;
+  uint64_t Generation = 0;
+  int Joined = 0;  // workers inside the current scan
+  bool Ending = false;
   std::vector<std::thread> Workers;
 };
 
@@ -101,7 +118,7 @@ ListingCount CountWholeListing(int fd, int64_t length, char* buffer) {
 }
 
 void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
-  RowSlot& slot = work.Slots[r % RowsAhead];
+  RowSlot& slot = work.Slots[r % work.RowsAhead];
   slot.LeftToRun = leftToRun;
   slot.Count = count;
   slot.Row.store(r);
@@ -119,8 +136,8 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   work.OpenRanges.fetch_sub(1);
   CountRequest request;
   request.Fd = split->Fd;
-  request.Begin = split->NextRange++ * SplitLength;
-  request.End = std::min(request.Begin + SplitLength, split->Length);
+  request.Begin = split->NextRange++ * work.SplitLength;
+  request.End = std::min(request.Begin + work.SplitLength, split->Length);
   request.Length = split->Length;
   request.Buffer = buffer;
   lock.unlock();
@@ -142,7 +159,7 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
   int64_t length = 0;
   const int fd = path.empty() ? -1 : OpenFileForReading(path, length);
-  if (fd < 0 || length <= SplitLength) {
+  if (fd < 0 || length <= work.SplitLength) {
     const ListingCount count = fd < 0 ? ListingCount() : CountWholeListing(fd, length, buffer);
     CloseFile(fd);
     LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
@@ -153,36 +170,58 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   added.Row = r;
   added.Fd = fd;
   added.Length = length;
-  added.Ranges = (length + SplitLength - 1) / SplitLength;
+  added.Ranges = (length + work.SplitLength - 1) / work.SplitLength;
   work.OpenRanges.fetch_add(added.Ranges);
   work.SplitReady.notify_all();
 }
 
-void RunWorker(ScanWork& work) {
-  const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+// Counts for one scan until it stops.
+void HelpWithScan(ScanWork& work, char* buffer) {
   while (!work.Stopping.load()) {
     // The ranges of a long listing come first: the run waits for its row
     // before any later one.
-    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer.get())) continue;
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
     const int r = work.NextRow.fetch_add(1);
     if (r > work.Table->RowCount) break;
-    for (int taken = work.TakenRows.load(); r > taken + RowsAhead; taken = work.TakenRows.load()) {
+    for (int taken = work.TakenRows.load(); r > taken + work.RowsAhead;
+         taken = work.TakenRows.load()) {
       if (work.Stopping.load()) return;
       work.TakenRows.wait(taken);
     }
     if (work.Stopping.load()) return;
-    CountRow(work, r, buffer.get());
+    CountRow(work, r, buffer);
   }
   // Every row is taken: only ranges of long listings are left to help with.
   std::unique_lock<std::mutex> lock(work.Lock);
   while (!work.Stopping.load()) {
     if (work.OpenRanges.load() > 0) {
       lock.unlock();
-      CountOneRange(work, buffer.get());
+      CountOneRange(work, buffer);
       lock.lock();
       continue;
     }
     work.SplitReady.wait(lock);
+  }
+}
+
+// A worker of the pool: helps with every scan it sees start until the pool
+// ends.
+void RunWorker(ScanThreads& threads) {
+  const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+  uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(threads.Lock);
+  for (;;) {
+    threads.Wake.wait(lock, [&] { return threads.Ending || threads.Generation != seen; });
+    if (threads.Ending) return;
+    seen = threads.Generation;
+    ScanWork* const work = threads.Current;
+    if (work == nullptr) continue;  // that scan has finished already
+    ++threads.Joined;
+    lock.unlock();
+    HelpWithScan(*work, buffer.get());
+    lock.lock();
+    --threads.Joined;
+    threads.Left.notify_all();
   }
 }
 
@@ -220,36 +259,82 @@ int ScanThreadCount() {
   return std::clamp(cores, 1, MaxScanThreads);
 }
 
+ScanPool::ScanPool() = default;
+ScanPool::~ScanPool() {
+  StopScanPool(*this);
+}
+
+void StartScanPool(ScanPool& pool, int threads) {
+  StopScanPool(pool);
+  if (threads <= 1) return;
+  pool.Threads = std::make_unique<ScanThreads>();
+  ScanThreads& started = *pool.Threads;
+  // The workers never take an interrupt; the program's thread does.
+  const InterruptBlock block;
+  for (int i = 0; i < threads; ++i) {
+    try {
+      started.Workers.emplace_back(RunWorker, std::ref(started));
+    } catch (const std::system_error&) {
+      break;  // fewer workers, or none: the run then counts alone
+    }
+  }
+  if (started.Workers.empty()) pool.Threads.reset();
+}
+
+int ScanPoolThreads(const ScanPool& pool) {
+  return pool.Threads ? static_cast<int>(pool.Threads->Workers.size()) : 0;
+}
+
+void StopScanPool(ScanPool& pool) {
+  if (!pool.Threads) return;
+  ScanThreads& threads = *pool.Threads;
+  {
+    const std::lock_guard<std::mutex> lock(threads.Lock);
+    threads.Ending = true;
+  }
+  threads.Wake.notify_all();
+  for (std::thread& worker : threads.Workers) worker.join();
+  pool.Threads.reset();
+}
+
 ListingScan::ListingScan() = default;
 ListingScan::~ListingScan() {
   FinishListingScan(*this);
 }
 
-void StartListingScan(ListingScan& scan, const DirectoryTable& table, int threads) {
+void StartListingScan(ListingScan& scan, const DirectoryTable& table, ScanPool& pool,
+                      const ScanOptions& options) {
   FinishListingScan(scan);
   scan.Table = &table;
-  if (threads <= 1 || table.RowCount <= 0) return;
+  if (!pool.Threads || table.RowCount <= 0) return;
+  scan.Pool = &pool;
   scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
   work.Table = &table;
+  work.SplitLength = std::max<int64_t>(options.SplitLength, 1);
+  work.RowsAhead = std::clamp(options.RowsAhead, 1, MaxRowCount);
+  work.RowBatch = std::max(work.RowsAhead / 4, 1);
+  work.Slots.reset(new RowSlot[static_cast<size_t>(work.RowsAhead)]);
+  ScanThreads& threads = *pool.Threads;
   {
-    // The workers never take an interrupt; the program's thread does.
-    const InterruptBlock block;
-    for (int i = 0; i < threads; ++i) {
-      try {
-        work.Workers.emplace_back(RunWorker, std::ref(work));
-      } catch (const std::system_error&) {
-        break;  // fewer workers, or none: the run then counts alone
-      }
-    }
+    const std::lock_guard<std::mutex> lock(threads.Lock);
+    threads.Current = &work;
+    ++threads.Generation;
   }
-  if (work.Workers.empty()) scan.Work.reset();
+  threads.Wake.notify_all();
+}
+
+void StartListingScan(ListingScan& scan, const DirectoryTable& table, int threads,
+                      const ScanOptions& options) {
+  FinishListingScan(scan);
+  if (table.RowCount > 0) StartScanPool(scan.OwnPool, threads);
+  StartListingScan(scan, table, scan.OwnPool, options);
 }
 
 ListingCount TakeListingCount(ListingScan& scan, int r) {
   if (!scan.Work) return CountInRun(scan, r);
   ScanWork& work = *scan.Work;
-  RowSlot& slot = work.Slots[r % RowsAhead];
+  RowSlot& slot = work.Slots[r % work.RowsAhead];
   if (slot.Row.load() != r) {
     // Told before looking again, so that a worker that leaves the count
     // meanwhile sees that it must wake the run.
@@ -261,24 +346,30 @@ ListingCount TakeListingCount(ListingScan& scan, int r) {
   const ListingCount count = slot.Count;
   slot.Row.store(0, std::memory_order_relaxed);
   work.TakenRows.store(r);
-  if (r % RowBatch == 0) work.TakenRows.notify_all();
+  if (r % work.RowBatch == 0) work.TakenRows.notify_all();
   return leftToRun ? CountInRun(scan, r) : count;
 }
 
 void FinishListingScan(ListingScan& scan) {
   if (scan.Work) {
     ScanWork& work = *scan.Work;
+    ScanThreads& threads = *scan.Pool->Threads;
+    std::unique_lock<std::mutex> poolLock(threads.Lock);
+    threads.Current = nullptr;  // no worker joins the scan from here on
     {
       const std::lock_guard<std::mutex> lock(work.Lock);
       work.Stopping.store(true);
     }
     work.SplitReady.notify_all();
     // Wakes the workers that wait for the run to move on.
-    work.TakenRows.store(MaxRowCount + RowsAhead + 1);
+    work.TakenRows.store(MaxRowCount * 2 + 1);
     work.TakenRows.notify_all();
-    for (std::thread& worker : work.Workers) worker.join();
+    threads.Left.wait(poolLock, [&] { return threads.Joined == 0; });
+    poolLock.unlock();
     for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
     scan.Work.reset();
   }
+  StopScanPool(scan.OwnPool);
+  scan.Pool = nullptr;
   scan.Table = nullptr;
 }

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "listing/listing_scan.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/conference_record.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
 #include "bbsdata/line_reader.h"
+#include "listing/listing_scan.h"
 #include "menu/menu_writer.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
@@ -208,6 +208,7 @@ LineWarningKind WhyNotCounted(std::string_view line) {
 // totals' DirFiles and DirBytes; notes the lines a sysop would want to see.
 void ScanListing(LineReader& reader, DirectoryCheck& directory, ScanTotals& totals) {
   const Text& path = directory.Listing.DosPath;
+  ListingCount count{totals.DirFiles, totals.DirBytes};
   int16_t endFlag = 0;
   int64_t lineNumber = 0;
   for (;;) {
@@ -219,15 +220,14 @@ void ScanListing(LineReader& reader, DirectoryCheck& directory, ScanTotals& tota
       if (line.size() >= static_cast<size_t>(ChunkSize)) {
         NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
       }
-      if (IsFileEntry(line)) {
-        totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
-        totals.DirBytes += FileEntrySize(line);
-      } else if (line.size() >= 29 && line[25] == '-' && line[28] == '-') {
+      if (!CountListingLine(line, count) && HasEntryDashes(line)) {
         NoteLine(directory.Warnings[static_cast<int>(WhyNotCounted(line))], lineNumber, line);
       }
     }
     if (endFlag != 0) break;
   }
+  totals.DirFiles = count.Files;
+  totals.DirBytes = count.Bytes;
   directory.Lines = lineNumber;
   directory.Files = totals.DirFiles;
   directory.Bytes = totals.DirBytes;
