@@ -48,6 +48,11 @@ ListingCount ExpectCountsAgree(const std::string& content, const std::string& wh
   const int64_t length = static_cast<int64_t>(content.size());
   static LineReader reader;
   const ListingCount expected = OnePassCount(listing.path, reader);
+  // The count of the same bytes split in memory, which the engine's fuzz
+  // target compares with, is the same.
+  const ListingCount inMemory = OnePassCountOf(content);
+  EXPECT_EQ(inMemory.Files, expected.Files) << what;
+  EXPECT_EQ(inMemory.Bytes, expected.Bytes) << what;
   std::mt19937 random(static_cast<unsigned>(content.size()));
   for (CountKernel kernel : KernelsHere()) {
     for (int64_t readSize :

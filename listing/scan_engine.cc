@@ -73,6 +73,9 @@ struct ScanWork {
   int RowsAhead = 0;
   int RowBatch = 0;             // the run wakes waiting workers once a batch
   std::atomic<int> NextRow{1};  // the next row a worker takes
+  // Rows that workers have taken and not yet counted or split: while there
+  // are none and no range is left to take, no work can come up any more.
+  std::atomic<int> RowsInHand{0};
   std::atomic<bool> Stopping{false};
   std::unique_ptr<RowSlot[]> Slots;  // row r's count waits in Slots[r % RowsAhead]
   // Rows the run has taken: no worker counts a row more than RowsAhead
@@ -92,13 +95,13 @@ struct ScanWork {
 // the run waits for every worker that joined to leave before the scan's
 // work goes away.
 struct ScanThreads {
-  std::mutex Lock;               // guards what follows
+  std::mutex Lock;               // guards what follows; the atomics change only under it
   std::condition_variable Wake;  // a new scan, or the end
-  std::condition_variable Left;  // a worker has left its scan
+  std::condition_variable Left;  // the last worker has left its scan
   ScanWork* Current = nullptr;
-  uint64_t Generation = 0;
-  int Joined = 0;  // workers inside the current scan
-  bool Ending = false;
+  std::atomic<uint64_t> Generation{0};
+  std::atomic<int> Joined{0};  // workers inside the current scan
+  std::atomic<bool> Ending{false};
   std::vector<std::thread> Workers;
 };
 
@@ -152,6 +155,15 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   return true;
 }
 
+// A worker is done with the row it took; the last one wakes the workers
+// that wait for ranges, which may then leave.
+void PutRowDown(ScanWork& work) {
+  if (work.RowsInHand.fetch_sub(1) == 1) {
+    const std::lock_guard<std::mutex> lock(work.Lock);
+    work.SplitReady.notify_all();
+  }
+}
+
 // Counts row r's listing, or hands it to the workers in ranges.
 void CountRow(ScanWork& work, int r, char* buffer) {
   // Only a listing that exists is opened here; one that must be created is
@@ -175,14 +187,18 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   work.SplitReady.notify_all();
 }
 
-// Counts for one scan until it stops.
+// Counts for one scan until it stops or nothing is left to count.
 void HelpWithScan(ScanWork& work, char* buffer) {
   while (!work.Stopping.load()) {
     // The ranges of a long listing come first: the run waits for its row
     // before any later one.
     if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
+    work.RowsInHand.fetch_add(1);
     const int r = work.NextRow.fetch_add(1);
-    if (r > work.Table->RowCount) break;
+    if (r > work.Table->RowCount) {
+      PutRowDown(work);
+      break;
+    }
     for (int taken = work.TakenRows.load(); r > taken + work.RowsAhead;
          taken = work.TakenRows.load()) {
       if (work.Stopping.load()) return;
@@ -190,8 +206,10 @@ void HelpWithScan(ScanWork& work, char* buffer) {
     }
     if (work.Stopping.load()) return;
     CountRow(work, r, buffer);
+    PutRowDown(work);
   }
-  // Every row is taken: only ranges of long listings are left to help with.
+  // Every row is taken: only ranges of long listings are left to help with,
+  // and only while another worker may still cut its listing into ranges.
   std::unique_lock<std::mutex> lock(work.Lock);
   while (!work.Stopping.load()) {
     if (work.OpenRanges.load() > 0) {
@@ -200,6 +218,7 @@ void HelpWithScan(ScanWork& work, char* buffer) {
       lock.lock();
       continue;
     }
+    if (work.RowsInHand.load() == 0) return;
     work.SplitReady.wait(lock);
   }
 }
@@ -209,19 +228,19 @@ void HelpWithScan(ScanWork& work, char* buffer) {
 void RunWorker(ScanThreads& threads) {
   const std::unique_ptr<char[]> buffer = MakeCountBuffer();
   uint64_t seen = 0;
-  std::unique_lock<std::mutex> lock(threads.Lock);
   for (;;) {
-    threads.Wake.wait(lock, [&] { return threads.Ending || threads.Generation != seen; });
-    if (threads.Ending) return;
-    seen = threads.Generation;
+    std::unique_lock<std::mutex> lock(threads.Lock);
+    threads.Wake.wait(lock,
+                      [&] { return threads.Ending.load() || threads.Generation.load() != seen; });
+    if (threads.Ending.load()) return;
+    seen = threads.Generation.load();
     ScanWork* const work = threads.Current;
     if (work == nullptr) continue;  // that scan has finished already
-    ++threads.Joined;
+    threads.Joined.fetch_add(1);
     lock.unlock();
     HelpWithScan(*work, buffer.get());
     lock.lock();
-    --threads.Joined;
-    threads.Left.notify_all();
+    if (threads.Joined.fetch_sub(1) == 1) threads.Left.notify_all();
   }
 }
 
@@ -290,7 +309,7 @@ void StopScanPool(ScanPool& pool) {
   ScanThreads& threads = *pool.Threads;
   {
     const std::lock_guard<std::mutex> lock(threads.Lock);
-    threads.Ending = true;
+    threads.Ending.store(true);
   }
   threads.Wake.notify_all();
   for (std::thread& worker : threads.Workers) worker.join();
@@ -319,7 +338,7 @@ void StartListingScan(ListingScan& scan, const DirectoryTable& table, ScanPool& 
   {
     const std::lock_guard<std::mutex> lock(threads.Lock);
     threads.Current = &work;
-    ++threads.Generation;
+    threads.Generation.fetch_add(1);
   }
   threads.Wake.notify_all();
 }
@@ -354,8 +373,10 @@ void FinishListingScan(ListingScan& scan) {
   if (scan.Work) {
     ScanWork& work = *scan.Work;
     ScanThreads& threads = *scan.Pool->Threads;
-    std::unique_lock<std::mutex> poolLock(threads.Lock);
-    threads.Current = nullptr;  // no worker joins the scan from here on
+    {
+      const std::lock_guard<std::mutex> poolLock(threads.Lock);
+      threads.Current = nullptr;  // no worker joins the scan from here on
+    }
     {
       const std::lock_guard<std::mutex> lock(work.Lock);
       work.Stopping.store(true);
@@ -364,7 +385,8 @@ void FinishListingScan(ListingScan& scan) {
     // Wakes the workers that wait for the run to move on.
     work.TakenRows.store(MaxRowCount * 2 + 1);
     work.TakenRows.notify_all();
-    threads.Left.wait(poolLock, [&] { return threads.Joined == 0; });
+    std::unique_lock<std::mutex> poolLock(threads.Lock);
+    threads.Left.wait(poolLock, [&] { return threads.Joined.load() == 0; });
     poolLock.unlock();
     for (const SplitListing& split : work.Splits) CloseFile(split.Fd);
     scan.Work.reset();

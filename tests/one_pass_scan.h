@@ -17,4 +17,11 @@ void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineRead
 // What the one-pass scan counts in the listing at `path`.
 ListingCount OnePassCount(const Text& path, LineReader& reader);
 
+// What the one-pass scan counts in a listing of `content`, split in memory
+// as the line reader splits a file: at CR LF, at a CR that no LF follows and
+// at an LF, the text after the last line end being a line too, less one
+// final Ctrl-Z. (The reader cuts lines longer than a chunk, far beyond the
+// columns that decide a line.)
+ListingCount OnePassCountOf(std::string_view content);
+
 #endif  // LISTPAGE_TESTS_ONE_PASS_SCAN_H_
