@@ -1,8 +1,5 @@
 #include "tests/one_pass_scan.h"
 
-#include <algorithm>
-#include <cstring>
-
 void ScanDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals, LineReader& reader) {
   // The reader looks at the path only when it opens the listing, so it is
   // trimmed once for the whole listing.
@@ -33,30 +30,9 @@ ListingCount OnePassCount(const Text& path, LineReader& reader) {
   return count;
 }
 
-namespace {
-
-// The offset of the first `c` in `text` from `from` on, or its size.
-size_t NextOf(std::string_view text, size_t from, char c) {
-  const void* found = std::memchr(text.data() + from, c, text.size() - from);
-  return found == nullptr ? text.size() : static_cast<const char*>(found) - text.data();
-}
-
-}  // namespace
-
 ListingCount OnePassCountOf(std::string_view content) {
   if (!content.empty() && content.back() == '\x1a') content.remove_suffix(1);
   ListingCount count;
-  // The next CR and LF from the line's start on, each searched for once
-  // (memchr: the fuzz build does not trace its comparisons).
-  size_t nextCr = NextOf(content, 0, '\r');
-  size_t nextLf = NextOf(content, 0, '\n');
-  for (size_t start = 0;;) {
-    const size_t end = std::min(nextCr, nextLf);
-    CountListingLine(content.substr(start, end - start), count);
-    if (end == content.size()) return count;
-    const bool crLf = end == nextCr && nextLf == end + 1 && nextLf < content.size();
-    start = end + (crLf ? 2 : 1);
-    if (nextCr < start) nextCr = NextOf(content, start, '\r');
-    if (nextLf < start) nextLf = NextOf(content, start, '\n');
-  }
+  ForEachListingLine(content, [&](std::string_view line, bool) { CountListingLine(line, count); });
+  return count;
 }
