@@ -16,29 +16,49 @@
 #include "bbsdata/command_line.h"
 #include "console/screen_display.h"
 #include "listpage_version.h"
+#include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/interrupt.h"
 #include "platform/standard_files.h"
 
 namespace {
 
-constexpr char UsageText[] =
-    "listpage writes the directory menu display file of one PCBoard conference.\n"
-    "\n"
-    "usage: listpage CONFERENCE CONFERENCE-FILE\n"
-    "       listpage 0 'C:\\PCB\\MAIN\\CNAMES.@@@'\n"
-    "       listpage --version\n"
-    "\n"
-    "Run it in the board's folder, the one that holds LISTPAGE.CNF. It reads the\n"
-    "record of conference number CONFERENCE from the board's conference file (a\n"
+// The example and the documents as the host's own shell and files have
+// them: cmd.exe keeps single quotes as part of a word and takes backslashes
+// as they stand, while a POSIX shell needs the quotes to keep them.
+#ifdef _WIN32
+constexpr char UsageExample[] = "       listpage 0 C:\\PCB\\MAIN\\CNAMES.@@@\n";
+constexpr char UsagePathNote[] =
+    "DOS path, in double quotes where it holds a blank), counts the files of\n"
+    "every directory listing, and writes the conference's directory menu. Its\n";
+constexpr char UsageDocuments[] =
+    "More in listpage.txt and listpage-check.txt, beside listpage.exe.\n";
+#else
+constexpr char UsageExample[] = "       listpage 0 'C:\\PCB\\MAIN\\CNAMES.@@@'\n";
+constexpr char UsagePathNote[] =
     "DOS path, quoted so that the shell keeps its backslashes), counts the files\n"
-    "of every directory listing, and writes the conference's directory menu. Its\n"
-    "scan screen shows the progress; it prints no messages, and its exit status\n"
-    "is always 0, also when it finds nothing to do.\n"
-    "\n"
-    "To see what a run would do, or why it did nothing:\n"
-    "  listpage-check CONFERENCE CONFERENCE-FILE\n"
-    "More in listpage(1) and listpage-check(1).\n";
+    "of every directory listing, and writes the conference's directory menu. Its\n";
+constexpr char UsageDocuments[] = "More in listpage(1) and listpage-check(1).\n";
+#endif
+
+std::string UsageText() {
+  return std::string(
+             "listpage writes the directory menu display file of one PCBoard conference.\n"
+             "\n"
+             "usage: listpage CONFERENCE CONFERENCE-FILE\n") +
+         UsageExample +
+         "       listpage --version\n"
+         "\n"
+         "Run it in the board's folder, the one that holds LISTPAGE.CNF. It reads the\n"
+         "record of conference number CONFERENCE from the board's conference file (a\n" +
+         UsagePathNote +
+         "scan screen shows the progress; it prints no messages, and its exit status\n"
+         "is always 0, also when it finds nothing to do.\n"
+         "\n"
+         "To see what a run would do, or why it did nothing:\n"
+         "  listpage-check CONFERENCE CONFERENCE-FILE\n" +
+         UsageDocuments;
+}
 
 // Only listpage alone, or asked for help in so many words, shows its usage:
 // every other command line is a run, silent as ever.
@@ -63,9 +83,12 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (AsksForUsage(argc, argv)) {
-    std::fputs(UsageText, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+  // Started as root in the board user's folder, the whole run is that
+  // user's; a run that cannot stop being root does nothing at all.
+  if (!TakeRunUser(PlanRunUser())) return 0;
   InstallInterruptHandlers();
 
   Screen& screen = TheScreen();

@@ -12,8 +12,9 @@ void ReadConfiguration(Text& boardTitle) {
     CloseFile(fd);
   }
   Text line(bytes, static_cast<size_t>(length));
-  // A Ctrl-Z ends the file, a CR the line; an LF after that CR would
-  // belong to the line end, so neither is part of the title.
-  line = line.substr(0, line.find_first_of("\r\x1a"));
+  // A Ctrl-Z ends the file; the line ends at its first CR or LF, as listing
+  // lines do, so a file saved with LF or CR line ends gives its first line
+  // too.
+  line = line.substr(0, line.find_first_of("\r\n\x1a"));
   boardTitle = SetFieldLeft(line, BoardTitleWidth);
 }

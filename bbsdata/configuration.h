@@ -10,8 +10,8 @@ constexpr int BoardTitleWidth = 63;
 
 // Sets `boardTitle` to the first line of "LISTPAGE.CNF" as a field of 63
 // characters: cut to its first 63, or followed by blanks. The line ends at
-// the first CR or Ctrl-Z, or at the end of the file; an LF is an ordinary
-// character, and nothing is trimmed. A file that cannot be read (or is no
+// the first CR, LF or Ctrl-Z, or at the end of the file (so at CR LF, a lone
+// CR or an LF), and nothing is trimmed. A file that cannot be read (or is no
 // regular file) gives 63 blanks.
 void ReadConfiguration(Text& boardTitle);
 

@@ -3,11 +3,8 @@
 #   cmake -DSOURCE=page.1 -DTARGET=page.1.gz -DVERSION=x.y.z -P ManPage.cmake
 # The .TH line of every page names the source as "listpage"; the installed
 # page names "listpage x.y.z".
-file(READ "${SOURCE}" page)
-string(REGEX REPLACE "^(\\.TH [^\n]*\")listpage(\")" "\\1listpage ${VERSION}\\2" stamped "${page}")
-if(stamped STREQUAL page)
-  message(FATAL_ERROR "${SOURCE}: no .TH line with \"listpage\" as its source")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ManPageStamp.cmake)
+listpage_stamp_man_page("${SOURCE}" "${VERSION}" stamped)
 get_filename_component(folder "${TARGET}" DIRECTORY)
 get_filename_component(name "${TARGET}" NAME_WE)
 set(plain "${folder}/${name}.1")

@@ -11,12 +11,33 @@ set(PackagedPrograms
   listpage-check
 )
 # The Windows archive holds the programs a sysop runs on the board machine,
-# side by side at its top with a README for Windows, and no man pages.
+# side by side at its top with a README for Windows and each program's man
+# page as plain text (NAME.txt), all with CR LF line ends.
 set(ProgramFolder bin)
 if(WIN32)
   list(REMOVE_ITEM PackagedPrograms listpage-board)
   set(ProgramFolder .)
-  install(FILES ${CMAKE_SOURCE_DIR}/docs/README-windows.txt DESTINATION . RENAME README.txt)
+  find_program(LISTPAGE_GROFF groff REQUIRED)
+  set(WindowsDocumentFolder ${CMAKE_BINARY_DIR}/windows-documents)
+  set(WindowsDocuments ${WindowsDocumentFolder}/README.txt)
+  add_custom_command(OUTPUT ${WindowsDocumentFolder}/README.txt
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/README-windows.txt
+      -DTARGET=${WindowsDocumentFolder}/README.txt -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/README-windows.txt ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+    COMMENT "README.txt" VERBATIM)
+  foreach(program ${PackagedPrograms})
+    set(target ${WindowsDocumentFolder}/${program}.txt)
+    add_custom_command(OUTPUT ${target}
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/man/${program}.1 -DTARGET=${target}
+        -DVERSION=${PROJECT_VERSION} -DGROFF=${LISTPAGE_GROFF}
+        -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+      DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/${program}.1 ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+        ${CMAKE_SOURCE_DIR}/cmake/ManPageStamp.cmake
+      COMMENT "${program}.txt" VERBATIM)
+    list(APPEND WindowsDocuments ${target})
+  endforeach()
+  add_custom_target(windows_documents ALL DEPENDS ${WindowsDocuments})
+  install(FILES ${WindowsDocuments} DESTINATION .)
 endif()
 
 set(CPACK_PACKAGE_NAME listpage)
@@ -34,6 +55,7 @@ foreach(program ${PackagedPrograms})
       COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DTARGET=${target}
         -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
       DEPENDS ${source} ${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake
+        ${CMAKE_SOURCE_DIR}/cmake/ManPageStamp.cmake
       COMMENT "Man page ${program}(1)" VERBATIM)
     list(APPEND ManPages ${target})
   endif()

@@ -189,6 +189,14 @@ TEST_F(ScanScreen, DescriptionsShowTheirFirst34Characters) {
   EXPECT_EQ(CharactersAt(screen, 9, 45, 1), "\xb3");
 }
 
+// The screen is no display file: a Ctrl-Z in a description shows as the
+// character it is (the menu writes a space in its place).
+TEST_F(ScanScreen, CtrlZInADescriptionShowsAsItStands) {
+  const Text description = "Ends\x1ahere\x1a" + Text(26, '\xfa');
+  ShowDirectoryRow(screen, 1, Row(description));
+  EXPECT_EQ(CharactersAt(screen, 8, 11, 34), description.substr(0, 34));
+}
+
 TEST_F(ScanScreen, AShorterPathLeavesTheTailOfALongerOne) {
   ShowListingPath(screen, "C:\\PCB\\DIR\\LONG");       // 15 characters
   ShowListingPath(screen, "C:\\PCB\\DIR\\LONGNAMES");  // 20

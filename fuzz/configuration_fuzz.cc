@@ -1,6 +1,6 @@
 // The configuration reader on a LISTPAGE.CNF of random bytes, under either
 // spelling of its name: the title is always 63 characters, the bytes before
-// the first CR or Ctrl-Z, cut or filled with blanks.
+// the first CR, LF or Ctrl-Z, cut or filled with blanks.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Text title = "not read";
   ReadConfiguration(title);
 
-  Text expected = bytes.substr(0, bytes.find_first_of("\r\x1a"));
+  Text expected = bytes.substr(0, bytes.find_first_of("\r\n\x1a"));
   if (expected.size() > 63) expected.resize(63);
   expected.append(63 - expected.size(), ' ');
   if (title != expected) abort();

@@ -53,18 +53,17 @@ bool IsDigitAt(const Text& text, int column) {
 }
 
 // The counts of every line, the last one too, column by column. A two-digit
-// year 00-68 is 20YY: the date check reads 19YY, 100 years of 36525 days
-// earlier. Eight bytes can hold a four-digit year only without separators,
-// and an entry's date has two.
+// year whose positions read 00-68 is 20YY: the date check reads 19YY, 100
+// years of 36525 days earlier. Any other year keeps the date check's number.
 Expected CountByTheRules(const std::vector<Call>& calls) {
   Expected expected;
   for (const Call& call : calls) {
     // Most lines are told apart by columns 26 and 29 alone.
     if (call.Line.size() < 29 || call.Line[25] != '-' || call.Line[28] != '-') continue;
     const Text kept = Substring(Text(call.Line), 1, 31);
-    int day = DateDayNumber(Substring(kept, 24, 8));
-    if (day == -32768) continue;
-    if (day <= -4017) day += 36525;
+    const DateReading date = ReadDateText(Substring(kept, 24, 8));
+    int day = date.DayNumber;
+    if (date.TwoDigitYear >= 0 && date.TwoDigitYear <= 68) day += 36525;
     if (day <= 0) continue;
     ++expected.Files;
     int start = 15;
@@ -137,15 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     totalBytes += static_cast<double>(expected.Bytes);
     const DirectoryRow& row = table.Row(r);
     if (row.NumberText != "00" + std::to_string(r)) abort();
-    if (row.FilesText != "[" + SetFieldRight(GroupedNumber(expected.Files), 9) + "]") abort();
+    if (row.FilesText != "[" + SetNumberField(GroupedNumber(expected.Files), 9) + "]") abort();
     if (row.BytesText !=
-        "[" + SetFieldRight(GroupedNumber(static_cast<double>(expected.Bytes)), 15) + "]")
+        "[" + SetNumberField(GroupedNumber(static_cast<double>(expected.Bytes)), 15) + "]")
       abort();
     if (totals.DirFiles != 0 || totals.DirBytes != 0) abort();
     if (totals.DirFilesField.size() != 9 || totals.DirBytesField.size() != 15) abort();
     if (totals.TotalFiles != totalFiles || totals.TotalBytes != totalBytes) abort();
-    if (totals.TotalFilesField != SetFieldRight(GroupedNumber(totalFiles), 9)) abort();
-    if (totals.TotalBytesField != SetFieldRight(GroupedNumber(totalBytes), 15)) abort();
+    if (totals.TotalFilesField != SetNumberField(GroupedNumber(totalFiles), 9)) abort();
+    if (totals.TotalBytesField != SetNumberField(GroupedNumber(totalBytes), 15)) abort();
   }
   // A missing listing is created, empty.
   const bool lastScanned = !(blankSecond && rows == 2);

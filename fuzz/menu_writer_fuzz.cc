@@ -65,8 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text join = MenuTemplate(menu_template::CellJoin);
   for (int r = 1; r <= rows; ++r) {
     const DirectoryRow& row = table.Row(r);
+    // A Ctrl-Z in a description is written as a space.
+    Text description = row.Description;
+    for (char& c : description) {
+      if (c == '\x1a') c = ' ';
+    }
     const Text line = MenuTemplate(menu_template::RowStart) + row.NumberText + bar + join +
-                      row.Description + bar + join + row.FilesText + bar + join + row.BytesText +
+                      description + bar + join + row.FilesText + bar + join + row.BytesText +
                       MenuTemplate(menu_template::RowEnd) + "\r\n";
     if (menu.compare(RowOffset(r, rows), line.size(), line) != 0) abort();
   }

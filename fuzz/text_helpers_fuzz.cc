@@ -138,6 +138,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)DateDayNumber(other);
   if (GroupedNumber(n).size() > 19) abort();
   if (GroupedNumber(x).size() > 19) abort();
+  // A number field holds the grouped text when it fits; else, when the
+  // digits fit, a text that reads back as the number; else the grouped
+  // text's first characters.
+  const Text grouped = GroupedNumber(n);
+  Text digits = grouped;
+  std::erase(digits, ',');
+  const Text field = SetNumberField(grouped, width);
+  if (field.size() != static_cast<size_t>(width)) abort();
+  if (grouped.size() <= static_cast<size_t>(width)) {
+    if (field != SetFieldRight(grouped, width)) abort();
+  } else if (digits.size() <= static_cast<size_t>(width)) {
+    if (ParseInteger(field) != n) abort();
+  } else if (field != grouped.substr(0, field.size())) {
+    abort();
+  }
 
   // Every read moves on by one to four bytes and stays in the text; a byte
   // it finds shows as exactly the bytes it read.

@@ -9,12 +9,6 @@ namespace {
 // The scan looks at no more than the first 31 columns of a line.
 constexpr size_t ScannedColumns = 31;
 
-// The date check's answer for a text that is no date.
-constexpr int16_t NotADate = -32768;
-
-// 12-31-1968 by the date check; every two-digit year 00-68 gives this or less.
-constexpr int16_t LastDayOf1968 = -4017;
-
 // The date check counts every year divisible by 4 as a leap year, so any
 // 100 years hold 25 of them: a date in 20YY lies this many days after the
 // same date in 19YY.
@@ -41,14 +35,12 @@ std::string_view FirstColumns(std::string_view line, size_t count) {
 }  // namespace
 
 int32_t ListingDayNumber(std::string_view date) {
-  date = FirstColumns(date, 8);
-  const int16_t day = DateDayNumber(date);
-  if (day == NotADate || day > LastDayOf1968) return day;
-  // Within 8 bytes the date check reads a four-digit year only when no byte
-  // is a separator: every one of the eight positions then takes one byte.
-  // Such a year is meant as written.
-  if (date.size() == 8 && date.find_first_of("-/.") == std::string_view::npos) return day;
-  return day + DaysInHundredYears;
+  const DateReading reading = ReadDateText(FirstColumns(date, 8));
+  // Only a year whose two positions read 00-68 is moved: a four-digit year
+  // is meant as written, and a year of other bytes ("H6" reads 246) keeps
+  // the date check's number, however it wraps.
+  if (reading.TwoDigitYear < 0 || reading.TwoDigitYear > 68) return reading.DayNumber;
+  return reading.DayNumber + DaysInHundredYears;
 }
 
 bool HasEntryDashes(std::string_view line) {
@@ -95,17 +87,17 @@ ListingCount AddListingCounts(ListingCount a, ListingCount b) {
 
 void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {
   DirectoryRow& row = table.Row(r);
-  totals.DirFilesField = SetFieldRight(GroupedNumber(totals.DirFiles), 9);
+  totals.DirFilesField = SetNumberField(GroupedNumber(totals.DirFiles), 9);
   // A directory's bytes are grouped like the conference total, so a
   // directory of more than 2 GiB shows its true size.
-  totals.DirBytesField = SetFieldRight(GroupedNumber(static_cast<double>(totals.DirBytes)), 15);
+  totals.DirBytesField = SetNumberField(GroupedNumber(static_cast<double>(totals.DirBytes)), 15);
   totals.TotalFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.TotalFiles) +
                                            static_cast<uint32_t>(totals.DirFiles));
   totals.DirFiles = 0;
   totals.TotalBytes += static_cast<double>(totals.DirBytes);
   totals.DirBytes = 0;
-  totals.TotalFilesField = SetFieldRight(GroupedNumber(totals.TotalFiles), 9);
-  totals.TotalBytesField = SetFieldRight(GroupedNumber(totals.TotalBytes), 15);
+  totals.TotalFilesField = SetNumberField(GroupedNumber(totals.TotalFiles), 9);
+  totals.TotalBytesField = SetNumberField(GroupedNumber(totals.TotalBytes), 15);
 
   row.NumberText = RightPart("000" + TrimLeading(IntegerText(r)), 3);
   row.FilesText = "[" + RightPart(RepeatChar(9, ' ') + TrimBlanks(totals.DirFilesField), 9) + "]";

@@ -121,6 +121,12 @@ TEST(FileEntry, Dates) {
       {"01-15-1995", true},
       // An entry needs "-" in columns 26 and 29, whatever the date check accepts.
       {"01/15/95", false},
+      // A year of other bytes is no two-digit year: "H6" reads 246, 10-18-2146,
+      // whose day number wraps below 0; "@9" reads 169, 09-17-2069, day 32768,
+      // which wraps to no date; ":0" reads 100, the year 2000.
+      {"10-18-H6", false},
+      {"09-17-@9", false},
+      {"01-01-:0", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsFileEntry(Entry("F.ZIP", "1", c.Date)), c.Counts) << c.Date;
@@ -146,6 +152,10 @@ TEST(FileEntry, TwoDigitYearWindow) {
   EXPECT_EQ(ListingDayNumber("12-31-68"), 32508);
   EXPECT_EQ(ListingDayNumber("12-31-79"), 0);
   EXPECT_EQ(ListingDayNumber("13-01-05"), -32768);
+  // Only a year whose two positions read 00-68 is moved into the 2000s.
+  EXPECT_EQ(ListingDayNumber("10-18-H6"), DateDayNumber("10-18-H6"));
+  EXPECT_EQ(ListingDayNumber("09-17-@9"), -32768);
+  EXPECT_EQ(ListingDayNumber("01-01-:0"), 7306);
   // Eight digits without separators hold a four-digit year, meant as written.
   EXPECT_EQ(ListingDayNumber("01151950"), DateDayNumber("01-15-1950"));
   EXPECT_EQ(ListingDayNumber("01-15-1995"), DateDayNumber("01-15-2019"));
@@ -197,12 +207,32 @@ TEST_F(ScanFixture, RowNumbersKeepTheirLastThreeDigits) {
   }
 }
 
-TEST_F(ScanFixture, LongCountsKeepTheirFirstCharacters) {
-  // 9,999,999 entries already counted in this listing, then one more.
-  totals.DirFiles = 9999999;
-  Scan(Entry("F.ZIP", "1", "01-15-95") + "\r\n");
-  EXPECT_EQ(totals.DirFilesField, "10,000,00");
-  EXPECT_EQ(table.Row(1).FilesText, "[10,000,00]");
+// A count longer than its field is shown without its separators while its
+// digits fit, on the screen and in the menu alike; only one whose digits do
+// not fit either keeps its first characters.
+TEST_F(ScanFixture, LongCountsDropTheirSeparatorsFirst) {
+  const struct {
+    int32_t FilesBefore;  // entries already counted in this listing
+    int64_t BytesBefore;
+    Text FilesText;
+    Text BytesText;
+  } cases[] = {
+      {9999998, 0, "[9,999,999]", "[              1]"},
+      {9999999, 0, "[ 10000000]", "[              1]"},
+      {12345677, 10005555889122, "[ 12345678]", "[ 10005555889123]"},
+      {999999998, 999999999999998, "[999999999]", "[999999999999999]"},
+      {999999999, 999999999999999, "[1,000,000]", "[%00,000,000,000]"},
+  };
+  for (const auto& c : cases) {
+    totals = ScanTotals();
+    totals.DirFiles = c.FilesBefore;
+    totals.DirBytes = c.BytesBefore;
+    Scan(Entry("F.ZIP", "1", "01-15-95") + "\r\n");
+    EXPECT_EQ(table.Row(1).FilesText, c.FilesText) << c.FilesBefore;
+    EXPECT_EQ(table.Row(1).BytesText, c.BytesText) << c.BytesBefore;
+    EXPECT_EQ("[" + totals.TotalFilesField + "]", c.FilesText) << c.FilesBefore;
+    EXPECT_EQ("[" + totals.TotalBytesField + "]", c.BytesText) << c.BytesBefore;
+  }
 }
 
 TEST_F(ScanFixture, BytesPastTwoGigabytesStayExact) {
@@ -219,7 +249,7 @@ TEST_F(ScanFixture, ConferenceTotalPastATrillion) {
   for (int i = 0; i < 1000; ++i) listing += Entry("BIG.ISO", "9999999", "03-01-96") + "\r\n";
   for (int r = 1; r <= 101; ++r) Scan(listing);
   EXPECT_EQ(totals.TotalFiles, 101000);
-  EXPECT_EQ(totals.TotalBytesField, "1,009,999,899,0");  // 1,009,999,899,000 keeps its first 15
+  EXPECT_EQ(totals.TotalBytesField, "  1009999899000");  // 1,009,999,899,000 is 17 characters
 }
 
 }  // namespace

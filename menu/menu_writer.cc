@@ -1,5 +1,7 @@
 #include "menu/menu_writer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "menu/menu_templates.h"
@@ -67,7 +69,12 @@ Text RowLine(const DirectoryRow& row) {
   line += row.NumberText;
   line += b.Bar;
   line += b.CellJoin;
+  // The host stops showing a display file at its first Ctrl-Z, so one in a
+  // description would end the menu there for every caller: a space stands
+  // in its place.
+  const size_t description = line.size();
   line += row.Description;
+  std::replace(line.begin() + static_cast<std::ptrdiff_t>(description), line.end(), CtrlZ, ' ');
   line += b.Bar;
   line += b.CellJoin;
   line += row.FilesText;

@@ -203,4 +203,24 @@ TEST(MenuWriter, ExampleRowLine) {
   EXPECT_NE(menu.find(T.TotalsStart + "      123" + T.TotalsMiddle), Text::npos);
 }
 
+// A Ctrl-Z ends a display file for the host: one in a description is written
+// as a space, so that the menu's only Ctrl-Z stays the one at its end.
+TEST(MenuWriter, CtrlZInADescriptionBecomesASpace) {
+  DirectoryTable table = MakeTable(12);
+  table.Row(2).Description =
+      "\x1aStart, mid\x1a\x1a"
+      "dle, end" +
+      N(11, Dot) + "\x1a";
+  table.Row(11).Description = N(36, "\x1a");
+  DirectoryTable shown = table;
+  shown.Row(2).Description = " Start, mid  dle, end" + N(11, Dot) + " ";
+  shown.Row(11).Description = SP(36);
+  const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
+  Text expected;
+  for (const Text& line : ExpectedLines(shown)) expected += line + "\r\n";
+  EXPECT_EQ(menu, expected);
+  EXPECT_EQ(Count(menu, "\x1a"), 1u);
+  EXPECT_EQ(menu.find('\x1a'), menu.size() - 3);
+}
+
 }  // namespace

@@ -11,7 +11,33 @@
 
 namespace {
 
-constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, but SIGPIPE and
+// SIGXFSZ, which the run ignores (a write then fails, and the run goes on).
+// These come from outside, whenever they come: they are held back during
+// work that must be done whole, and worker threads block them.
+constexpr int InterruptSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// The signals of a fault in the thread itself (or sent as if it were one):
+// handled in whichever thread takes them, as there is no waiting for them.
+// A real fault while one is blocked ends the process at once.
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+
+template <typename Each>
+void ForEachHandledSignal(Each each) {
+  for (const int signalNumber : InterruptSignals) each(signalNumber);
+  for (const int signalNumber : FaultSignals) each(signalNumber);
+}
 
 // Written by the setters in the main thread with the signals blocked, read by
 // the handler, which runs in the main thread too (all others block them).
@@ -71,20 +97,20 @@ static_assert(alignof(sigset_t) <= alignof(InterruptMask));
 }  // namespace
 
 void InstallInterruptHandlers() {
-  for (const int signalNumber : InterruptSignals) {
+  ForEachHandledSignal([](int signalNumber) {
     struct sigaction old;
-    if (sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigaction(signalNumber, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = HandleInterrupt;
     sigemptyset(&action.sa_mask);
     // A second, different signal waits until the first has done its work.
-    for (const int other : InterruptSignals) {
+    ForEachHandledSignal([&action, signalNumber](int other) {
       if (other != signalNumber) sigaddset(&action.sa_mask, other);
-    }
+    });
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
     sigaction(signalNumber, &action, nullptr);
-  }
+  });
 }
 
 void SetInterruptTerminalReset(int fd, const char* bytes, size_t n) {
@@ -132,9 +158,10 @@ void ArmInterruptTerminalReset() {
 }
 
 void HoldBackInterrupts(InterruptMask& previous) {
+  // Fault signals too: one sent by another process waits like the rest.
   sigset_t blocked;
   sigemptyset(&blocked);
-  for (const int signalNumber : InterruptSignals) sigaddset(&blocked, signalNumber);
+  ForEachHandledSignal([&blocked](int signalNumber) { sigaddset(&blocked, signalNumber); });
   pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(previous.Saved));
 }
 
@@ -143,7 +170,10 @@ void RestoreInterrupts(const InterruptMask& previous) {
 }
 
 InterruptBlock::InterruptBlock() {
-  HoldBackInterrupts(Previous);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signalNumber : InterruptSignals) sigaddset(&blocked, signalNumber);
+  pthread_sigmask(SIG_BLOCK, &blocked, reinterpret_cast<sigset_t*>(Previous.Saved));
 }
 
 InterruptBlock::~InterruptBlock() {

@@ -3,10 +3,12 @@
 // terminal usable, removes a half-written temporary file, and then ends the
 // process as the interrupt would have without a handler.
 //
-// On POSIX the interrupts are SIGINT, SIGTERM and SIGHUP. Everything the
-// handler does is async-signal-safe. Every thread but the main one blocks
-// the three signals (see InterruptBlock), so the handler always runs in the
-// main thread; the setters are called from the main thread only, and copy
+// On POSIX the interrupts are every signal whose default action ends the
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, ...), but
+// SIGPIPE and SIGXFSZ, which the run ignores. Everything the handler does is
+// async-signal-safe. Every thread but the main one blocks the signals that
+// come from outside (see InterruptBlock), so the handler runs in the main
+// thread for them, and in the faulting thread for a fault (SIGSEGV, ...); the setters are called from the main thread only, and copy
 // their setting into fixed buffers with the signals blocked, so the handler
 // never sees a half-made setting.
 //
@@ -58,8 +60,8 @@ struct InterruptMask {
 };
 
 // Holds interrupts back until RestoreInterrupts, for work that an interrupt
-// must find either not begun or done. On POSIX the calling thread blocks the
-// three signals, which wait; on Windows the handler waits until every hold
+// must find either not begun or done. On POSIX the calling thread blocks
+// every handled signal, which waits; on Windows the handler waits until every hold
 // is released (and once it has begun, a new hold waits for the end).
 void HoldBackInterrupts(InterruptMask& previous);
 void RestoreInterrupts(const InterruptMask& previous);

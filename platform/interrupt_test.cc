@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/temp_folder.h"
@@ -31,6 +33,9 @@ Outcome Interrupt(int signalNumber, SetUp setUp) {
   if (pipe(pipeFds) != 0) return outcome;
   const pid_t child = fork();
   if (child == 0) {
+    // No core file for the signals whose default action leaves one.
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     close(pipeFds[0]);
     setUp(pipeFds[1], path.c_str());
     raise(signalNumber);
@@ -50,8 +55,16 @@ Outcome Interrupt(int signalNumber, SetUp setUp) {
   return outcome;
 }
 
+// Every signal whose default action ends the process, but the two the run
+// ignores (SIGPIPE, SIGXFSZ).
+constexpr int DeadlySignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
+                                 SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+                                 SIGABRT};
+
 TEST(Interrupt, ResetsTheTerminalRemovesTheFileAndDiesBySignal) {
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signalNumber : DeadlySignals) {
+    SCOPED_TRACE(strsignal(signalNumber));
     const Outcome outcome = Interrupt(signalNumber, [](int fd, const char* path) {
       InstallInterruptHandlers();
       SetInterruptTerminalReset(fd, "\x1b[0m\x1b[?25h", 10);
@@ -60,6 +73,27 @@ TEST(Interrupt, ResetsTheTerminalRemovesTheFileAndDiesBySignal) {
     });
     EXPECT_EQ(outcome.Signal, signalNumber);
     EXPECT_EQ(outcome.Written, "\x1b[0m\x1b[?25h");
+    EXPECT_FALSE(outcome.FileLeft);
+  }
+}
+
+TEST(Interrupt, HeldBackUntilTheWorkIsDone) {
+  // Work that must be done whole (an in-place write) ends before any of
+  // them takes effect, a fault sent from outside included.
+  for (const int signalNumber : DeadlySignals) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    const Outcome outcome = Interrupt(signalNumber, [signalNumber](int fd, const char* path) {
+      InstallInterruptHandlers();
+      SetInterruptRemovePath(path);
+      InterruptMask previous;
+      HoldBackInterrupts(previous);
+      kill(getpid(), signalNumber);
+      if (write(fd, "done", 4) != 4) _exit(1);
+      RestoreInterrupts(previous);
+      _exit(0);
+    });
+    EXPECT_EQ(outcome.Signal, signalNumber);
+    EXPECT_EQ(outcome.Written, "done");
     EXPECT_FALSE(outcome.FileLeft);
   }
 }

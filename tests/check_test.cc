@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -141,6 +142,24 @@ struct CheckTest : ::testing::Test {
   }
 };
 
+// What the report says of a drive with no folder behind it, and of a path in
+// single quotes, in the words of the host.
+#ifdef _WIN32
+const char UnmappedDriveCause[] =
+    "it counts 0 files; if drive D: is a folder of this machine, map it: set "
+    "LISTPAGE_DRIVE_D=FOLDER";
+const char SingleQuoteCause[] =
+    "begins with a single quote: cmd.exe keeps single quotes as part of the word, so listpage "
+    "finds no file of that name and does nothing; write the path without them (in double quotes "
+    "where it holds a blank), as in listpage 0 C:\\PCB\\MAIN\\CNAMES.@@@";
+#else
+const char UnmappedDriveCause[] =
+    "it counts 0 files; if drive D: is elsewhere on this host, map it: LISTPAGE_DRIVE_D=FOLDER";
+const char SingleQuoteCause[] =
+    "begins with a single quote: the quotes reached listpage as part of the word (quoted "
+    "twice?), so listpage finds no file of that name and does nothing; quote the path once";
+#endif
+
 TEST_F(CheckTest, EveryFailureIsNamed) {
   const std::string cnames = "C:\\PCB\\MAIN\\CNAMES.@@@";
   const struct {
@@ -166,6 +185,12 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        {"0", "C:PCBMAINCNAMES.@@@"},
        "looks like a DOS path whose backslashes the shell removed",
        2},
+      {"a path in single quotes", "", {"0", "'" + cnames + "'"}, SingleQuoteCause, 2},
+      {"a path in single quotes cut at a blank",
+       "",
+       {"0", "'C:\\MY", "BOARD\\CNAMES.@@@'"},
+       "the conference file \"'C:\\MY\" begins with a single quote",
+       2},
       {"a path cut at a blank",
        "",
        {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
@@ -178,11 +203,7 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        "conference 12 lies beyond the end of the conference file, which holds 9 conferences",
        2},
       {"a missing directory list", "", {"1", cnames}, "is no file: the menu has no directories", 1},
-      {"listings on an unmapped drive",
-       "",
-       {"2", cnames},
-       "it counts 0 files; if drive D: is elsewhere on this host, map it: LISTPAGE_DRIVE_D=FOLDER",
-       1},
+      {"listings on an unmapped drive", "", {"2", cnames}, UnmappedDriveCause, 1},
       {"a date before 1980",
        "",
        {"3", cnames},
@@ -245,6 +266,46 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["directories"][1]["upload_listing"], true);
   EXPECT_EQ(json["menu"]["action"], "replace");
   EXPECT_EQ(json["menu"]["size"], 669 + 2 * 140 + 545 + 10);
+}
+
+// Every host path of a report is written with the host's separator alone:
+// on Windows a backslash, also where the drive mapping was set with "/".
+TEST_F(CheckTest, HostPathsUseTheHostSeparator) {
+#ifdef _WIN32
+  const char foreign = '/';
+  ASSERT_EQ(setenv("LISTPAGE_DRIVE_C", board.Path().c_str(), 1), 0);  // "Z:/tmp/..."
+#else
+  const char foreign = '\\';
+#endif
+  const CheckRun run = RunCheck(board.Path(), board.Path(), {"7", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+  const CheckRun list = RunCheck(board.Path(), board.Path(), {"C:\\PCB\\MAIN\\CNAMES.@@@"});
+#ifdef _WIN32
+  unsetenv("LISTPAGE_DRIVE_C");
+  // The board's texts and DOS paths hold no "/": the whole report holds none.
+  EXPECT_EQ(run.Report.Output.find('/'), std::string::npos) << run.Report.Output;
+  EXPECT_EQ(list.Report.Output.find('/'), std::string::npos) << list.Report.Output;
+  EXPECT_EQ(run.Report.Output.find("host"), std::string::npos) << run.Report.Output;
+#endif
+  std::vector<std::string> hostPaths = {run.Document["folder"], list.Document["folder"],
+                                        run.Document["configuration"]["host_path"]};
+  for (const Json* document : {&run.Document, &list.Document}) {
+    const std::function<void(const Json&)> collect = [&](const Json& value) {
+      if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+          if (it.key() == "host_path") hostPaths.push_back(it.value());
+          collect(it.value());
+        }
+      } else if (value.is_array()) {
+        for (const Json& element : value) collect(element);
+      }
+    };
+    collect(*document);
+  }
+  EXPECT_GT(hostPaths.size(), 10u);
+  for (const std::string& path : hostPaths) {
+    EXPECT_FALSE(path.empty());
+    EXPECT_EQ(path.find(foreign), std::string::npos) << path;
+  }
 }
 
 TEST_F(CheckTest, LinesCutAtTheChunkSize) {

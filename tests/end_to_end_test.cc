@@ -266,4 +266,67 @@ TEST(EndToEndThreads, EveryThreadCountLeavesTheSameMenuAndTree) {
   EXPECT_EQ(trees["8"], trees["1"]);
 }
 
+// A board of today: a directory of more than 10^13 bytes, whose count is
+// longer than its field and shows without its separators on the menu; a
+// description with a Ctrl-Z, which the menu writes as a space; dates whose
+// years are no two-digit years; and a LISTPAGE.CNF saved with LF line ends.
+TEST(EndToEndNumbers, LongCountsCtrlZAndGarbageYears) {
+  TempFolder board;
+  const std::string root = board.Path();
+  WriteBoardFile(root + "/LISTPAGE.CNF", "The Rusty Modem BBS\nsecond line\n");
+  ConferenceEntry conference;
+  conference.Name = "Archives";
+  conference.UploadListing = "C:\\PCB\\UP.LST";
+  conference.MenuFile = "C:\\PCB\\DIRMENU";
+  conference.DirectoryList = "C:\\PCB\\DIR.LST";
+  WriteBoardFile(root + "/pcb/cnames.dat", MakeConferenceFile(548, {conference}));
+  const Text ctrlZDescription = "CD-ROM images\x1a all of them";
+  WriteBoardFile(root + "/pcb/dir.lst", MakeDirectoryList({{"C:\\PCB\\ISO", ctrlZDescription},
+                                                           {"C:\\PCB\\ONE", "One big file"}}));
+  // 10,005 files of 999,999,999 bytes and one of 555,899,128 make
+  // 10,005,555,889,123 bytes; the two entries whose years are other bytes
+  // ("H6" reads 246, "@9" 169) are no file entries. A size of 9 digits
+  // starts in column 13.
+  auto entry = [](const Text& name, const Text& size, const Text& date) {
+    return SetFieldLeft(name, 12) + SetFieldRight(size, 9) + "  " + date + "  Disc image\r\n";
+  };
+  std::string iso;
+  for (int n = 0; n < 10005; ++n)
+    iso += entry("D" + std::to_string(n) + ".ISO", "999999999", "06-15-24");
+  iso += entry("LAST.ISO", "555899128", "01-01-:0");
+  iso += entry("WRAP.ISO", "5", "10-18-H6");
+  iso += entry("NODATE.ISO", "7", "09-17-@9");
+  WriteBoardFile(root + "/pcb/iso", iso);
+  WriteBoardFile(root + "/pcb/one", entry("ONE.ISO", "999999999", "12-31-68"));
+  WriteBoardFile(root + "/pcb/up.lst", "");
+
+  const ProgramResult result = RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, root);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+
+  DirectoryTable table;
+  SizeDirectoryTable(table, 3);
+  const struct {
+    Text Description;
+    Text FilesText;
+    Text BytesText;
+  } rows[] = {{ctrlZDescription, "[   10,006]", "[ 10005555889123]"},
+              {"One big file", "[        1]", "[    999,999,999]"},
+              {"New Uploads", "[        0]", "[              0]"}};
+  for (int r = 1; r <= 3; ++r) {
+    const auto& expected = rows[r - 1];
+    DirectoryRow& row = table.Row(r);
+    row.NumberText = "00" + std::to_string(r);
+    row.Description =
+        expected.Description + Dots(36 - static_cast<int>(expected.Description.size()));
+    row.FilesText = expected.FilesText;
+    row.BytesText = expected.BytesText;
+  }
+  const std::string menu = ReadWholeFile(root + "/pcb/DIRMENU");
+  EXPECT_EQ(menu, MakeMenuText(table, "   10,007", " 10006555889122"));
+  // The only Ctrl-Z is the one that ends the menu; the description's is a space.
+  EXPECT_EQ(menu.find('\x1a'), menu.size() - 3);
+  EXPECT_NE(menu.find("CD-ROM images  all of them"), std::string::npos);
+}
+
 }  // namespace

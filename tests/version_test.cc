@@ -32,6 +32,53 @@ TEST(Version, EveryProgramPrintsItsNameAndTheVersion) {
   }
 }
 
+// --help, -h and /? give every program's usage on standard output, on every
+// host (listpage's usage rules are its own: see the end-to-end tests).
+TEST(Usage, EveryProgramShowsItsUsageWhenAsked) {
+  TempFolder folder;
+  for (const ProgramCase& program : Programs) {
+    for (const char* ask : {"--help", "-h", "/?"}) {
+      SCOPED_TRACE(std::string(program.Name) + " " + ask);
+      const ProgramResult result = RunProgram(program.Binary, {ask}, folder.Path());
+      EXPECT_EQ(result.ExitStatus, 0);
+      EXPECT_NE(result.Output.find(std::string("usage: ") + program.Name + " "), std::string::npos)
+          << result.Output;
+      EXPECT_EQ(result.Errors, "");
+    }
+  }
+}
+
+// The example of listpage's usage is typed as the host's shell wants it:
+// cmd.exe keeps single quotes as part of the word, a POSIX shell needs them
+// to keep the backslashes. Each help names the documents of the host: on
+// Windows the text files beside the programs.
+TEST(Usage, ExampleAndDocumentsAreTheHostsOwn) {
+  TempFolder folder;
+  const ProgramResult listpage = RunProgram(LISTPAGE_BINARY, {}, folder.Path());
+#ifdef _WIN32
+  EXPECT_EQ(listpage.Output.find("'C:"), std::string::npos) << listpage.Output;
+  EXPECT_EQ(listpage.Output.find("@@@'"), std::string::npos) << listpage.Output;
+  EXPECT_NE(listpage.Output.find("       listpage 0 C:\\PCB\\MAIN\\CNAMES.@@@\n"),
+            std::string::npos)
+      << listpage.Output;
+  const ProgramCase documented[] = {{"listpage.txt", LISTPAGE_BINARY},
+                                    {"listpage-check.txt", LISTPAGE_CHECK_BINARY},
+                                    {"listpage-view.txt", LISTPAGE_VIEW_BINARY}};
+#else
+  EXPECT_NE(listpage.Output.find("       listpage 0 'C:\\PCB\\MAIN\\CNAMES.@@@'\n"),
+            std::string::npos)
+      << listpage.Output;
+  const ProgramCase documented[] = {{"listpage(1)", LISTPAGE_BINARY},
+                                    {"listpage-check(1)", LISTPAGE_CHECK_BINARY},
+                                    {"listpage-view(1)", LISTPAGE_VIEW_BINARY}};
+#endif
+  for (const ProgramCase& program : documented) {
+    SCOPED_TRACE(program.Binary);
+    const ProgramResult help = RunProgram(program.Binary, {"--help"}, folder.Path());
+    EXPECT_NE(help.Output.find(program.Name), std::string::npos) << help.Output;
+  }
+}
+
 TEST(Version, ListpageStaysSilentOnEveryOtherCommandLine) {
   TempFolder board;
   std::string error;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int16_t NotADate = -32768;
 // GroupingMask: eighteen digit positions and the "," that switches grouping on.
 constexpr size_t GroupingWidth = 19;
 
@@ -212,7 +211,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int16_t DateDayNumber(std::string_view text) {
+DateReading ReadDateText(std::string_view text) {
+  DateReading reading;
   // The form of nearly every listing date, "MM-DD-YY", read the short way;
   // the general reading below gives the same value for it.
   if (text.size() == 8 && text[2] == '-' && text[5] == '-' && IsDigit(text[0]) &&
@@ -220,27 +220,47 @@ int16_t DateDayNumber(std::string_view text) {
       IsDigit(text[7])) {
     const int month = (text[0] - '0') * 10 + (text[1] - '0');
     const int day = (text[3] - '0') * 10 + (text[4] - '0');
-    if (month < 1 || month > 12 || day < 1 || day > 31) return NotADate;
-    return DaysSince1979(1900 + (text[6] - '0') * 10 + (text[7] - '0'), month, day);
+    if (month < 1 || month > 12 || day < 1 || day > 31) return reading;
+    reading.TwoDigitYear = (text[6] - '0') * 10 + (text[7] - '0');
+    reading.DayNumber = DaysSince1979(1900 + reading.TwoDigitYear, month, day);
+    return reading;
   }
-  if (text.empty()) return NotADate;
+  if (text.empty()) return reading;
   size_t next = 0;
   uint8_t month = 0;
   uint8_t day = 0;
   uint8_t v = 0;
-  if (!ReadDatePair(text, next, month) || month < 1 || month > 12) return NotADate;
-  if (!ReadDatePair(text, next, day) || day < 1 || day > 31) return NotADate;
-  if (!ReadDatePair(text, next, v)) return NotADate;
+  if (!ReadDatePair(text, next, month) || month < 1 || month > 12) return reading;
+  if (!ReadDatePair(text, next, day) || day < 1 || day > 31) return reading;
+  if (!ReadDatePair(text, next, v)) return reading;
   int year = 1900 + v;
   if (next < text.size()) {
     uint8_t w = 0;
-    if (!ReadDatePair(text, next, w)) return NotADate;
+    if (!ReadDatePair(text, next, w)) return reading;
     year = 100 * v + w;
-    if (year < 1900 || year > 2065) return NotADate;
+    if (year < 1900 || year > 2065) return reading;
+  } else {
+    reading.TwoDigitYear = v;
   }
-  return DaysSince1979(year, month, day);
+  reading.DayNumber = DaysSince1979(year, month, day);
+  return reading;
+}
+
+int16_t DateDayNumber(std::string_view text) {
+  return ReadDateText(text).DayNumber;
 }
 
 Text GroupedNumber(int32_t n) { return GroupNumberText(IntegerText(n)); }
 
 Text GroupedNumber(double x) { return GroupNumberText(RealText(x)); }
+
+Text SetNumberField(const Text& grouped, int width) {
+  // "%" marks a number of more digits than 19 positions hold, more than
+  // any field: it is cut like every text.
+  if (static_cast<int>(grouped.size()) <= width || grouped.empty() || grouped[0] == '%') {
+    return SetFieldRight(grouped, width);
+  }
+  Text digits = grouped;
+  std::erase(digits, ',');
+  return SetFieldRight(static_cast<int>(digits.size()) <= width ? digits : grouped, width);
+}

@@ -23,9 +23,24 @@ int32_t ParseInteger(std::string_view text);
 // not a date (or would have to be read past its end).
 int16_t DateDayNumber(std::string_view text);
 
+// A date text as DateDayNumber reads it: its day number, and the value of
+// the year's two positions (0-255) when the year has only two, else -1 (a
+// four-digit year, or no date at all).
+struct DateReading {
+  int16_t DayNumber = -32768;
+  int TwoDigitYear = -1;
+};
+DateReading ReadDateText(std::string_view text);
+
 // The number with a comma before every group of three digits, no blanks;
 // a result longer than 19 characters becomes "%" and its last 18.
 Text GroupedNumber(int32_t n);
 Text GroupedNumber(double x);
+
+// A grouped number stored right-justified in a field of `width` characters.
+// When it is longer than the field it goes in without its separators if
+// that fits (10,005,555,889,123 in 15 characters is "10005555889123"); only
+// a number whose digits do not fit either keeps its first characters.
+Text SetNumberField(const Text& grouped, int width);
 
 #endif  // LISTPAGE_TEXT_NUMBERS_H_

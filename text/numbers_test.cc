@@ -225,6 +225,12 @@ TEST(DateDayNumberTest, Examples) {
       {"12-31-:0", 7671},
       // The sum is a 16-bit value: year 2155 ("I5" reads as 255) wraps around.
       {"12-31-I5", -1252},
+      // "H6" reads as 246: 10-18-2146, whose day number wraps to a negative one.
+      {"10-18-H6", -4613},
+      // "@9" reads as 169: 09-17-2069 is day 32768, which wraps to -32768.
+      {"09-17-@9", NotADate},
+      // ":0" reads as 100: the year 2000.
+      {"01-01-:0", 7306},
   };
   for (const auto& c : cases) EXPECT_EQ(DateDayNumber(c.text), c.expected) << Shown(c.text);
 }
@@ -249,6 +255,28 @@ TEST(DateDayNumberTest, TextCutShortIsNotADate) {
   for (const Text& text : {"12-31-95-"s, "12-31-95."s, "12-31-95/"s, "12-31-95-."s, "12-31-9-"s,
                            "12-31-9."s, "12-3-"s, "12-31-95/1"s, "12-31-19-9"s}) {
     EXPECT_EQ(DateDayNumber(text), NotADate) << Shown(text);
+  }
+}
+
+// The reading tells a two-digit year's value, as its two positions read,
+// from a four-digit year and from no date at all.
+TEST(ReadDateTextTest, TwoDigitYearAsItsPositionsRead) {
+  const struct {
+    Text text;
+    int16_t dayNumber;
+    int twoDigitYear;
+  } cases[] = {
+      {"01-01-80", 1, 80},          {"12-31-68", -4017, 68},    {"01-01-00", -29219, 0},
+      {"123199", 7305, 99},         {"-.12-.31-.99", 7305, 99}, {"10-18-H6", -4613, 246},
+      {"09-17-@9", NotADate, 169},  {"01-01-:0", 7306, 100},    {"12-31-I5", -1252, 255},
+      {"01-15-1995", 5494, -1},     {"01151950", -10942, -1},   {"13-01-05", NotADate, -1},
+      {"12-31-2066", NotADate, -1}, {"12-31", NotADate, -1},    {"", NotADate, -1},
+  };
+  for (const auto& c : cases) {
+    const DateReading reading = ReadDateText(c.text);
+    EXPECT_EQ(reading.DayNumber, c.dayNumber) << Shown(c.text);
+    EXPECT_EQ(reading.DayNumber, DateDayNumber(c.text)) << Shown(c.text);
+    EXPECT_EQ(reading.TwoDigitYear, c.twoDigitYear) << Shown(c.text);
   }
 }
 
@@ -360,6 +388,39 @@ TEST(GroupedNumberTest, Doubles) {
       {-2.5, "-3"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.x), c.expected) << c.x;
+}
+
+// A grouped number longer than its field goes in without its separators
+// when its digits fit; only one whose digits do not fit either is cut.
+TEST(SetNumberFieldTest, SeparatorsGoBeforeDigits) {
+  const struct {
+    Text grouped;
+    int width;
+    Text expected;
+  } cases[] = {
+      {"0", 9, "        0"},
+      {"12,345", 9, "   12,345"},
+      {"999,999", 9, "  999,999"},
+      {"9,999,999", 9, "9,999,999"},
+      {"10,000,000", 9, " 10000000"},
+      {"12,345,678", 9, " 12345678"},
+      {"999,999,999", 9, "999999999"},
+      {"1,000,000,000", 9, "1,000,000"},
+      {"-12,345,678", 9, "-12345678"},
+      {"-123,456,789", 9, "-123,456,"},
+      {"999,999,999,999", 15, "999,999,999,999"},
+      {"1,000,000,000,000", 15, "  1000000000000"},
+      {"10,005,555,889,123", 15, " 10005555889123"},
+      {"999,999,999,999,999", 15, "999999999999999"},
+      // Past 19 positions the text is "%" and its last 18 characters: no
+      // digits of the number fit, so it is cut as every text is.
+      {"%00,000,000,000,000", 15, "%00,000,000,000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SetNumberField(c.grouped, c.width), c.expected) << c.grouped;
+  }
+  EXPECT_EQ(SetNumberField(GroupedNumber(10005555889123.0), 15), " 10005555889123");
+  EXPECT_EQ(SetNumberField(GroupedNumber(1e15), 15), "%00,000,000,000");
 }
 
 }  // namespace

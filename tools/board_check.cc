@@ -23,10 +23,21 @@ namespace {
 
 constexpr int32_t NotADate = -32768;
 
+// A host path as the host writes it: Windows takes "/" and "\\" alike, and
+// its users know only the backslash.
+std::string HostSpelling(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
 std::string CurrentFolder() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::current_path(error);
-  return error ? std::string() : folder.string();
+  return error ? std::string() : HostSpelling(folder.string());
 }
 
 // (A host path on Windows has backslashes; on POSIX it has none left.)
@@ -57,11 +68,16 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
     case PathRoute::Relative:
       return "relative to the current folder";
     case PathRoute::HostAbsolute:
+#ifdef _WIN32
+      // The board's own path is the Windows path: nothing to explain.
+      return Text();
+#else
       return "a host path";
+#endif
     case PathRoute::AncestorRule:
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
-      return driveName + " mapped to " + resolved.DriveFolder +
+      return driveName + " mapped to " + HostSpelling(resolved.DriveFolder) +
              (resolved.DriveMissing ? ", which is no folder" : "");
   }
   return Text();
@@ -94,7 +110,7 @@ PathCheck CheckPath(const Text& dosPath) {
   PathCheck path;
   path.DosPath = dosPath;
   const ResolvedPath resolved = ResolveDosPath(dosPath);
-  path.HostPath = resolved.HostPath;
+  path.HostPath = HostSpelling(resolved.HostPath);
   path.Resolution = Resolution(dosPath, resolved);
   path.Kind = KindOf(dosPath, path.HostPath);
   // A mapping to no folder resolves to nothing, and nothing is read there.
@@ -150,6 +166,18 @@ bool LooksLikeEatenBackslashes(const Text& path) {
   return path.find_first_of("\\/") == Text::npos;
 }
 
+// cmd.exe keeps single quotes as part of a word, and so does a POSIX shell
+// given a path quoted twice.
+#ifdef _WIN32
+constexpr char SingleQuoteCause[] = "cmd.exe keeps single quotes as part of the word";
+constexpr char SingleQuoteAdvice[] =
+    "write the path without them (in double quotes where it holds a blank)";
+#else
+constexpr char SingleQuoteCause[] =
+    "the quotes reached listpage as part of the word (quoted twice?)";
+constexpr char SingleQuoteAdvice[] = "quote the path once";
+#endif
+
 void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
   check.CommandTail = commandTail;
   SplitCommandLine(commandTail, check.ConferenceNumber, check.ConferenceFilePath);
@@ -180,6 +208,19 @@ void SplitCommandTail(const Text& commandTail, BoardCheck& check) {
     }
     hints.push_back("listpage ignores everything after the second word (\"" + rest +
                     "\"): a path with a blank in it is cut there");
+  }
+  const Text& path = check.ConferenceFilePath;
+  if (!path.empty() && path.front() == '\'' && !FileExists(path)) {
+    Text hint = "the conference file \"" + path +
+                "\" begins with a single quote: " + SingleQuoteCause +
+                ", so listpage finds no file of that name and does nothing; " + SingleQuoteAdvice;
+#ifdef _WIN32
+    if (path.size() > 2 && path.back() == '\'' && words.size() == 2) {
+      hint += ", as in listpage " + std::to_string(check.ConferenceNumber) + " " +
+              path.substr(1, path.size() - 2);
+    }
+#endif
+    hints.push_back(hint);
   }
   if (LooksLikeEatenBackslashes(check.ConferenceFilePath) &&
       !FileExists(check.ConferenceFilePath)) {
@@ -253,6 +294,13 @@ Text LineList(const LineWarning& warning) {
   return list;
 }
 
+// What to do about a listing on a drive that has no folder behind it.
+#ifdef _WIN32
+constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: set LISTPAGE_DRIVE_";
+#else
+constexpr char UnmappedDriveAdvice[] = ": is elsewhere on this host, map it: LISTPAGE_DRIVE_";
+#endif
+
 void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& warnings) {
   const Text name = DirectoryName(directory);
   const PathCheck& listing = directory.Listing;
@@ -269,8 +317,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     case EntryKind::MissingFolder:
       warnings.push_back(
           name + ": listing " + where + " is in a folder that does not exist; it counts 0 files" +
-          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) +
-                                       ": is elsewhere on this host, map it: LISTPAGE_DRIVE_" +
+          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) + UnmappedDriveAdvice +
                                        DriveOf(listing.DosPath) + "=FOLDER"
                                  : Text()));
       break;
@@ -412,7 +459,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.Outcome = RunOutcome::DoNothing;
   SplitCommandTail(commandTail, check);
 
-  check.ConfigurationHostPath = check.CurrentFolder + "/" + ResolveHostPath("LISTPAGE.CNF");
+  check.ConfigurationHostPath =
+      HostSpelling(check.CurrentFolder + HostSeparator + ResolveHostPath("LISTPAGE.CNF"));
   check.ConfigurationFound = FileExists("LISTPAGE.CNF");
   if (!check.ConfigurationFound) {
     check.Verdict = "listpage would do nothing: there is no LISTPAGE.CNF in " + check.CurrentFolder;
@@ -504,6 +552,18 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.Outcome = RunOutcome::WriteMenu;
   Conclude(check);
   if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
+}
+
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check) {
+  check.User = user;
+  check.UserTaken = taken;
+  if (taken) return;
+  check.Outcome = RunOutcome::DoNothing;
+  check.Verdict = user.Kind == RunUserKind::Unknown
+                      ? "listpage would do nothing: started as root, it cannot tell who owns " +
+                            check.CurrentFolder
+                      : "listpage would do nothing: started as root, it cannot become uid " +
+                            std::to_string(user.Uid) + ", who owns " + check.CurrentFolder;
 }
 
 int CheckExitStatus(const BoardCheck& check) {

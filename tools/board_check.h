@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/board_user.h"
 #include "text/text.h"
 
 // What a host path names.
@@ -23,6 +24,14 @@ enum class EntryKind {
   Folder,
   Device,  // a device, FIFO or socket
 };
+
+// The separator of host paths as reports show them: Windows users know only
+// the backslash.
+#ifdef _WIN32
+constexpr char HostSeparator = '\\';
+#else
+constexpr char HostSeparator = '/';
+#endif
 
 // A path from the board's files and where it leads on this host.
 struct PathCheck {
@@ -81,6 +90,8 @@ enum class RunOutcome {
 
 struct BoardCheck {
   std::string CurrentFolder;
+  RunUser User;           // the user a run here acts as (NoteRunUser)
+  bool UserTaken = true;  // false: the run could not become User, and does nothing
 
   // LISTPAGE.CNF
   bool ConfigurationFound = false;
@@ -129,6 +140,10 @@ struct BoardCheck {
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.
 void CheckConference(const Text& commandTail, BoardCheck& check);
+
+// Notes the user that the run acts as, `taken` or not (TakeRunUser), after
+// CheckConference: a run that cannot act as it does nothing.
+void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check);
 
 // 0, 1 or 2 for the three outcomes.
 int CheckExitStatus(const BoardCheck& check);

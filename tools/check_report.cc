@@ -29,11 +29,27 @@ std::string HostText(const std::string& path) {
   return out;
 }
 
+// Whether `path` begins with `folder`, as the host compares names (Windows
+// in any ASCII letter case).
+bool BeginsWithFolder(const std::string& path, const std::string& folder) {
+  if (path.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    char a = path[i];
+    char b = folder[i];
+#ifdef _WIN32
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+#endif
+    if (a != b) return false;
+  }
+  return true;
+}
+
 // A host path below `folder` as the part after it: the report names the
 // folder once at its top.
 std::string HostText(const std::string& path, const std::string& folder) {
   if (!folder.empty() && folder != "/" && path.size() > folder.size() + 1 &&
-      path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/') {
+      BeginsWithFolder(path, folder) && path[folder.size()] == HostSeparator) {
     return HostText(path.substr(folder.size() + 1));
   }
   return HostText(path);
@@ -169,6 +185,58 @@ std::string Dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
+// The user a run acts as, and why: "nobody: uid 65534, gid 65534, groups
+// 65534 (...)".
+std::string RunUserText(const RunUser& user, bool taken) {
+  if (user.Kind == RunUserKind::Unknown) {
+    return "no one: started as root, listpage cannot tell who owns this folder, and does nothing";
+  }
+  // Without user ids (Windows) a run is always its starter's.
+  if (user.Uid < 0) return "the user who starts it";
+  std::string out = user.Name.empty() ? std::string() : HostText(user.Name) + ": ";
+  out += "uid " + std::to_string(user.Uid) + (user.Name.empty() ? " (not in /etc/passwd)" : "") +
+         ", gid " + std::to_string(user.Gid);
+  out += user.Groups.empty() ? ", no supplementary groups" : ", groups ";
+  for (size_t i = 0; i < user.Groups.size(); ++i) {
+    out += (i == 0 ? "" : ",") + std::to_string(user.Groups[i]);
+  }
+  out += " (";
+  switch (user.Kind) {
+    case RunUserKind::AsStarted:
+      out += "the user who starts it)";
+      break;
+    case RunUserKind::Root:
+      out += "started as root in a folder that root owns)";
+      break;
+    case RunUserKind::RootByRequest:
+      out += "LISTPAGE_RUN_AS=root keeps root in a folder that uid " +
+             std::to_string(user.FolderUid) + " owns)";
+      break;
+    case RunUserKind::BoardUser:
+      out += taken ? "the owner of this folder, whom a run started as root becomes)"
+                   : "the owner of this folder, whom a run started as root cannot become: it "
+                     "does nothing)";
+      break;
+    case RunUserKind::Unknown:
+      break;
+  }
+  return out;
+}
+
+Json RunUserJson(const RunUser& user, bool taken) {
+  static const char* const kinds[] = {"as started", "root", "root by request", "board user",
+                                      "unknown"};
+  Json json;
+  json["kind"] = kinds[static_cast<int>(user.Kind)];
+  json["acts"] = taken;
+  json["name"] = user.Name.empty() ? Json() : Json(user.Name);
+  json["uid"] = user.Uid >= 0 ? Json(user.Uid) : Json();
+  json["gid"] = user.Gid >= 0 ? Json(user.Gid) : Json();
+  json["groups"] = user.Groups;
+  json["folder_uid"] = user.FolderUid >= 0 ? Json(user.FolderUid) : Json();
+  return json;
+}
+
 }  // namespace
 
 const char* EntryKindText(EntryKind kind) {
@@ -195,7 +263,8 @@ const char* EntryKindText(EntryKind kind) {
 
 std::string CheckReportText(const BoardCheck& check) {
   std::string out;
-  out += "listpage-check in " + HostText(check.CurrentFolder) + "\n\n";
+  out += "listpage-check in " + HostText(check.CurrentFolder) + "\n";
+  out += "runs as " + RunUserText(check.User, check.UserTaken) + "\n\n";
 
   out += "LISTPAGE.CNF\n";
   if (check.ConfigurationFound) {
@@ -296,6 +365,7 @@ std::string CheckReportText(const BoardCheck& check) {
 std::string CheckReportJson(const BoardCheck& check) {
   Json json;
   json["folder"] = check.CurrentFolder;
+  json["user"] = RunUserJson(check.User, check.UserTaken);
 
   Json& configuration = json["configuration"];
   configuration["found"] = check.ConfigurationFound;

@@ -9,6 +9,7 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
+#include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
@@ -21,34 +22,48 @@ constexpr char UsageText[] =
     "       listpage-check [--json] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
-constexpr char HelpText[] =
-    "\n"
-    "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
-    "why. Run it where listpage runs: in the board's folder, with the same\n"
-    "environment. It reads what listpage would read, the same way, and changes\n"
-    "nothing: it creates no missing listing, writes no menu, and opens every file\n"
-    "for reading only.\n"
-    "\n"
-    "The report shows LISTPAGE.CNF and the board title; the command line as\n"
-    "listpage splits it, with hints (a path whose backslashes the shell removed);\n"
-    "the conference file and the chosen record's paths, each with the host path\n"
-    "it leads to and what is there; every directory with its listing, its files\n"
-    "and bytes as listpage counts them, and the lines it does not count; the menu\n"
-    "and what listpage would do with it; the warnings; and one closing line.\n"
-    "\n"
-    "With the conference file alone it lists the board's conferences: number,\n"
-    "name, directory list and menu path.\n"
-    "\n"
-    "  --json     the same report as one JSON document\n"
-    "  --help     this text\n"
-    "  --version  the version\n"
-    "\n"
-    "Exit status: 0 when listpage would write the menu and nothing needs\n"
-    "attention, 1 when it would write it with warnings, 2 when it would write no\n"
-    "menu (or, listing conferences, when there are none) or the command line\n"
-    "is not understood.\n"
-    "\n"
-    "See listpage-check(1) and listpage(1).\n";
+// What the host's shell does to a path, and where the manual pages are.
+#ifdef _WIN32
+constexpr char HintExample[] = "(a path in single quotes, which cmd.exe keeps)";
+constexpr char Documents[] =
+    "See listpage-check.txt and listpage.txt, beside listpage-check.exe.\n";
+#else
+constexpr char HintExample[] = "(a path whose backslashes the shell removed)";
+constexpr char Documents[] = "See listpage-check(1) and listpage(1).\n";
+#endif
+
+std::string HelpText() {
+  return std::string(
+             "\n"
+             "Tells what \"listpage CONFERENCE CONFERENCE-FILE\" would do if it ran here, and\n"
+             "why. Run it where listpage runs: in the board's folder, with the same\n"
+             "environment. It reads what listpage would read, the same way, and changes\n"
+             "nothing: it creates no missing listing, writes no menu, and opens every file\n"
+             "for reading only.\n"
+             "\n"
+             "The report shows LISTPAGE.CNF and the board title; the command line as\n"
+             "listpage splits it, with hints ") +
+         HintExample +
+         ";\n"
+         "the conference file and the chosen record's paths, each with the path it\n"
+         "leads to and what is there; every directory with its listing, its files\n"
+         "and bytes as listpage counts them, and the lines it does not count; the menu\n"
+         "and what listpage would do with it; the warnings; and one closing line.\n"
+         "\n"
+         "With the conference file alone it lists the board's conferences: number,\n"
+         "name, directory list and menu path.\n"
+         "\n"
+         "  --json          the same report as one JSON document\n"
+         "  --help, -h, /?  this text\n"
+         "  --version       the version\n"
+         "\n"
+         "Exit status: 0 when listpage would write the menu and nothing needs\n"
+         "attention, 1 when it would write it with warnings, 2 when it would write no\n"
+         "menu (or, listing conferences, when there are none) or the command line\n"
+         "is not understood.\n"
+         "\n" +
+         Documents;
+}
 
 bool IsNumber(const char* word) {
   if (*word == '-' || *word == '+') ++word;
@@ -83,8 +98,9 @@ int main(int argc, char** argv) {
       optionsEnd = true;
     } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
       json = true;
-    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-      Print(std::string(UsageText) + HelpText);
+    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+                               std::strcmp(arg, "/?") == 0)) {
+      Print(UsageText + HelpText());
       return 0;
     } else if (!optionsEnd && std::strcmp(arg, "--version") == 0) {
       std::printf("listpage-check %s\n", ListpageVersion);
@@ -101,6 +117,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The check acts as the user that listpage would act as here, so that
+  // every plan it reports is made with that user's permissions.
+  const RunUser user = PlanRunUser();
+  const bool userTaken = TakeRunUser(user);
+
   // One word without a blank is a conference file, unless it is a number
   // (a conference file forgotten); anything else is what listpage's command
   // line would be.
@@ -112,6 +133,7 @@ int main(int argc, char** argv) {
   }
   BoardCheck check;
   CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
+  NoteRunUser(user, userTaken, check);
   Print(json ? CheckReportJson(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }

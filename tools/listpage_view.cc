@@ -19,6 +19,13 @@
 
 namespace {
 
+// Where the manual page is: beside the program on Windows.
+#ifdef _WIN32
+#define LISTPAGE_VIEW_DOCUMENT "listpage-view.txt, beside listpage-view.exe"
+#else
+#define LISTPAGE_VIEW_DOCUMENT "listpage-view(1)"
+#endif
+
 const char Usage[] =
     "usage: listpage-view [options] DISPLAY-FILE\n"
     "Shows a PCBoard display file page by page as a caller sees it.\n"
@@ -30,11 +37,11 @@ const char Usage[] =
     "                     LISTPAGE.CNF in the current folder)\n"
     "  --capture          the file is a terminal capture (tmux capture-pane -e -p):\n"
     "                     UTF-8 glyphs, ANSI colours, LF line ends\n"
-    "  --help             this text\n"
+    "  --help, -h, /?     this text\n"
     "  --version          the version\n"
     "\n"
     "On a terminal it waits for a key between pages (q quits); otherwise it\n"
-    "prints the pages one after another.\n";
+    "prints the pages one after another. More in " LISTPAGE_VIEW_DOCUMENT ".\n";
 
 std::string ReadAll(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
@@ -51,7 +58,7 @@ std::string DefaultBoardName() {
   std::string content(static_cast<size_t>(length), '\0');
   content.resize(static_cast<size_t>(ReadFileAt(fd, 0, content.data(), length)));
   CloseFile(fd);
-  const size_t end = content.find_first_of("\r\x1a");
+  const size_t end = content.find_first_of("\r\n\x1a");
   return TrimBlanks(content.substr(0, end));
 }
 
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--help" || arg == "-h") {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
       std::fputs(Usage, stdout);
       return 0;
     } else if (arg == "--version") {

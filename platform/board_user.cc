@@ -1,0 +1,121 @@
+#include "platform/board_user.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// The fields of one line of /etc/passwd or /etc/group, split at ':'.
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = line.find(':', start);
+    fields.push_back(line.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) return fields;
+    start = colon + 1;
+  }
+}
+
+// Calls `take` with the fields of every line that is an entry: not empty,
+// not a comment, not a NIS "+" or "-" line.
+template <typename Take>
+void ForEachEntry(std::string_view text, Take take) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#' || line[0] == '+' || line[0] == '-') continue;
+    if (!take(Fields(line))) return;
+  }
+}
+
+// A decimal id; false for anything else, and for (uint32_t)-1, which names
+// no one.
+bool ParseId(std::string_view field, uint32_t& id) {
+  if (field.empty() || field.size() > 10) return false;
+  uint64_t value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value >= UINT32_MAX) return false;
+  id = static_cast<uint32_t>(value);
+  return true;
+}
+
+// The first /etc/passwd entry of `uid`, as the C library finds it.
+bool FindPasswdEntry(std::string_view passwdText, uint32_t uid, std::string& name, uint32_t& gid) {
+  bool found = false;
+  ForEachEntry(passwdText, [&](const std::vector<std::string_view>& fields) {
+    uint32_t entryUid = 0;
+    uint32_t entryGid = 0;
+    if (fields.size() < 4 || fields[0].empty() || !ParseId(fields[2], entryUid) ||
+        entryUid != uid || !ParseId(fields[3], entryGid)) {
+      return true;
+    }
+    name = std::string(fields[0]);
+    gid = entryGid;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+// `gid` first, then every group of /etc/group that lists `name` as a
+// member, each once.
+std::vector<uint32_t> GroupsOf(std::string_view groupText, const std::string& name, uint32_t gid) {
+  std::vector<uint32_t> groups = {gid};
+  ForEachEntry(groupText, [&](const std::vector<std::string_view>& fields) {
+    uint32_t groupGid = 0;
+    if (fields.size() < 4 || !ParseId(fields[2], groupGid)) return true;
+    const std::string_view members = fields[3];
+    size_t start = 0;
+    while (start <= members.size()) {
+      size_t comma = members.find(',', start);
+      if (comma == std::string_view::npos) comma = members.size();
+      if (members.substr(start, comma - start) == name &&
+          std::find(groups.begin(), groups.end(), groupGid) == groups.end()) {
+        groups.push_back(groupGid);
+      }
+      start = comma + 1;
+    }
+    return true;
+  });
+  return groups;
+}
+
+}  // namespace
+
+RunUser ChooseRunUser(const RunUserFacts& facts) {
+  RunUser user;
+  if (facts.FolderKnown) user.FolderUid = facts.FolderUid;
+  if (facts.StartedAsRoot && !facts.FolderKnown) {
+    user.Kind = RunUserKind::Unknown;
+    return user;
+  }
+  if (facts.StartedAsRoot && facts.FolderUid != 0 && !facts.RootRequested) {
+    user.Kind = RunUserKind::BoardUser;
+    user.Uid = facts.FolderUid;
+    uint32_t gid = facts.FolderGid;
+    if (FindPasswdEntry(facts.PasswdText, facts.FolderUid, user.Name, gid)) {
+      user.Gid = gid;
+      user.Groups = GroupsOf(facts.GroupText, user.Name, gid);
+    } else {
+      user.Gid = facts.FolderGid;
+      user.Groups = {facts.FolderGid};
+    }
+    return user;
+  }
+  user.Kind = !facts.StartedAsRoot   ? RunUserKind::AsStarted
+              : facts.FolderUid == 0 ? RunUserKind::Root
+                                     : RunUserKind::RootByRequest;
+  user.Uid = facts.Uid;
+  user.Gid = facts.Gid;
+  user.Groups = facts.Groups;
+  uint32_t ignored = 0;
+  FindPasswdEntry(facts.PasswdText, facts.Uid, user.Name, ignored);
+  return user;
+}

@@ -1,0 +1,69 @@
+// The user a run acts as. Started as root in a current folder that belongs
+// to another user (the board's own user), listpage takes that user's uid,
+// gid and supplementary groups before it reads anything of the board, as
+// root jobs over a user's files do (logrotate's su, cron's per-user tables):
+// every open, creation and write is then decided by the host's permissions
+// for that user, and no path that the board's files name reaches further
+// than that user could. LISTPAGE_RUN_AS=root keeps root for a sysop who
+// means it. Windows has no such switch: a run there acts as whoever starts
+// it.
+//
+// The user's entry is looked up in /etc/passwd and its groups in /etc/group
+// as files, not through the C library's name services: a statically linked
+// program cannot load those safely.
+#ifndef LISTPAGE_PLATFORM_BOARD_USER_H_
+#define LISTPAGE_PLATFORM_BOARD_USER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class RunUserKind {
+  AsStarted,      // not started as root: whoever started the run
+  Root,           // started as root in a folder that root owns
+  RootByRequest,  // started as root in another user's folder, with LISTPAGE_RUN_AS=root
+  BoardUser,      // started as root in another user's folder: that user is taken
+  Unknown,        // started as root, and the folder's owner cannot be told: no run
+};
+
+struct RunUser {
+  RunUserKind Kind = RunUserKind::AsStarted;
+  int64_t Uid = -1;  // -1 on a host without user ids
+  int64_t Gid = -1;
+  std::vector<uint32_t> Groups;  // the supplementary groups
+  std::string Name;              // the uid's name in /etc/passwd; empty when it has none
+  int64_t FolderUid = -1;        // the current folder's owner; -1 when not told
+};
+
+// What the choice rests on, as the host tells it.
+struct RunUserFacts {
+  bool StartedAsRoot = false;  // effective uid 0
+  bool FolderKnown = false;    // the current folder's owner could be read
+  uint32_t FolderUid = 0;
+  uint32_t FolderGid = 0;
+  bool RootRequested = false;  // LISTPAGE_RUN_AS=root
+  // The process's own ids, kept where it stays who it is.
+  uint32_t Uid = 0;
+  uint32_t Gid = 0;
+  std::vector<uint32_t> Groups;
+  std::string PasswdText;  // /etc/passwd
+  std::string GroupText;   // /etc/group
+};
+
+// The user a run with `facts` acts as. The board's user, taken from root in
+// a folder that another uid owns, has the gid of its /etc/passwd entry and
+// the groups that /etc/group gives its name, that gid among them; a uid
+// without an entry has the folder's gid as its gid and only group.
+RunUser ChooseRunUser(const RunUserFacts& facts);
+
+// The user a run here and now would act as: the facts of this process and
+// its current folder, chosen by ChooseRunUser. Changes nothing.
+RunUser PlanRunUser();
+
+// Makes the process `user`: for BoardUser, the groups, then the gid, then
+// the uid, and checks that root cannot be had back. False when the run must
+// do nothing at all: the folder's owner was not told, or the switch did not
+// take completely. Every other kind stays as it is and gives true.
+bool TakeRunUser(const RunUser& user);
+
+#endif  // LISTPAGE_PLATFORM_BOARD_USER_H_

@@ -1,0 +1,96 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/board_user.h"
+
+namespace {
+
+// A whole small system file; empty when it cannot be read.
+std::string ReadSystemFile(const char* path) {
+  std::string text;
+  const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    char buffer[8192];
+    for (;;) {
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  return text;
+}
+
+std::vector<uint32_t> ProcessGroups() {
+  std::vector<uint32_t> groups;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return groups;
+  std::vector<gid_t> ids(static_cast<size_t>(count));
+  const int got = getgroups(count, ids.data());
+  for (int i = 0; i < got; ++i) groups.push_back(ids[static_cast<size_t>(i)]);
+  return groups;
+}
+
+}  // namespace
+
+RunUser PlanRunUser() {
+  RunUserFacts facts;
+  facts.StartedAsRoot = geteuid() == 0;
+  struct stat folder;
+  if (stat(".", &folder) == 0) {
+    facts.FolderKnown = true;
+    facts.FolderUid = folder.st_uid;
+    facts.FolderGid = folder.st_gid;
+  }
+  const char* runAs = std::getenv("LISTPAGE_RUN_AS");
+  facts.RootRequested = runAs != nullptr && std::strcmp(runAs, "root") == 0;
+  facts.Uid = geteuid();
+  facts.Gid = getegid();
+  facts.Groups = ProcessGroups();
+  facts.PasswdText = ReadSystemFile("/etc/passwd");
+  facts.GroupText = ReadSystemFile("/etc/group");
+  RunUser user = ChooseRunUser(facts);
+  // The host takes no more groups than it holds, as initgroups does; the
+  // user's own gid comes first and stays.
+  const long most = sysconf(_SC_NGROUPS_MAX);
+  if (user.Kind == RunUserKind::BoardUser && most > 0 &&
+      user.Groups.size() > static_cast<size_t>(most)) {
+    user.Groups.resize(static_cast<size_t>(most));
+  }
+  return user;
+}
+
+bool TakeRunUser(const RunUser& user) {
+  if (user.Kind == RunUserKind::Unknown) return false;
+  if (user.Kind != RunUserKind::BoardUser) return true;
+  const uid_t uid = static_cast<uid_t>(user.Uid);
+  const gid_t gid = static_cast<gid_t>(user.Gid);
+  std::vector<gid_t> groups(user.Groups.begin(), user.Groups.end());
+  // The groups and the gid while root may still change them, the uid last.
+  if (setgroups(groups.size(), groups.data()) != 0) return false;
+  if (setgid(gid) != 0) return false;
+  if (setuid(uid) != 0) return false;
+
+  // It took only if every id is the user's and root cannot be had back.
+  if (getuid() != uid || geteuid() != uid || getgid() != gid || getegid() != gid) return false;
+  std::vector<uint32_t> held = ProcessGroups();
+  std::vector<uint32_t> wanted = user.Groups;
+  std::sort(held.begin(), held.end());
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  if (held != wanted) return false;
+  if (setuid(0) == 0 || seteuid(0) == 0) return false;
+  if (gid != 0 && (setgid(0) == 0 || setegid(0) == 0)) return false;
+  return true;
+}

@@ -1,0 +1,286 @@
+// Runs the real listpage and listpage-check as root on boards whose folder
+// belongs to another user: the run acts as that user (what it creates is
+// that user's, what that user may not write stays untouched), a board of
+// root's and LISTPAGE_RUN_AS=root keep root, and a run that cannot stop
+// being root does nothing at all. Every test here needs root.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/board_user.h"
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string ListpageBinary = LISTPAGE_BINARY;
+const std::string CheckBinary = LISTPAGE_CHECK_BINARY;
+const char OldMenu[] = "the old menu\r\n";
+const std::vector<std::string> Conference0 = {"0", "C:\\PCB\\CNAMES.DAT"};
+const std::vector<std::string> Conference1 = {"1", "C:\\PCB\\CNAMES.DAT"};
+
+// Conference 0 has no menu yet, conference 1 a menu of root's that nobody
+// else may write. DIR1 is missing; DIR2 is missing in a folder that only
+// root's group may write; DIR3 is missing in pcb/group, which a test makes
+// where it needs it.
+const char BoardText[] = R"(board-title Board User
+conference-file pcb/cnames.dat
+conference 0
+  name Created Menu
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+conference 1
+  name Root's Menu
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\ROOTMENU
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+file pcb/gen/rootmenu
+  | the old menu
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\DIR1 | Missing
+  C:\PCB\ROOTS\DIR2 | Only root's group may write here
+  C:\PCB\GROUP\DIR3 | Only one group may write here
+)";
+
+// The board, every entry owned by `uid`:`gid`, but for pcb/gen/rootmenu
+// (root's, mode 0644) and pcb/roots (root's, mode 0770).
+struct Board {
+  TempFolder Folder;
+  Board(uint32_t uid, uint32_t gid) {
+    std::string error;
+    EXPECT_TRUE(BuildBoard(BoardText, Folder.Path(), error)) << error;
+    EXPECT_EQ(lchown(Folder.Path().c_str(), uid, gid), 0);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(Folder.Path(), ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      EXPECT_EQ(lchown(it->path().c_str(), uid, gid), 0);
+    }
+    EXPECT_EQ(lchown(Path("pcb/gen/rootmenu").c_str(), 0, 0), 0);
+    EXPECT_EQ(chmod(Path("pcb/gen/rootmenu").c_str(), 0644), 0);
+    EXPECT_EQ(mkdir(Path("pcb/roots").c_str(), 0770), 0);
+    EXPECT_EQ(chmod(Path("pcb/roots").c_str(), 0770), 0);
+  }
+  std::string Path(const std::string& relative) const { return Folder.Path() + "/" + relative; }
+};
+
+// "uid:gid" of what `path` names, "missing" when nothing.
+std::string OwnerOf(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "missing";
+  return std::to_string(info.st_uid) + ":" + std::to_string(info.st_gid);
+}
+
+std::string Owner(int64_t uid, int64_t gid) {
+  return std::to_string(uid) + ":" + std::to_string(gid);
+}
+
+// The user that the rules make of a folder of `uid`:`folderGid` for a run
+// started as root, with this host's /etc/passwd and /etc/group.
+RunUser BoardUserOf(uint32_t uid, uint32_t folderGid) {
+  RunUserFacts facts;
+  facts.StartedAsRoot = true;
+  facts.FolderKnown = true;
+  facts.FolderUid = uid;
+  facts.FolderGid = folderGid;
+  facts.PasswdText = ReadWholeFile("/etc/passwd");
+  facts.GroupText = ReadWholeFile("/etc/group");
+  return ChooseRunUser(facts);
+}
+
+// The first uid from 1234 on without an entry in /etc/passwd.
+uint32_t UidWithoutEntry() {
+  uint32_t uid = 1234;
+  while (!BoardUserOf(uid, uid).Name.empty()) ++uid;
+  return uid;
+}
+
+// Sets an environment variable for the programs that a test runs.
+struct ScopedVariable {
+  std::string Name;
+  ScopedVariable(const std::string& name, const char* value) : Name(name) {
+    if (value != nullptr) setenv(name.c_str(), value, 1);
+  }
+  ~ScopedVariable() { unsetenv(Name.c_str()); }
+};
+
+// listpage-check's --json report, and the line of its text report that
+// names the user.
+struct CheckedUser {
+  nlohmann::json User;
+  std::string Line;
+  std::string Verdict;
+  int ExitStatus = -1;
+};
+
+CheckedUser CheckUser(const std::string& folder, const std::string& program,
+                      const std::vector<std::string>& leading) {
+  CheckedUser checked;
+  std::vector<std::string> text = leading;
+  text.insert(text.end(), Conference0.begin(), Conference0.end());
+  std::vector<std::string> json = leading;
+  json.push_back("--json");
+  json.insert(json.end(), Conference0.begin(), Conference0.end());
+  const ProgramResult report = RunProgram(program, text, folder);
+  checked.ExitStatus = report.ExitStatus;
+  std::istringstream lines(report.Output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("runs as ", 0) == 0) checked.Line = line;
+    if (!line.empty()) checked.Verdict = line;
+  }
+  const nlohmann::json document =
+      nlohmann::json::parse(RunProgram(program, json, folder).Output, nullptr, false);
+  if (document.is_object() && document.contains("user")) checked.User = document["user"];
+  return checked;
+}
+
+#define SKIP_UNLESS_ROOT() \
+  if (geteuid() != 0)      \
+  GTEST_SKIP() << "needs root: the run switches to the board's user only from root"
+
+TEST(BoardUserRun, RunActsAsTheOwnerOfTheBoardFolder) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  // nobody's gid comes from its passwd entry, not from the folder.
+  const RunUser nobody = BoardUserOf(65534, stranger);
+  const struct {
+    const char* What;
+    uint32_t FolderUid;
+    uint32_t FolderGid;
+    const char* RunAs;  // LISTPAGE_RUN_AS, or none
+    int64_t Uid;        // whom the run acts as
+    int64_t Gid;
+    const char* Kind;
+  } cases[] = {
+      {"uid without a passwd entry: the folder's gid", stranger, stranger, nullptr, stranger,
+       stranger, "board user"},
+      {"nobody: the gid of its passwd entry", 65534, stranger, nullptr, 65534, nobody.Gid,
+       "board user"},
+      {"a board of root's stays root's", 0, 0, nullptr, 0, 0, "root"},
+      {"LISTPAGE_RUN_AS=root keeps root", stranger, stranger, "root", 0, 0, "root by request"},
+      {"another value of LISTPAGE_RUN_AS does not", stranger, stranger, "ROOT", stranger, stranger,
+       "board user"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.FolderUid == 65534 && nobody.Name != "nobody") {
+      ADD_FAILURE() << "no user nobody (65534) in /etc/passwd";
+      continue;
+    }
+    Board board(c.FolderUid, c.FolderGid);
+    ScopedVariable runAs("LISTPAGE_RUN_AS", c.RunAs);
+    const std::string owner = Owner(c.Uid, c.Gid);
+
+    // What listpage-check says, and then what the run does.
+    const CheckedUser checked = CheckUser(board.Folder.Path(), CheckBinary, {});
+    EXPECT_EQ(checked.User["kind"], c.Kind);
+    EXPECT_EQ(checked.User["acts"], true);
+    EXPECT_EQ(checked.User["uid"], c.Uid);
+    EXPECT_EQ(checked.User["gid"], c.Gid);
+    EXPECT_NE(checked.Line.find("uid " + std::to_string(c.Uid)), std::string::npos) << checked.Line;
+    EXPECT_NE(checked.Line.find(", gid " + std::to_string(c.Gid) + ","), std::string::npos)
+        << checked.Line;
+
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_EQ(OwnerOf(board.Path("pcb/dir/DIR1")), owner);
+    EXPECT_EQ(OwnerOf(board.Path("pcb/gen/DIRMENU")), owner);
+    // Only root may create in root's folder of mode 0770: the board's user
+    // has none of root's groups.
+    EXPECT_EQ(OwnerOf(board.Path("pcb/roots/DIR2")), c.Uid == 0 ? owner : "missing");
+
+    // A menu of root's that its folder's owner may not write: root replaces
+    // it, the board's user leaves it alone.
+    EXPECT_EQ(RunProgram(ListpageBinary, Conference1, board.Folder.Path()).ExitStatus, 0);
+    const std::string menu = ReadWholeFile(board.Path("pcb/gen/rootmenu"));
+    if (c.Uid == 0) {
+      EXPECT_NE(menu, OldMenu);
+    } else {
+      EXPECT_EQ(menu, OldMenu);
+      EXPECT_EQ(OwnerOf(board.Path("pcb/gen/rootmenu")), "0:0");
+    }
+  }
+}
+
+TEST(BoardUserRun, RunHasTheSupplementaryGroupsOfTheBoardsUser) {
+  SKIP_UNLESS_ROOT();
+  // A user of this host with a group besides its own, and none of root's.
+  RunUser member;
+  std::istringstream passwd(ReadWholeFile("/etc/passwd"));
+  std::string line;
+  while (member.Groups.size() < 2 && std::getline(passwd, line)) {
+    std::istringstream fields(line);
+    std::string name, password, uid;
+    if (!std::getline(fields, name, ':') || !std::getline(fields, password, ':') ||
+        !std::getline(fields, uid, ':') || uid.empty() ||
+        uid.find_first_not_of("0123456789") != std::string::npos || uid == "0") {
+      continue;
+    }
+    const RunUser user = BoardUserOf(static_cast<uint32_t>(std::stoul(uid)), 0);
+    if (std::find(user.Groups.begin(), user.Groups.end(), 0u) == user.Groups.end()) member = user;
+  }
+  if (member.Groups.size() < 2) {
+    GTEST_SKIP() << "no user in /etc/passwd has a group in /etc/group besides its own";
+  }
+  const uint32_t uid = static_cast<uint32_t>(member.Uid);
+  const uint32_t gid = static_cast<uint32_t>(member.Gid);
+  const uint32_t group = member.Groups.back();
+  SCOPED_TRACE(member.Name + " and its group " + std::to_string(group));
+
+  Board board(uid, gid);
+  // A folder that only root and the members of `group` may write.
+  ASSERT_EQ(mkdir(board.Path("pcb/group").c_str(), 0770), 0);
+  ASSERT_EQ(chown(board.Path("pcb/group").c_str(), 0, group), 0);
+  ASSERT_EQ(chmod(board.Path("pcb/group").c_str(), 0770), 0);
+
+  const CheckedUser checked = CheckUser(board.Folder.Path(), CheckBinary, {});
+  EXPECT_EQ(checked.User["name"], member.Name);
+  EXPECT_EQ(checked.User["groups"], nlohmann::json(member.Groups));
+
+  EXPECT_EQ(RunProgram(ListpageBinary, Conference0, board.Folder.Path()).ExitStatus, 0);
+  EXPECT_EQ(OwnerOf(board.Path("pcb/group/DIR3")), Owner(uid, gid));
+  EXPECT_EQ(OwnerOf(board.Path("pcb/roots/DIR2")), "missing");
+}
+
+TEST(BoardUserRun, RunThatCannotStopBeingRootDoesNothing) {
+  SKIP_UNLESS_ROOT();
+  const std::string setpriv = "/usr/bin/setpriv";
+  if (access(setpriv.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << setpriv << " here";
+  const uint32_t stranger = UidWithoutEntry();
+  // Without CAP_SETGID root cannot set the groups; without CAP_SETUID it
+  // gets as far as the gid, and the uid fails.
+  for (const char* capability : {"-setgid", "-setuid"}) {
+    SCOPED_TRACE(capability);
+    Board board(stranger, stranger);
+    const TreeSnapshot before = SnapshotTree(board.Folder.Path(), true);
+    std::vector<std::string> arguments = {"--bounding-set", capability, "--", ListpageBinary};
+    arguments.insert(arguments.end(), Conference0.begin(), Conference0.end());
+    const ProgramResult result = RunProgram(setpriv, arguments, board.Folder.Path());
+    if (result.Errors.rfind("setpriv", 0) == 0) GTEST_SKIP() << result.Errors;
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Output, "") << "not even the line ends of a screen";
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path(), true)).empty());
+    EXPECT_EQ(OwnerOf(board.Path("pcb/dir/DIR1")), "missing");
+
+    const CheckedUser checked =
+        CheckUser(board.Folder.Path(), setpriv, {"--bounding-set", capability, "--", CheckBinary});
+    EXPECT_EQ(checked.ExitStatus, 2);
+    EXPECT_EQ(checked.User["acts"], false);
+    EXPECT_EQ(checked.Verdict, "listpage would do nothing: started as root, it cannot become uid " +
+                                   std::to_string(stranger) + ", who owns " + board.Folder.Path());
+  }
+}
+
+}  // namespace
