@@ -244,8 +244,8 @@ void RunWorker(ScanThreads& threads) {
   }
 }
 
-// The run counts row r's listing itself: it opens it as the one-pass scan
-// does, creating a missing listing empty.
+// The run counts row r's listing itself, in row order: a missing listing is
+// created empty.
 ListingCount CountInRun(ListingScan& scan, int r) {
   const Text path = TrimBlanks(scan.Table->Row(r).ListingPath);
   if (path.empty()) return ListingCount();

@@ -53,7 +53,7 @@ struct ScanPool {
 };
 
 // Starts `threads` workers, fewer if the host cannot start that many, none
-// for one thread or fewer (the calling thread is the one).
+// for one thread or fewer (the calling thread is then the only one).
 void StartScanPool(ScanPool& pool, int threads);
 
 // The workers of the pool; 0 when it has none.
