@@ -3,6 +3,8 @@
 #   make test     build everything and run every test
 #   make install  install listpage, its tools and man pages (PREFIX=/usr/local)
 #   make sanitize build and run every test under AddressSanitizer + UBSan
+#   make tsan     the scan engine's tests and the end-to-end tests under
+#                 ThreadSanitizer
 #   make fuzz     run every fuzz target for FUZZ_SECONDS seconds (clang)
 #   make bench    the benchmarks: listpage beside dd, wc and mawk
 #   make package  the Debian package listpage_VERSION_amd64.deb, from a clean
@@ -15,7 +17,7 @@ PACKAGE_BUILD ?= build-package
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test demo install clean bench sanitize fuzz package package-test windows
+.PHONY: all deps build test demo install clean bench sanitize tsan fuzz package package-test windows
 FUZZ_SECONDS ?= 60
 
 all: build
@@ -50,6 +52,16 @@ sanitize: deps
 	  -DLISTPAGE_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+
+# The threads of the scan, in the engine and in the real program; a race
+# report fails its test (the end-to-end tests take nothing on stderr).
+TSAN_TESTS = ^(ScanEngine|EndToEnd)\.
+tsan: deps
+	@cmake -S . -B $(BUILD)-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLISTPAGE_SANITIZE=thread \
+	  -DLISTPAGE_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD)-tsan -j $(JOBS)
+	@TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --test-dir $(BUILD)-tsan \
+	  --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 fuzz:
 	@sh scripts/install-deps clang libclang-rt-14-dev

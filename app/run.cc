@@ -1,7 +1,7 @@
 #include "app/run.h"
 
-#include "app/listing_scan.h"
-#include "app/scan_engine.h"
+#include "listing/listing_scan.h"
+#include "listing/scan_engine.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/listing_count.h"
-#include "app/listing_scan.h"
+#include "listing/listing_count.h"
+#include "listing/listing_scan.h"
 #include "platform/file_access.h"
 #include "tools/board_builder.h"
 

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "bbsdata/line_reader.h"
 #include "menu/menu_writer.h"
 #include "tools/board_builder.h"

@@ -9,8 +9,9 @@
 #
 #   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD LISTPAGE-VIEW.EXE
 #
-# LISTPAGE and LISTPAGE-BOARD are the Linux programs. Exits 77 (skipped) when
-# tmux or wine is not installed or the Linux programs have not been built.
+# LISTPAGE and LISTPAGE-BOARD are the Linux programs (make windows builds
+# them). Exits 77 (skipped) when tmux or wine is not installed or the Linux
+# programs have not been built.
 set -u
 windows=$1
 linux=$2
@@ -28,6 +29,10 @@ if [ ! -x "$linux" ] || [ ! -x "$board_builder" ]; then
   exit 77
 fi
 export WINEDEBUG=-all
+# Wine turns command lines and file names into Windows text by the locale,
+# and tmux draws the viewer's box characters by it: without a UTF-8 locale
+# (a bare environment has none) both see only "?".
+export LC_ALL=C.UTF-8
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/listpage-wine-XXXXXX") || exit 1
 socket=$work/tmux.socket

@@ -9,48 +9,36 @@
 #include <string_view>
 #include <vector>
 
-#include "app/listing_scan.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/one_pass_scan.h"
 #include "text/numbers.h"
 
 namespace {
 
-constexpr size_t LargestListing = 40000;  // almost five chunks
+constexpr size_t LargestListing = 20000;  // more than two chunks
 
 struct Call {
-  std::string Line;
+  std::string_view Line;
   int16_t EndFlag;
 };
 
 // What successive ReadLine calls give for `content`: the text up to each
 // line end (CR LF, a CR without an LF after it, or an LF), and last the text
 // after the last line end, less one final Ctrl-Z, with the end flag. A line
-// of ChunkSize characters or more comes back as its first ChunkSize.
-std::vector<Call> LinesByTheRules(const std::string& content) {
-  std::vector<Call> calls;
-  size_t position = 0;
-  for (;;) {
-    if (position >= content.size()) {
-      calls.push_back({"", -1});
-      return calls;
+// of ChunkSize characters or more comes back as its first ChunkSize. The
+// views point into `content`; the vector is the same one for every call.
+const std::vector<Call>& LinesByTheRules(std::string_view content) {
+  static std::vector<Call> calls;
+  calls.clear();
+  ForEachListingLine(content, [](std::string_view line, bool last) {
+    if (line.size() > ChunkSize) {
+      line = line.substr(0, ChunkSize);
+    } else if (last && !line.empty() && line.back() == '\x1a') {
+      line.remove_suffix(1);
     }
-    const size_t end = content.find_first_of("\r\n", position);
-    if (end == std::string::npos) {
-      std::string rest = content.substr(position);
-      if (rest.size() > ChunkSize) {
-        rest.resize(ChunkSize);
-      } else if (!rest.empty() && rest.back() == '\x1a') {
-        rest.pop_back();
-      }
-      calls.push_back({rest, -1});
-      return calls;
-    }
-    calls.push_back({content.substr(position, std::min<size_t>(end - position, ChunkSize)), 0});
-    position = end + 1;
-    if (content[end] == '\r' && position < content.size() && content[position] == '\n') {
-      ++position;
-    }
-  }
+    calls.push_back({line, static_cast<int16_t>(last ? -1 : 0)});
+  });
+  return calls;
 }
 
 struct Expected {
@@ -69,8 +57,9 @@ bool IsDigitAt(const Text& text, int column) {
 Expected CountByTheRules(const std::vector<Call>& calls) {
   Expected expected;
   for (const Call& call : calls) {
-    const Text kept = Substring(call.Line, 1, 31);
-    if (CharCodeAt(kept, 26) != '-' || CharCodeAt(kept, 29) != '-') continue;
+    // Most lines are told apart by columns 26 and 29 alone.
+    if (call.Line.size() < 29 || call.Line[25] != '-' || call.Line[28] != '-') continue;
+    const Text kept = Substring(Text(call.Line), 1, 31);
     const DateReading date = ReadDateText(Substring(kept, 24, 8));
     int day = date.DayNumber;
     if (date.TwoDigitYear >= 0 && date.TwoDigitYear <= 68) day += 36525;
@@ -110,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The reader alone, on the first listing.
   if (!lastMissing || rows > 1) {
-    const std::vector<Call> calls = LinesByTheRules(listings[0]);
+    const std::vector<Call>& calls = LinesByTheRules(listings[0]);
     int16_t endFlag = 5;
     for (const Call& call : calls) {
       const std::string_view line = ReadLine(board.Files, reader, paths[0], endFlag);

@@ -1,40 +1,42 @@
 // The scan engine against the one-pass scan, on random listings of any size
-// around the 8192-byte chunk: every kernel, with random read sizes and range
-// cuts, counts what ScanDirectoryRow counts for each listing, and a scan of
-// up to three rows with one to four threads gives the same counts in order.
+// around the 8192-byte chunk: a kernel, with a random read size and range
+// cuts, counts what the one-pass scan counts for each listing (split in
+// memory: the listing scan target holds the line reader to the same
+// splitting), and a scan of up to three rows with one to four threads, cut
+// into ranges of a random length and counted a random number of rows ahead,
+// gives the same counts in order. The workers are pools kept from one input
+// to the next.
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "app/listing_count.h"
-#include "app/listing_scan.h"
-#include "app/scan_engine.h"
 #include "fuzz/fuzz_input.h"
+#include "listing/listing_count.h"
+#include "listing/scan_engine.h"
 #include "platform/file_access.h"
 #include "tests/listing_ranges.h"
+#include "tests/one_pass_scan.h"
 
 namespace {
 
-constexpr size_t LargestListing = 40000;  // almost five chunks
-
-LineReader reader;
-
-// What the one-pass scan adds to the totals for the listing at `path`.
-ListingCount OnePassCount(BoardFiles& files, const Text& path) {
-  DirectoryTable table;
-  SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = path;
-  ScanTotals totals;
-  ScanDirectoryRow(files, 1, table, totals, reader);
-  ListingCount count;
-  count.Files = totals.TotalFiles;
-  count.Bytes = static_cast<int64_t>(totals.TotalBytes);
-  return count;
-}
+constexpr size_t LargestListing = 20000;  // more than two chunks
+constexpr int64_t MostRanges = 8;         // per listing, so that an input stays quick
 
 bool Same(ListingCount a, ListingCount b) {
   return a.Files == b.Files && a.Bytes == b.Bytes;
 }
+
+// The workers of a scan with `threads` threads, started once.
+ScanPool& PoolOf(int threads) {
+  static ScanPool pools[5];
+  ScanPool& pool = pools[threads];
+  if (threads > 1 && ScanPoolThreads(pool) == 0) StartScanPool(pool, threads);
+  return pool;
+}
+
+// One scan after another; its run's read buffer stays too.
+ListingScan scan;
 
 }  // namespace
 
@@ -43,20 +45,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   const int threads = in.Small(1, 4);
   const int64_t readSize = in.Small(64, 9000);
+  const CountKernel kernels[] = {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2};
+  const CountKernel kernel = kernels[in.Small(0, 2)];
   std::vector<int64_t> cutPoints;
   for (int n = in.Small(0, 4); n > 0; --n) cutPoints.push_back(in.Small(0, LargestListing));
+  ScanOptions options;
+  options.SplitLength = in.Small(1, 9000);
+  options.RowsAhead = in.Small(1, 4);
   std::vector<std::string> listings = SplitAt(in.Rest(), '\xf1');
   if (listings.size() > 3) listings.resize(3);
 
   DirectoryTable table;
   SizeDirectoryTable(table, static_cast<int>(listings.size()));
-  std::vector<ListingCount> expected;
   for (size_t i = 0; i < listings.size(); ++i) {
     listings[i] = ExpandRuns(listings[i], LargestListing);
+    const int64_t least = static_cast<int64_t>(listings[i].size()) / MostRanges + 1;
+    options.SplitLength = std::max(options.SplitLength, least);
     const Text path = "L" + std::to_string(i + 1);
     WriteFuzzFile(board, path, listings[i]);
     table.Rows[i].ListingPath = path;
-    expected.push_back(OnePassCount(board.Files, path));
+  }
+
+  std::vector<ListingCount> expected;
+  for (size_t i = 0; i < listings.size(); ++i) {
+    const Text& path = table.Rows[i].ListingPath;
+    expected.push_back(OnePassCountOf(listings[i]));
 
     // The kernels on ranges cut where the input says.
     const int64_t length = static_cast<int64_t>(listings[i].size());
@@ -66,17 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::sort(cuts.begin(), cuts.end());
     const int fd = OpenFileForReading(board.Files, path);
-    for (CountKernel kernel : {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2}) {
-      if (!CountKernelRuns(kernel)) continue;
+    if (CountKernelRuns(kernel)) {
       const ListingCount sum = CountInRanges(board.Files, kernel, fd, length, readSize, cuts);
       if (!Same(sum, expected[i])) abort();
     }
     CloseFile(board.Files, fd);
   }
 
-  // The engine, rows in order.
-  ListingScan scan;
-  StartListingScan(scan, board.Files, table, threads);
+  // The engine's counts, rows in order.
+  StartListingScan(scan, board.Files, table, PoolOf(threads), options);
   for (int r = 1; r <= table.RowCount; ++r) {
     if (!Same(TakeListingCount(scan, r), expected[static_cast<size_t>(r - 1)])) abort();
   }

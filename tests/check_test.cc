@@ -817,4 +817,63 @@ TEST(CheckCounts, RandomBoards) {
   }
 }
 
+// The report says of each missing listing whether listpage creates it, and
+// listpage then creates exactly those: a listing in a folder it can write,
+// none in a folder that does not exist or that it cannot write, none of the
+// listings that are there.
+TEST(CheckCreates, WouldCreateIsWhatTheRunCreates) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title Creates
+conference-file pcb/cnames
+conference 0
+  name Creates
+  upload-listing C:\PCB\UPLOADS
+  menu-file C:\PCB\MENU
+  directory-list C:\PCB\DIRS
+directory-list pcb/dirs
+  C:\PCB\THERE | A listing that is there
+  C:\PCB\NEW | A missing listing
+  C:\PCB\GONE\NEW | A missing listing in a missing folder
+  C:\PCB\LOCKED\NEW | A missing listing in a folder without write permission
+  C:\PCB\SUB\NEW | A missing listing in a folder below
+listing pcb/there
+  + PROG.ZIP 100 05-17-94 A program
+listing pcb/uploads
+  + UP.ZIP 42 06-01-95 An upload
+listing pcb/sub/other
+  + OTHER.ZIP 7 06-01-95 Another
+)",
+                         folder.Path(), error))
+      << error;
+  const std::filesystem::path locked = folder.Path() + "/pcb/locked";
+  ASSERT_TRUE(std::filesystem::create_directory(locked));
+  std::filesystem::permissions(locked,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  const std::vector<std::string> arguments = {"0", "C:\\PCB\\CNAMES"};
+  const CheckRun run = RunCheck(folder.Path(), folder.Path(), arguments);
+  const TreeSnapshot before = SnapshotTree(folder.Path());
+  EXPECT_EQ(RunProgram(ListpageBinary, arguments, folder.Path()).ExitStatus, 0);
+  const auto changes = TreeChanges(before, SnapshotTree(folder.Path()));
+
+  // Where each row's listing would be; the upload row comes last.
+  const char* listings[] = {"/pcb/there",      "/pcb/NEW",     "/pcb/gone/NEW",
+                            "/pcb/locked/NEW", "/pcb/sub/NEW", "/pcb/uploads"};
+  const Json& rows = run.Document["directories"];
+  ASSERT_EQ(rows.size(), std::size(listings));
+  int created = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const bool added = changes.count(listings[i]) != 0 && changes.at(listings[i]) == "added";
+    EXPECT_EQ(rows[i].value("would_create", !added), added) << "row " << i + 1;
+    created += added;
+  }
+  // The run can write the board's folder and the one below, whoever runs it.
+  EXPECT_GE(created, 2);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
 }  // namespace

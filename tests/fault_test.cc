@@ -13,13 +13,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/ptrace.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -251,8 +254,10 @@ struct TerminalRun {
   int Status = 0;
 };
 
+// Traced, the program stops before its first instruction for the test to
+// trace it (TraceToTheFirstWrite).
 bool StartInTerminal(TerminalRun& run, const std::string& folder,
-                     const std::vector<std::string>& arguments) {
+                     const std::vector<std::string>& arguments, bool traced = false) {
   run.Master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (run.Master < 0 || grantpt(run.Master) != 0 || unlockpt(run.Master) != 0) return false;
   const std::string slave = ptsname(run.Master);
@@ -275,10 +280,18 @@ bool StartInTerminal(TerminalRun& run, const std::string& folder,
     std::vector<char*> argv = {const_cast<char*>(ListpageBinary.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
     execv(ListpageBinary.c_str(), argv.data());
     _exit(127);
   }
-  return run.Pid > 0;
+  if (run.Pid <= 0) return false;
+  if (traced) {
+    // The program stops as its new image starts.
+    int status = 0;
+    if (waitpid(run.Pid, &status, 0) != run.Pid || !WIFSTOPPED(status)) return false;
+    ptrace(PTRACE_SETOPTIONS, run.Pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  }
+  return true;
 }
 
 // Reads what the terminal has for at most `waitMs`; false once the program
@@ -335,6 +348,72 @@ void ExpectEndedBy(const TerminalRun& run, int signalNumber) {
   unlink(run.ErrorsPath.c_str());
 }
 
+// The path of the open file `fd` of process `pid`.
+std::string OpenFilePath(pid_t pid, uint64_t fd) {
+  char link[PATH_MAX];
+  const std::string name = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(name.c_str(), link, sizeof link);
+  return n > 0 ? std::string(link, static_cast<size_t>(n)) : std::string();
+}
+
+bool IsWriteCall(uint64_t number) {
+  for (const long call : {SYS_write, SYS_pwrite64, SYS_writev, SYS_pwritev, SYS_pwritev2}) {
+    if (number == static_cast<uint64_t>(call)) return true;
+  }
+  return false;
+}
+
+// Lets a program started traced run, system call by system call, until its
+// main thread is about to write into an open file whose path `isTarget`
+// accepts; then sends it `signalNumber` and lets it go on untraced, the
+// write first. Reads the terminal all the while, so that the program never
+// waits for it. False when the program ends first.
+bool SignalAtFirstWrite(TerminalRun& run, const std::function<bool(const std::string&)>& isTarget,
+                        int signalNumber) {
+  // Each stop of the program comes as a SIGCHLD, read here from a descriptor.
+  sigset_t childSignal, saved;
+  sigemptyset(&childSignal);
+  sigaddset(&childSignal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &childSignal, &saved);
+  const int stops = signalfd(-1, &childSignal, SFD_NONBLOCK | SFD_CLOEXEC);
+  bool signalled = false;
+  bool going = stops >= 0 && ptrace(PTRACE_SYSCALL, run.Pid, nullptr, nullptr) == 0;
+  for (int rounds = 0; going && !signalled && rounds < 100000; ++rounds) {
+    struct pollfd p[2] = {{run.Master, POLLIN, 0}, {stops, POLLIN, 0}};
+    if (poll(p, 2, 100) < 0 && errno != EINTR) break;
+    if (p[0].revents != 0) ReadTerminal(run, 0);
+    signalfd_siginfo info;
+    while (read(stops, &info, sizeof info) > 0) {
+    }
+    int status = 0;
+    while (going && !signalled && waitpid(run.Pid, &status, WNOHANG) == run.Pid) {
+      if (!WIFSTOPPED(status)) {
+        run.Status = status;  // it has ended
+        going = false;
+        break;
+      }
+      int passOn = 0;
+      if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+        __ptrace_syscall_info call;
+        if (ptrace(PTRACE_GET_SYSCALL_INFO, run.Pid, sizeof call, &call) > 0 &&
+            call.op == PTRACE_SYSCALL_INFO_ENTRY && IsWriteCall(call.entry.nr) &&
+            isTarget(OpenFilePath(run.Pid, call.entry.args[0]))) {
+          kill(run.Pid, signalNumber);
+          ptrace(PTRACE_DETACH, run.Pid, nullptr, nullptr);
+          signalled = true;
+          break;
+        }
+      } else {
+        passOn = WSTOPSIG(status);  // a signal for the program
+      }
+      going = ptrace(PTRACE_SYSCALL, run.Pid, nullptr, passOn) == 0;
+    }
+  }
+  if (stops >= 0) close(stops);
+  sigprocmask(SIG_SETMASK, &saved, nullptr);
+  return signalled;
+}
+
 const char* SignalName(int signalNumber) {
   return signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
 }
@@ -377,96 +456,53 @@ void WriteLongestDirectoryList(const Board& board) {
 }
 
 TEST(InterruptedRun, DuringTheMenuWrite) {
-  // Replaced through a temporary file, the old menu stays and the temporary
-  // file goes. Written in place (a menu with a second name), the interrupt
-  // waits for the write to end: the whole new menu stays, never a mix.
+  // The signal comes as the run is about to write its first bytes into the
+  // temporary menu, or into the menu itself. Replaced through a temporary
+  // file, the old menu stays and the temporary file goes. Written in place
+  // (a menu with a second name), the interrupt waits for the write to end:
+  // the whole new menu stays, never a mix.
   const struct {
     const char* What;
     bool InPlace;
   } ways[] = {{"replaced", false}, {"in place", true}};
-  std::string uncaught;
   for (const auto& way : ways) {
     for (const int signalNumber : {SIGINT, SIGTERM}) {
       SCOPED_TRACE(std::string(way.What) + ", " + SignalName(signalNumber));
-      bool caught = false;
-      // The run is stopped as soon as its temporary menu appears or the menu
-      // is opened for writing; should the whole menu already be in place by
-      // then, the run is tried again.
-      for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
-        Board board("");
-        WriteLongestDirectoryList(board);
-        const std::string folder = board.Path("pcb/gen");
-        const std::string menu = board.Path("pcb/gen/dirmenu");
-        if (way.InPlace) {
-          ASSERT_EQ(link(menu.c_str(), board.Path("pcb/gen/menu-too").c_str()), 0);
-        }
-        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(way.InPlace ? inotify_add_watch(watch, menu.c_str(), IN_OPEN | IN_MODIFY)
-                              : inotify_add_watch(watch, folder.c_str(), IN_CREATE),
-                  0);
-
-        TerminalRun run;
-        ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
-        std::string temporary;
-        bool written = false;
-        for (int rounds = 0; rounds < 600 && temporary.empty() && !written; ++rounds) {
-          struct pollfd p[2] = {{run.Master, POLLIN, 0}, {watch, POLLIN, 0}};
-          if (poll(p, 2, 100) < 0) break;
-          if (p[0].revents != 0 && !ReadTerminal(run, 0)) break;
-          alignas(inotify_event) char events[4096];
-          const ssize_t n = read(watch, events, sizeof events);
-          for (ssize_t at = 0; at < n;) {
-            const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
-            if (event->len > 0) temporary = event->name;
-            if (event->mask & (IN_OPEN | IN_MODIFY)) written = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-          }
-        }
-        close(watch);
-        ASSERT_TRUE(way.InPlace ? written : !temporary.empty()) << "the menu write was not seen";
-        kill(run.Pid, SIGSTOP);
-        int status = 0;
-        waitpid(run.Pid, &status, WUNTRACED);
-        struct stat info;
-        const off_t sizeWhenStopped = stat(menu.c_str(), &info) == 0 ? info.st_size : 0;
-        if (!way.InPlace) caught = stat((folder + "/" + temporary).c_str(), &info) == 0;
-        // The signal waits while the run is stopped and comes first when it
-        // goes on.
-        kill(run.Pid, signalNumber);
-        kill(run.Pid, SIGCONT);
-        WaitForEnd(run);
-        if (way.InPlace) {
-          // A run to the end writes the same menu: the interrupted one was whole.
-          const std::string interrupted = board.Menu();
-          const ProgramResult again =
-              RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
-          EXPECT_EQ(again.ExitStatus, 0);
-          const std::string whole = board.Menu();
-          caught = static_cast<size_t>(sizeWhenStopped) < whole.size();
-          if (caught) {
-            // Stopped before it held the signals back, the run leaves the old menu.
-            EXPECT_TRUE(interrupted == whole || interrupted == OldMenu)
-                << "a menu of " << interrupted.size() << " bytes, not " << whole.size();
-            EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == interrupted);
-          }
-        }
-        if (!caught) {
-          unlink(run.ErrorsPath.c_str());
-          continue;
-        }
-        ExpectEndedBy(run, signalNumber);
-        ExpectTerminalUsable(run);
-        if (!way.InPlace) {
-          EXPECT_EQ(board.Menu(), OldMenu);
-        }
-        EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
+      Board board("");
+      WriteLongestDirectoryList(board);
+      const std::string folder = std::filesystem::canonical(board.Path("pcb/gen")).string();
+      const std::string menu = folder + "/dirmenu";
+      if (way.InPlace) {
+        ASSERT_EQ(link(menu.c_str(), board.Path("pcb/gen/menu-too").c_str()), 0);
       }
-      if (!caught) uncaught += std::string(" ") + way.What + "/" + SignalName(signalNumber);
+      const auto isTarget = [&](const std::string& path) {
+        if (way.InPlace) return path == menu;
+        return path.rfind(folder + "/", 0) == 0 && path.size() > 4 &&
+               path.compare(path.size() - 4, 4, ".tmp") == 0;
+      };
+
+      TerminalRun run;
+      ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}, true));
+      const bool caught = SignalAtFirstWrite(run, isTarget, signalNumber);
+      WaitForEnd(run);
+      ASSERT_TRUE(caught) << "the menu write was not seen";
+      ExpectEndedBy(run, signalNumber);
+      ExpectTerminalUsable(run);
+      if (way.InPlace) {
+        // A run to the end writes the same menu: the interrupted one was whole.
+        const std::string interrupted = board.Menu();
+        const ProgramResult again =
+            RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
+        EXPECT_EQ(again.ExitStatus, 0);
+        EXPECT_NE(interrupted, OldMenu);
+        EXPECT_TRUE(interrupted == board.Menu())
+            << "a menu of " << interrupted.size() << " bytes, not " << board.Menu().size();
+        EXPECT_TRUE(ReadWholeFile(board.Path("pcb/gen/menu-too")) == interrupted);
+      } else {
+        EXPECT_EQ(board.Menu(), OldMenu);
+      }
+      EXPECT_TRUE(TemporaryFiles(board.Folder.Path()).empty());
     }
-  }
-  if (!uncaught.empty()) {
-    GTEST_SKIP() << "the menu was always complete before the run could be stopped:" << uncaught;
   }
 }
 

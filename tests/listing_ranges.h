@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 
 // The sum of the ranges that `cuts` (sorted offsets inside the listing) make,
 // each counted by `kernel` in reads of `readSize` bytes.

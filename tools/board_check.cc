@@ -6,12 +6,12 @@
 #include <memory>
 #include <string_view>
 
-#include "app/listing_scan.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/conference_record.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
 #include "bbsdata/line_reader.h"
+#include "listing/listing_scan.h"
 #include "menu/menu_writer.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
@@ -244,6 +244,7 @@ bool SizeMayBeCut(std::string_view line) {
 void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& directory,
                  ScanTotals& totals) {
   const Text& path = directory.Listing.DosPath;
+  ListingCount count{totals.DirFiles, totals.DirBytes};
   int16_t endFlag = 0;
   int64_t lineNumber = 0;
   for (;;) {
@@ -255,9 +256,7 @@ void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& director
       if (line.size() >= static_cast<size_t>(ChunkSize)) {
         NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
       }
-      if (IsFileEntry(line)) {
-        totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
-        totals.DirBytes += FileEntrySize(line);
+      if (CountListingLine(line, count)) {
         if (SizeMayBeCut(line)) {
           NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutSize)], lineNumber,
                    line);
@@ -270,6 +269,8 @@ void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& director
     }
     if (endFlag != 0) break;
   }
+  totals.DirFiles = count.Files;
+  totals.DirBytes = count.Bytes;
   directory.Lines = lineNumber;
   directory.Files = totals.DirFiles;
   directory.Bytes = totals.DirBytes;

@@ -13,7 +13,7 @@ DirectoryTable MakeTable(int rowCount) {
   SizeDirectoryTable(table, rowCount);
   for (int r = 1; r <= rowCount; ++r) {
     DirectoryRow& row = table.Row(r);
-    char number[8];
+    char number[12];  // any int
     std::snprintf(number, sizeof number, "%03d", r);
     row.NumberText = number;
     row.Description = SetFieldLeft("Directory " + std::to_string(r), 36);

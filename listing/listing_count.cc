@@ -1,11 +1,11 @@
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 #include "platform/file_access.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,7 +45,7 @@ inline int CountTrailingZeros(uint64_t word) {
 }
 
 // The lines that the kernel does not read itself: short ones, dates in other
-// forms, sizes that run into column 14. The one-pass scan's rules decide them.
+// forms, sizes that run into column 14. The listing rules decide them.
 struct LineVerdict {
   bool Entry;
   int32_t Size;
@@ -57,15 +57,9 @@ struct LineVerdict {
   return {true, FileEntrySize(text)};
 }
 
-// Adds a file entry of `size` bytes.
-inline void AddEntry(ListingCount& count, int32_t size) {
-  count.Files = static_cast<int32_t>(static_cast<uint32_t>(count.Files) + 1u);
-  count.Bytes += size;
-}
-
 inline void CountUnusualLine(const char* line, int64_t length, ListingCount& count) {
   const LineVerdict verdict = JudgeUnusualLine(line, length);
-  if (verdict.Entry) AddEntry(count, verdict.Size);
+  if (verdict.Entry) AddFileEntry(count, verdict.Size);
 }
 
 // A high bit in every byte of `word` that holds a digit, nowhere else.
@@ -117,7 +111,7 @@ inline BlockMasks Masks(const char* block) {
   return m;
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 }  // namespace
 }  // namespace portable
@@ -147,7 +141,7 @@ inline BlockMasks Masks(const char* block) {
   return m;
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -181,7 +175,7 @@ inline BlockMasks Masks(const char* block) {
   return {EqualBits(low, high, _mm256_set1_epi8(CR)), EqualBits(low, high, _mm256_set1_epi8(LF))};
 }
 
-#include "app/listing_count_kernel.inc"
+#include "listing/listing_count_kernel.inc"
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -192,12 +186,6 @@ inline BlockMasks Masks(const char* block) {
 }  // namespace
 }  // namespace avx2
 #endif
-
-ListingCount AddListingCounts(ListingCount a, ListingCount b) {
-  a.Files = static_cast<int32_t>(static_cast<uint32_t>(a.Files) + static_cast<uint32_t>(b.Files));
-  a.Bytes += b.Bytes;
-  return a;
-}
 
 bool CountKernelRuns(CountKernel kernel) {
   switch (kernel) {

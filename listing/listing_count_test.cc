@@ -1,4 +1,4 @@
-#include "app/listing_count.h"
+#include "listing/listing_count.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/listing_scan.h"
-#include "bbsdata/line_reader.h"
 #include "platform/file_access.h"
 #include "tests/listing_ranges.h"
+#include "tests/one_pass_scan.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -19,20 +18,6 @@ namespace {
 // date in 24-31, then the description.
 Text Entry(const Text& size = "100", const Text& date = "05-17-94", const Text& name = "A.ZIP") {
   return SetFieldLeft(name, 14) + SetFieldRight(size, 7) + "  " + date + "  Description";
-}
-
-// What the one-pass scan, ReadLine line by line, counts in the listing at `path`.
-ListingCount OnePassCount(BoardFiles& files, const std::string& path) {
-  static LineReader reader;
-  DirectoryTable table;
-  SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = path;
-  ScanTotals totals;
-  ScanDirectoryRow(files, 1, table, totals, reader);
-  ListingCount count;
-  count.Files = totals.TotalFiles;
-  count.Bytes = static_cast<int64_t>(totals.TotalBytes);
-  return count;
 }
 
 // A listing in a folder of its own, which is the current folder meanwhile:
@@ -62,7 +47,13 @@ std::vector<CountKernel> KernelsHere() {
 ListingCount ExpectCountsAgree(const std::string& content, const std::string& what) {
   Listing listing(content);
   const int64_t length = static_cast<int64_t>(content.size());
-  const ListingCount expected = OnePassCount(listing.files, listing.path);
+  static LineReader reader;
+  const ListingCount expected = OnePassCount(listing.files, listing.path, reader);
+  // The count of the same bytes split in memory, which the engine's fuzz
+  // target compares with, is the same.
+  const ListingCount inMemory = OnePassCountOf(content);
+  EXPECT_EQ(inMemory.Files, expected.Files) << what;
+  EXPECT_EQ(inMemory.Bytes, expected.Bytes) << what;
   std::mt19937 random(static_cast<unsigned>(content.size()));
   for (CountKernel kernel : KernelsHere()) {
     for (int64_t readSize :

@@ -1,4 +1,4 @@
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/one_pass_scan.h"
 #include "tests/temp_folder.h"
 #include "text/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "app/scan_engine.h"
+#include "listing/scan_engine.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "platform/file_access.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -46,30 +46,40 @@ struct Row {
   int64_t Bytes;
 };
 
+DirectoryTable TableOf(const std::vector<Row>& rows) {
+  DirectoryTable table;
+  SizeDirectoryTable(table, static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) table.Rows[i].ListingPath = rows[i].ListingPath;
+  return table;
+}
+
+// Takes every row's count from a started scan and finishes it.
+void ExpectRowCounts(ListingScan& scan, const DirectoryTable& table, const std::vector<Row>& rows,
+                     const std::string& how) {
+  for (int r = 1; r <= table.RowCount; ++r) {
+    const ListingCount count = TakeListingCount(scan, r);
+    EXPECT_EQ(count.Files, rows[static_cast<size_t>(r - 1)].Files) << "row " << r << ", " << how;
+    EXPECT_EQ(count.Bytes, rows[static_cast<size_t>(r - 1)].Bytes) << "row " << r << ", " << how;
+  }
+  FinishListingScan(scan);
+}
+
 // A board folder with the listings of `rows`; each row's counts come from
 // the scan with every thread count, and the folder holds the same names
 // after each.
 void ExpectScanCounts(const std::vector<Row>& rows,
-                      const std::function<void(const std::string&)>& makeListings) {
+                      const std::function<void(const std::string&)>& makeListings,
+                      const ScanOptions& options = ScanOptions()) {
   std::set<std::string> namesAfterOneThread;
   for (int threads : {1, 2, 3, 8}) {
     TempFolder folder;
     InFolder here(folder.Path());
     makeListings(folder.Path());
     BoardFiles files(SystemHost());
-    DirectoryTable table;
-    SizeDirectoryTable(table, static_cast<int>(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) table.Rows[i].ListingPath = rows[i].ListingPath;
+    const DirectoryTable table = TableOf(rows);
     ListingScan scan;
-    StartListingScan(scan, files, table, threads);
-    for (int r = 1; r <= table.RowCount; ++r) {
-      const ListingCount count = TakeListingCount(scan, r);
-      EXPECT_EQ(count.Files, rows[static_cast<size_t>(r - 1)].Files)
-          << "row " << r << ", " << threads << " threads";
-      EXPECT_EQ(count.Bytes, rows[static_cast<size_t>(r - 1)].Bytes)
-          << "row " << r << ", " << threads << " threads";
-    }
-    FinishListingScan(scan);
+    StartListingScan(scan, files, table, threads, options);
+    ExpectRowCounts(scan, table, rows, std::to_string(threads) + " threads");
     const std::set<std::string> names = FolderNames(folder.Path());
     if (threads == 1) {
       namesAfterOneThread = names;
@@ -111,20 +121,77 @@ TEST(ScanEngine, RowsInOrderWhateverTheThreads) {
 TEST(ScanEngine, LongListingsInRanges) {
   // Listings longer than a range, between short ones; one with LF line ends
   // and a last line without one.
-  static constexpr int many = static_cast<int>(3 * SplitLength / 50);
+  static constexpr int many = 300;
+  static constexpr int64_t splitLength = 4000;
   const int64_t bytes = int64_t{many} * (many + 1) / 2;
   std::vector<Row> rows = {{"SHORT", 3, 6},
                            {"LONG1", many, bytes},
                            {"SHORT", 3, 6},
                            {"LONG2", many, bytes},
                            {"LONG1", many, bytes}};
-  ExpectScanCounts(rows, [](const std::string& folder) {
+  ScanOptions options;
+  options.SplitLength = splitLength;
+  ASSERT_GT(Listing(many, "\n").size(), 3 * splitLength);
+  ExpectScanCounts(
+      rows,
+      [](const std::string& folder) {
+        WriteFile(folder + "/SHORT", Listing(3));
+        WriteFile(folder + "/LONG1", Listing(many));
+        std::string lf = Listing(many, "\n");
+        lf.pop_back();
+        WriteFile(folder + "/LONG2", lf);
+      },
+      options);
+}
+
+TEST(ScanEngine, DefaultRangesOfALongListing) {
+  // The split length that a run uses, on a listing of three ranges and a bit.
+  static constexpr int many = static_cast<int>(3 * ScanOptions().SplitLength / 46) + 100;
+  const int64_t bytes = int64_t{many} * (many + 1) / 2;
+  ExpectScanCounts({{"SHORT", 3, 6}, {"LONG", many, bytes}}, [](const std::string& folder) {
     WriteFile(folder + "/SHORT", Listing(3));
-    WriteFile(folder + "/LONG1", Listing(many));
-    std::string lf = Listing(many, "\n");
-    lf.pop_back();
-    WriteFile(folder + "/LONG2", lf);
+    WriteFile(folder + "/LONG", Listing(many));
   });
+}
+
+// Every range ends where the next begins, whatever the split length: each
+// line that starts in a range is counted once, by the range it starts in,
+// also the line that starts on a range's last byte or its first, and a CR LF
+// cut between two ranges is one line end. Pools of workers serve one scan
+// after another.
+TEST(ScanEngine, RangesMeetWhateverTheSplitLength) {
+  TempFolder folder;
+  InFolder here(folder.Path());
+  const std::string line = Entry(1) + "\r\n";  // every line as long
+  const int n = 12;
+  WriteFile(folder.Path() + "/CRLF", Listing(n));
+  std::string mixed = Listing(n / 3, "\n") + Listing(n / 3, "\r") + Listing(n / 3);
+  mixed.resize(mixed.size() - 2);  // the last line without its line end
+  WriteFile(folder.Path() + "/MIXED", mixed);
+  const int32_t third = n / 3;
+  const int64_t thirdBytes = int64_t{third} * (third + 1) / 2;
+  const std::vector<Row> rows = {{"CRLF", n, int64_t{n} * (n + 1) / 2},
+                                 {"MIXED", n, 3 * thirdBytes},
+                                 {"CRLF", n, int64_t{n} * (n + 1) / 2}};
+  BoardFiles files(SystemHost());
+  const DirectoryTable table = TableOf(rows);
+  for (const int threads : {2, 4}) {
+    ScanPool pool;
+    StartScanPool(pool, threads);
+    ASSERT_EQ(ScanPoolThreads(pool), threads);
+    for (int64_t split = 1; split <= static_cast<int64_t>(2 * line.size() + 2); ++split) {
+      for (const int rowsAhead : {1, 2, 256}) {
+        ScanOptions options;
+        options.SplitLength = split;
+        options.RowsAhead = rowsAhead;
+        ListingScan scan;
+        StartListingScan(scan, files, table, pool, options);
+        ExpectRowCounts(scan, table, rows,
+                        std::to_string(threads) + " threads, ranges of " + std::to_string(split) +
+                            ", " + std::to_string(rowsAhead) + " rows ahead");
+      }
+    }
+  }
 }
 
 TEST(ScanEngine, FifoIsReadAsEmptyWithoutWaiting) {

@@ -1,4 +1,4 @@
-#include "app/scan_engine.h"
+#include "listing/scan_engine.h"
 
 #include <algorithm>
 #include <atomic>
@@ -70,9 +70,15 @@ struct SplitListing {
 struct ScanWork {
   BoardFiles* Files = nullptr;
   const DirectoryTable* Table = nullptr;
+  int64_t SplitLength = 0;
+  int RowsAhead = 0;
+  int RowBatch = 0;             // the run wakes waiting workers once a batch
   std::atomic<int> NextRow{1};  // the next row a worker takes
+  // Rows that workers have taken and not yet counted or split: while there
+  // are none and no range is left to take, no work can come up any more.
+  std::atomic<int> RowsInHand{0};
   std::atomic<bool> Stopping{false};
-  RowSlot Slots[RowsAhead];  // row r's count waits in Slots[r % RowsAhead]
+  std::unique_ptr<RowSlot[]> Slots;  // row r's count waits in Slots[r % RowsAhead]
   // Rows the run has taken: no worker counts a row more than RowsAhead
   // beyond. A worker that gets that far sleeps until the run has moved on by
   // a batch of rows, so that the run wakes workers once a batch, not once a row.
@@ -83,6 +89,20 @@ struct ScanWork {
   std::condition_variable SplitReady;
   std::list<SplitListing> Splits;      // oldest first
   std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
+};
+
+// A scan is handed to the pool's workers by its generation: each worker
+// that sees a new one joins the scan while it is still the current one, and
+// the run waits for every worker that joined to leave before the scan's
+// work goes away.
+struct ScanThreads {
+  std::mutex Lock;               // guards what follows; the atomics change only under it
+  std::condition_variable Wake;  // a new scan, or the end
+  std::condition_variable Left;  // the last worker has left its scan
+  ScanWork* Current = nullptr;
+  std::atomic<uint64_t> Generation{0};
+  std::atomic<int> Joined{0};  // workers inside the current scan
+  std::atomic<bool> Ending{false};
   std::vector<std::thread> Workers;
 };
 
@@ -103,7 +123,7 @@ ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* 
 }
 
 void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
-  RowSlot& slot = work.Slots[r % RowsAhead];
+  RowSlot& slot = work.Slots[r % work.RowsAhead];
   slot.LeftToRun = leftToRun;
   slot.Count = count;
   slot.Row.store(r);
@@ -122,8 +142,8 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   CountRequest request;
   request.Files = work.Files;
   request.Fd = split->Fd;
-  request.Begin = split->NextRange++ * SplitLength;
-  request.End = std::min(request.Begin + SplitLength, split->Length);
+  request.Begin = split->NextRange++ * work.SplitLength;
+  request.End = std::min(request.Begin + work.SplitLength, split->Length);
   request.Length = split->Length;
   request.Buffer = buffer;
   lock.unlock();
@@ -138,6 +158,15 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   return true;
 }
 
+// A worker is done with the row it took; the last one wakes the workers
+// that wait for ranges, which may then leave.
+void PutRowDown(ScanWork& work) {
+  if (work.RowsInHand.fetch_sub(1) == 1) {
+    const std::lock_guard<std::mutex> lock(work.Lock);
+    work.SplitReady.notify_all();
+  }
+}
+
 // Counts row r's listing, or hands it to the workers in ranges.
 void CountRow(ScanWork& work, int r, char* buffer) {
   // Only a listing that exists is opened here; one that must be created is
@@ -145,7 +174,7 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
   int64_t length = 0;
   const int fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
-  if (fd < 0 || length <= SplitLength) {
+  if (fd < 0 || length <= work.SplitLength) {
     const ListingCount count =
         fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
     CloseFile(*work.Files, fd);
@@ -157,41 +186,70 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   added.Row = r;
   added.Fd = fd;
   added.Length = length;
-  added.Ranges = (length + SplitLength - 1) / SplitLength;
+  added.Ranges = (length + work.SplitLength - 1) / work.SplitLength;
   work.OpenRanges.fetch_add(added.Ranges);
   work.SplitReady.notify_all();
 }
 
-void RunWorker(ScanWork& work) {
-  const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+// Counts for one scan until it stops or nothing is left to count.
+void HelpWithScan(ScanWork& work, char* buffer) {
   while (!work.Stopping.load()) {
     // The ranges of a long listing come first: the run waits for its row
     // before any later one.
-    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer.get())) continue;
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
+    work.RowsInHand.fetch_add(1);
     const int r = work.NextRow.fetch_add(1);
-    if (r > work.Table->RowCount) break;
-    for (int taken = work.TakenRows.load(); r > taken + RowsAhead; taken = work.TakenRows.load()) {
+    if (r > work.Table->RowCount) {
+      PutRowDown(work);
+      break;
+    }
+    for (int taken = work.TakenRows.load(); r > taken + work.RowsAhead;
+         taken = work.TakenRows.load()) {
       if (work.Stopping.load()) return;
       work.TakenRows.wait(taken);
     }
     if (work.Stopping.load()) return;
-    CountRow(work, r, buffer.get());
+    CountRow(work, r, buffer);
+    PutRowDown(work);
   }
-  // Every row is taken: only ranges of long listings are left to help with.
+  // Every row is taken: only ranges of long listings are left to help with,
+  // and only while another worker may still cut its listing into ranges.
   std::unique_lock<std::mutex> lock(work.Lock);
   while (!work.Stopping.load()) {
     if (work.OpenRanges.load() > 0) {
       lock.unlock();
-      CountOneRange(work, buffer.get());
+      CountOneRange(work, buffer);
       lock.lock();
       continue;
     }
+    if (work.RowsInHand.load() == 0) return;
     work.SplitReady.wait(lock);
   }
 }
 
-// The run counts row r's listing itself: it opens it as the one-pass scan
-// does, creating a missing listing empty.
+// A worker of the pool: helps with every scan it sees start until the pool
+// ends.
+void RunWorker(ScanThreads& threads) {
+  const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+  uint64_t seen = 0;
+  for (;;) {
+    std::unique_lock<std::mutex> lock(threads.Lock);
+    threads.Wake.wait(lock,
+                      [&] { return threads.Ending.load() || threads.Generation.load() != seen; });
+    if (threads.Ending.load()) return;
+    seen = threads.Generation.load();
+    ScanWork* const work = threads.Current;
+    if (work == nullptr) continue;  // that scan has finished already
+    threads.Joined.fetch_add(1);
+    lock.unlock();
+    HelpWithScan(*work, buffer.get());
+    lock.lock();
+    if (threads.Joined.fetch_sub(1) == 1) threads.Left.notify_all();
+  }
+}
+
+// The run counts row r's listing itself, in row order: a missing listing is
+// created empty.
 ListingCount CountInRun(ListingScan& scan, int r) {
   const Text path = TrimBlanks(scan.Table->Row(r).ListingPath);
   if (path.empty()) return ListingCount();
@@ -224,39 +282,84 @@ int ScanThreadCount() {
   return std::clamp(cores, 1, MaxScanThreads);
 }
 
+ScanPool::ScanPool() = default;
+ScanPool::~ScanPool() {
+  StopScanPool(*this);
+}
+
+void StartScanPool(ScanPool& pool, int threads) {
+  StopScanPool(pool);
+  if (threads <= 1) return;
+  pool.Threads = std::make_unique<ScanThreads>();
+  ScanThreads& started = *pool.Threads;
+  // The workers never take an interrupt; the program's thread does.
+  const InterruptBlock block;
+  for (int i = 0; i < threads; ++i) {
+    try {
+      started.Workers.emplace_back(RunWorker, std::ref(started));
+    } catch (const std::system_error&) {
+      break;  // fewer workers, or none: the run then counts alone
+    }
+  }
+  if (started.Workers.empty()) pool.Threads.reset();
+}
+
+int ScanPoolThreads(const ScanPool& pool) {
+  return pool.Threads ? static_cast<int>(pool.Threads->Workers.size()) : 0;
+}
+
+void StopScanPool(ScanPool& pool) {
+  if (!pool.Threads) return;
+  ScanThreads& threads = *pool.Threads;
+  {
+    const std::lock_guard<std::mutex> lock(threads.Lock);
+    threads.Ending.store(true);
+  }
+  threads.Wake.notify_all();
+  for (std::thread& worker : threads.Workers) worker.join();
+  pool.Threads.reset();
+}
+
 ListingScan::ListingScan() = default;
 ListingScan::~ListingScan() {
   FinishListingScan(*this);
 }
 
 void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
-                      int threads) {
+                      ScanPool& pool, const ScanOptions& options) {
   FinishListingScan(scan);
   scan.Files = &files;
   scan.Table = &table;
-  if (threads <= 1 || table.RowCount <= 0) return;
+  if (!pool.Threads || table.RowCount <= 0) return;
+  scan.Pool = &pool;
   scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
   work.Files = &files;
   work.Table = &table;
+  work.SplitLength = std::max<int64_t>(options.SplitLength, 1);
+  work.RowsAhead = std::clamp(options.RowsAhead, 1, MaxRowCount);
+  work.RowBatch = std::max(work.RowsAhead / 4, 1);
+  work.Slots.reset(new RowSlot[static_cast<size_t>(work.RowsAhead)]);
+  ScanThreads& threads = *pool.Threads;
   {
-    // The workers never take an interrupt; the program's thread does.
-    const InterruptBlock block;
-    for (int i = 0; i < threads; ++i) {
-      try {
-        work.Workers.emplace_back(RunWorker, std::ref(work));
-      } catch (const std::system_error&) {
-        break;  // fewer workers, or none: the run then counts alone
-      }
-    }
+    const std::lock_guard<std::mutex> lock(threads.Lock);
+    threads.Current = &work;
+    threads.Generation.fetch_add(1);
   }
-  if (work.Workers.empty()) scan.Work.reset();
+  threads.Wake.notify_all();
+}
+
+void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
+                      int threads, const ScanOptions& options) {
+  FinishListingScan(scan);
+  if (table.RowCount > 0) StartScanPool(scan.OwnPool, threads);
+  StartListingScan(scan, files, table, scan.OwnPool, options);
 }
 
 ListingCount TakeListingCount(ListingScan& scan, int r) {
   if (!scan.Work) return CountInRun(scan, r);
   ScanWork& work = *scan.Work;
-  RowSlot& slot = work.Slots[r % RowsAhead];
+  RowSlot& slot = work.Slots[r % work.RowsAhead];
   if (slot.Row.load() != r) {
     // Told before looking again, so that a worker that leaves the count
     // meanwhile sees that it must wake the run.
@@ -268,24 +371,33 @@ ListingCount TakeListingCount(ListingScan& scan, int r) {
   const ListingCount count = slot.Count;
   slot.Row.store(0, std::memory_order_relaxed);
   work.TakenRows.store(r);
-  if (r % RowBatch == 0) work.TakenRows.notify_all();
+  if (r % work.RowBatch == 0) work.TakenRows.notify_all();
   return leftToRun ? CountInRun(scan, r) : count;
 }
 
 void FinishListingScan(ListingScan& scan) {
   if (scan.Work) {
     ScanWork& work = *scan.Work;
+    ScanThreads& threads = *scan.Pool->Threads;
+    {
+      const std::lock_guard<std::mutex> poolLock(threads.Lock);
+      threads.Current = nullptr;  // no worker joins the scan from here on
+    }
     {
       const std::lock_guard<std::mutex> lock(work.Lock);
       work.Stopping.store(true);
     }
     work.SplitReady.notify_all();
     // Wakes the workers that wait for the run to move on.
-    work.TakenRows.store(MaxRowCount + RowsAhead + 1);
+    work.TakenRows.store(MaxRowCount * 2 + 1);
     work.TakenRows.notify_all();
-    for (std::thread& worker : work.Workers) worker.join();
+    std::unique_lock<std::mutex> poolLock(threads.Lock);
+    threads.Left.wait(poolLock, [&] { return threads.Joined.load() == 0; });
+    poolLock.unlock();
     for (const SplitListing& split : work.Splits) CloseFile(*work.Files, split.Fd);
     scan.Work.reset();
   }
+  StopScanPool(scan.OwnPool);
+  scan.Pool = nullptr;
   scan.Table = nullptr;
 }

@@ -1,4 +1,4 @@
-#include "app/listing_scan.h"
+#include "listing/listing_scan.h"
 
 #include <algorithm>
 
@@ -43,11 +43,15 @@ int32_t ListingDayNumber(std::string_view date) {
   return reading.DayNumber + DaysInHundredYears;
 }
 
+bool HasEntryDashes(std::string_view line) {
+  return line.size() >= 29 && line[25] == '-' && line[28] == '-';
+}
+
 bool IsFileEntry(std::string_view line) {
   line = FirstColumns(line, ScannedColumns);
   // The two dashes are tested first: the day number is only asked of lines
   // that could be entries, which leaves the result the same.
-  if (line.size() < 29 || line[25] != '-' || line[28] != '-') return false;
+  if (!HasEntryDashes(line)) return false;
   return ListingDayNumber(Columns(line, 24, 8)) > 0;
 }
 
@@ -69,28 +73,16 @@ int32_t FileEntrySize(std::string_view line) {
   return value;
 }
 
-void ScanDirectoryRow(BoardFiles& files, int r, DirectoryTable& table, ScanTotals& totals,
-                      LineReader& reader) {
-  DirectoryRow& row = table.Row(r);
-  // The reader looks at the path only when it opens the listing, so it is
-  // trimmed once for the whole listing.
-  const Text path = TrimBlanks(row.ListingPath);
-  int16_t endFlag = 0;
-  for (;;) {
-    const std::string_view line = ReadLine(files, reader, path, endFlag);
-    // The text that comes with the end of the listing is a last line without
-    // its line end, examined like every other ("" when the listing ended
-    // with a line end).
-    if (IsFileEntry(line)) {
-      // The counts are signed 32-bit and wrap past their largest value, as
-      // two's-complement sums do; signed overflow is undefined in C++, so
-      // they are added as unsigned and converted back.
-      totals.DirFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.DirFiles) + 1u);
-      totals.DirBytes += FileEntrySize(line);
-    }
-    if (endFlag != 0) break;
-  }
-  FinishDirectoryRow(r, table, totals);
+bool CountListingLine(std::string_view line, ListingCount& count) {
+  if (!IsFileEntry(line)) return false;
+  AddFileEntry(count, FileEntrySize(line));
+  return true;
+}
+
+ListingCount AddListingCounts(ListingCount a, ListingCount b) {
+  a.Files = static_cast<int32_t>(static_cast<uint32_t>(a.Files) + static_cast<uint32_t>(b.Files));
+  a.Bytes += b.Bytes;
+  return a;
 }
 
 void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {

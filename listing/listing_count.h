@@ -6,24 +6,16 @@
 // A line ends at CR LF, at a CR that no LF follows, or at an LF; a Ctrl-Z
 // that is the listing's last byte is no part of it, and a last line without
 // a line end is looked at like the others. The counts are those of the
-// one-pass scan: IsFileEntry and FileEntrySize decide every line that the
+// listing rules': IsFileEntry and FileEntrySize decide every line that the
 // kernel's own reading of the common "MM-DD-YY" form does not.
-#ifndef LISTPAGE_APP_LISTING_COUNT_H_
-#define LISTPAGE_APP_LISTING_COUNT_H_
+#ifndef LISTPAGE_LISTING_LISTING_COUNT_H_
+#define LISTPAGE_LISTING_LISTING_COUNT_H_
 
 #include <cstddef>
 #include <cstdint>
 
+#include "listing/listing_scan.h"
 #include "platform/file_access.h"
-
-// What a listing, or a range of it, adds to its directory's counts.
-struct ListingCount {
-  int32_t Files = 0;  // wraps modulo 2^32, as DirFiles does
-  int64_t Bytes = 0;
-};
-
-// The counts of two ranges of one listing together.
-ListingCount AddListingCounts(ListingCount a, ListingCount b);
 
 // The bytes read at a time; a caller's buffer holds CountPadding more, so
 // that the kernel may look at whole 64-byte blocks past the bytes read.
@@ -60,4 +52,4 @@ CountKernel ChosenCountKernel();
 // compare them).
 ListingCount CountListingRangeWith(CountKernel kernel, const CountRequest& request);
 
-#endif  // LISTPAGE_APP_LISTING_COUNT_H_
+#endif  // LISTPAGE_LISTING_LISTING_COUNT_H_
