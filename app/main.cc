@@ -98,9 +98,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> words;
   for (std::string& argument : arguments) words.push_back(argument.data());
-  // The run owns its view of the board's files.
-  BoardFiles files(SystemHost());
-  RunListpage(files, MakeCommandTail(static_cast<int>(words.size()), words.data()), state, screen);
+  // The run owns its view of the board's files. A run that runs out of
+  // memory ends as one that could not read what it needed: a menu write under
+  // way has been undone, and the workers have been stopped, by then.
+  try {
+    BoardFiles files(SystemHost());
+    RunListpage(files, MakeCommandTail(static_cast<int>(words.size()), words.data()), state,
+                screen);
+  } catch (...) {
+  }
   FinishScreenDisplay(screen);
   return 0;
 }

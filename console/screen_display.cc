@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "platform/interrupt.h"
 #include "platform/terminal_display.h"
@@ -43,7 +44,11 @@ void Paint(ScreenDisplay& display) {
     CopyModel(*display.Model, frame);
     // The terminal may be slow; the program never waits for it.
     lock.unlock();
-    ShowTerminalFrame(display.Terminal, frame);
+    try {
+      ShowTerminalFrame(display.Terminal, frame);
+    } catch (const std::bad_alloc&) {
+      // Nothing of the frame was sent; the next change shows it all.
+    }
     lock.lock();
     // One frame per interval at most; Finish need not wait for the rest of it.
     display.Wake.wait_for(lock, FrameInterval, [&display] { return display.Stopping; });

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <list>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -85,8 +86,16 @@ struct ScanWork {
   WaitableInt TakenRows{0};
   std::atomic<bool> RunWaiting{false};  // the run sleeps until its row is counted
 
+  // The files the workers may hold open at once: as many as the process may
+  // still open, less what the run keeps for itself. A worker takes one for
+  // each row it opens, which a long listing keeps until its last range.
+  int WorkerFiles = 0;
+  std::atomic<int> FreeFiles{0};
+  std::atomic<int> FileWaiters{0};  // threads asleep on FileFreed
+
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
+  std::condition_variable FileFreed;   // a worker put a file down, or the scan stops
   std::list<SplitListing> Splits;      // oldest first
   std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
 };
@@ -104,6 +113,7 @@ struct ScanThreads {
   std::atomic<int> Joined{0};  // workers inside the current scan
   std::atomic<bool> Ending{false};
   std::vector<std::thread> Workers;
+  std::vector<std::unique_ptr<char[]>> Buffers;  // one for each worker, made before it starts
 };
 
 namespace {
@@ -120,6 +130,53 @@ ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* 
   request.End = length;
   request.Buffer = buffer;
   return CountListingRange(request);
+}
+
+// The files that the run keeps for itself beside the workers': a listing
+// and a folder being read.
+constexpr int RunFiles = 2;
+
+// Gives a file back to the workers' share.
+void PutFileDown(ScanWork& work) {
+  work.FreeFiles.fetch_add(1);
+  if (work.FileWaiters.load() > 0) {
+    const std::lock_guard<std::mutex> lock(work.Lock);
+    work.FileFreed.notify_all();
+  }
+}
+
+bool CountOneRange(ScanWork& work, char* buffer);
+
+// Takes a file of the workers' share, waiting while they hold them all and
+// counting ranges of long listings meanwhile; false once the scan stops.
+bool TakeFile(ScanWork& work, char* buffer) {
+  for (;;) {
+    for (int free = work.FreeFiles.load(); free > 0;) {
+      if (work.FreeFiles.compare_exchange_weak(free, free - 1)) return true;
+    }
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
+    std::unique_lock<std::mutex> lock(work.Lock);
+    work.FileWaiters.fetch_add(1);
+    while (!work.Stopping.load() && work.FreeFiles.load() <= 0 && work.OpenRanges.load() <= 0) {
+      work.FileFreed.wait(lock);
+    }
+    work.FileWaiters.fetch_sub(1);
+    if (work.Stopping.load()) return false;
+  }
+}
+
+// Waits until the workers hold fewer files than now; false when they hold
+// none, so that waiting would change nothing.
+bool WaitForFewerFiles(ScanWork& work) {
+  std::unique_lock<std::mutex> lock(work.Lock);
+  const int held = work.WorkerFiles - work.FreeFiles.load();
+  if (held <= 0) return false;
+  work.FileWaiters.fetch_add(1);
+  while (!work.Stopping.load() && work.WorkerFiles - work.FreeFiles.load() >= held) {
+    work.FileFreed.wait(lock);
+  }
+  work.FileWaiters.fetch_sub(1);
+  return true;
 }
 
 void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
@@ -154,6 +211,8 @@ bool CountOneRange(ScanWork& work, char* buffer) {
     CloseFile(*work.Files, split->Fd);
     LeaveRowCount(work, split->Row, false, split->Sum);
     work.Splits.erase(split);
+    lock.unlock();
+    PutFileDown(work);
   }
   return true;
 }
@@ -167,28 +226,40 @@ void PutRowDown(ScanWork& work) {
   }
 }
 
-// Counts row r's listing, or hands it to the workers in ranges.
+// Counts row r's listing, or hands it to the workers in ranges, with the
+// file that the worker took for it (which a long listing keeps). A row that
+// the worker cannot count, for want of memory or of the file, is left to the
+// run, which counts it in order as with one thread.
 void CountRow(ScanWork& work, int r, char* buffer) {
-  // Only a listing that exists is opened here; one that must be created is
-  // created by the run, in row order.
-  const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
-  int64_t length = 0;
-  const int fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
-  if (fd < 0 || length <= work.SplitLength) {
-    const ListingCount count =
-        fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
+  int fd = -1;
+  try {
+    // Only a listing that exists is opened here; one that must be created is
+    // created by the run, in row order.
+    const Text path = TrimBlanks(work.Table->Row(r).ListingPath);
+    int64_t length = 0;
+    fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
+    if (fd < 0 || length <= work.SplitLength) {
+      const ListingCount count =
+          fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
+      CloseFile(*work.Files, fd);
+      PutFileDown(work);
+      LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
+      return;
+    }
+    const std::lock_guard<std::mutex> lock(work.Lock);
+    SplitListing& added = work.Splits.emplace_back();
+    added.Row = r;
+    added.Fd = fd;
+    added.Length = length;
+    added.Ranges = (length + work.SplitLength - 1) / work.SplitLength;
+    work.OpenRanges.fetch_add(added.Ranges);
+    work.SplitReady.notify_all();
+    work.FileFreed.notify_all();  // workers waiting for a file help with the ranges
+  } catch (const std::bad_alloc&) {
     CloseFile(*work.Files, fd);
-    LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
-    return;
+    PutFileDown(work);
+    LeaveRowCount(work, r, true, ListingCount());
   }
-  const std::lock_guard<std::mutex> lock(work.Lock);
-  SplitListing& added = work.Splits.emplace_back();
-  added.Row = r;
-  added.Fd = fd;
-  added.Length = length;
-  added.Ranges = (length + work.SplitLength - 1) / work.SplitLength;
-  work.OpenRanges.fetch_add(added.Ranges);
-  work.SplitReady.notify_all();
 }
 
 // Counts for one scan until it stops or nothing is left to count.
@@ -208,7 +279,7 @@ void HelpWithScan(ScanWork& work, char* buffer) {
       if (work.Stopping.load()) return;
       work.TakenRows.wait(taken);
     }
-    if (work.Stopping.load()) return;
+    if (work.Stopping.load() || !TakeFile(work, buffer)) return;
     CountRow(work, r, buffer);
     PutRowDown(work);
   }
@@ -228,9 +299,8 @@ void HelpWithScan(ScanWork& work, char* buffer) {
 }
 
 // A worker of the pool: helps with every scan it sees start until the pool
-// ends.
-void RunWorker(ScanThreads& threads) {
-  const std::unique_ptr<char[]> buffer = MakeCountBuffer();
+// ends, with the read buffer made for it.
+void RunWorker(ScanThreads& threads, char* buffer) {
   uint64_t seen = 0;
   for (;;) {
     std::unique_lock<std::mutex> lock(threads.Lock);
@@ -242,19 +312,25 @@ void RunWorker(ScanThreads& threads) {
     if (work == nullptr) continue;  // that scan has finished already
     threads.Joined.fetch_add(1);
     lock.unlock();
-    HelpWithScan(*work, buffer.get());
+    HelpWithScan(*work, buffer);
     lock.lock();
     if (threads.Joined.fetch_sub(1) == 1) threads.Left.notify_all();
   }
 }
 
 // The run counts row r's listing itself, in row order: a missing listing is
-// created empty.
+// created empty. A failure that may pass (too many open files, say) is
+// tried again each time the workers hold fewer files; once they hold none,
+// the listing reads as nothing, and nothing is made for it.
 ListingCount CountInRun(ListingScan& scan, int r) {
   const Text path = TrimBlanks(scan.Table->Row(r).ListingPath);
   if (path.empty()) return ListingCount();
   int64_t length = 0;
-  const int fd = OpenOrCreateFileForReading(*scan.Files, path, length);
+  HostError error = HostError::None;
+  int fd = OpenOrCreateFileForReading(*scan.Files, path, length, error);
+  while (fd < 0 && FailureMayPass(error) && scan.Work && WaitForFewerFiles(*scan.Work)) {
+    fd = OpenOrCreateFileForReading(*scan.Files, path, length, error);
+  }
   if (fd < 0) return ListingCount();
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
   const ListingCount count = CountWholeListing(*scan.Files, fd, length, scan.Buffer.get());
@@ -290,18 +366,23 @@ ScanPool::~ScanPool() {
 void StartScanPool(ScanPool& pool, int threads) {
   StopScanPool(pool);
   if (threads <= 1) return;
-  pool.Threads = std::make_unique<ScanThreads>();
-  ScanThreads& started = *pool.Threads;
-  // The workers never take an interrupt; the program's thread does.
-  const InterruptBlock block;
-  for (int i = 0; i < threads; ++i) {
-    try {
-      started.Workers.emplace_back(RunWorker, std::ref(started));
-    } catch (const std::system_error&) {
-      break;  // fewer workers, or none: the run then counts alone
+  // A worker that cannot be made, or cannot start, is not started: fewer
+  // workers, or none, and the run then counts alone.
+  try {
+    pool.Threads = std::make_unique<ScanThreads>();
+    ScanThreads& started = *pool.Threads;
+    started.Workers.reserve(static_cast<size_t>(threads));
+    started.Buffers.reserve(static_cast<size_t>(threads));
+    // The workers never take an interrupt; the program's thread does.
+    const InterruptBlock block;
+    for (int i = 0; i < threads; ++i) {
+      started.Buffers.push_back(MakeCountBuffer());
+      started.Workers.emplace_back(RunWorker, std::ref(started), started.Buffers.back().get());
     }
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
   }
-  if (started.Workers.empty()) pool.Threads.reset();
+  if (pool.Threads && pool.Threads->Workers.empty()) pool.Threads.reset();
 }
 
 int ScanPoolThreads(const ScanPool& pool) {
@@ -325,21 +406,36 @@ ListingScan::~ListingScan() {
   FinishListingScan(*this);
 }
 
-void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
-                      ScanPool& pool, const ScanOptions& options) {
-  FinishListingScan(scan);
+namespace {
+
+// Starts a scan on `pool`, the last scan of `scan` finished already.
+void StartScanOn(ListingScan& scan, BoardFiles& files, const DirectoryTable& table, ScanPool& pool,
+                 const ScanOptions& options) {
   scan.Files = &files;
   scan.Table = &table;
   if (!pool.Threads || table.RowCount <= 0) return;
+  // Workers that could open no file would only wait; without the memory to
+  // share the work out the run counts alone too.
+  const int workers = ScanPoolThreads(pool);
+  const int workerFiles = files.OnHost.FilesLeftToOpen(2 * workers + RunFiles) - RunFiles;
+  if (workerFiles <= 0) return;
+  try {
+    scan.Work = std::make_unique<ScanWork>();
+    scan.Work->Slots.reset(
+        new RowSlot[static_cast<size_t>(std::clamp(options.RowsAhead, 1, MaxRowCount))]);
+  } catch (const std::bad_alloc&) {
+    scan.Work.reset();
+    return;
+  }
   scan.Pool = &pool;
-  scan.Work = std::make_unique<ScanWork>();
   ScanWork& work = *scan.Work;
   work.Files = &files;
   work.Table = &table;
   work.SplitLength = std::max<int64_t>(options.SplitLength, 1);
   work.RowsAhead = std::clamp(options.RowsAhead, 1, MaxRowCount);
   work.RowBatch = std::max(work.RowsAhead / 4, 1);
-  work.Slots.reset(new RowSlot[static_cast<size_t>(work.RowsAhead)]);
+  work.WorkerFiles = workerFiles;
+  work.FreeFiles.store(workerFiles);
   ScanThreads& threads = *pool.Threads;
   {
     const std::lock_guard<std::mutex> lock(threads.Lock);
@@ -349,11 +445,20 @@ void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable
   threads.Wake.notify_all();
 }
 
+}  // namespace
+
+void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
+                      ScanPool& pool, const ScanOptions& options) {
+  FinishListingScan(scan);
+  StartScanOn(scan, files, table, pool, options);
+}
+
 void StartListingScan(ListingScan& scan, BoardFiles& files, const DirectoryTable& table,
                       int threads, const ScanOptions& options) {
+  // Finishing the last scan ends its own pool: the new one starts after.
   FinishListingScan(scan);
   if (table.RowCount > 0) StartScanPool(scan.OwnPool, threads);
-  StartListingScan(scan, files, table, scan.OwnPool, options);
+  StartScanOn(scan, files, table, scan.OwnPool, options);
 }
 
 ListingCount TakeListingCount(ListingScan& scan, int r) {
@@ -388,6 +493,7 @@ void FinishListingScan(ListingScan& scan) {
       work.Stopping.store(true);
     }
     work.SplitReady.notify_all();
+    work.FileFreed.notify_all();
     // Wakes the workers that wait for the run to move on.
     work.TakenRows.store(MaxRowCount * 2 + 1);
     work.TakenRows.notify_all();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <new>
 
 #include "menu/menu_templates.h"
 #include "platform/file_access.h"
@@ -171,9 +172,14 @@ void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryT
                    const Text& totalFilesField, const Text& totalBytesField) {
   FileReplacement file;
   if (!BeginMenuReplacement(files, menuFilePath, file)) return;
-  MenuOutput out;
-  out.File = &file;
-  WriteMenu(out, table, totalFilesField, totalBytesField);
-  out.Flush();
+  try {
+    MenuOutput out;
+    out.File = &file;
+    WriteMenu(out, table, totalFilesField, totalBytesField);
+    out.Flush();
+  } catch (const std::bad_alloc&) {
+    // Out of memory half way: the old menu stays, as after any failed write.
+    file.Failed = true;
+  }
   FinishMenuReplacement(files, file);
 }

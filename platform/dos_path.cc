@@ -98,6 +98,10 @@ struct FolderIndexState {
   std::vector<std::string> SpellingsBeingRead;
   std::vector<std::pair<uint64_t, uint64_t>> IdentitiesBeingRead;
   std::condition_variable FolderRead;
+  // What a lookup uses for a folder whose read failed in a way that may pass
+  // (too many open files, say): no names, and kept for no spelling or
+  // identity, so that the next lookup reads the folder again.
+  FolderEntries NotReadNow;
 };
 
 namespace {
@@ -108,6 +112,8 @@ struct Lookup {
   Host& OnHost;
   std::unique_lock<std::mutex>& Lock;
   std::string Current;  // the run's current folder
+  // Why a folder on the way could not be read just now, when FailureMayPass.
+  HostError FolderNotRead = HostError::None;
 };
 
 // What `path` stands for, links not followed, asked without the lock.
@@ -237,9 +243,10 @@ void EndReading(std::vector<Key>& keys, const Key& key) {
 }
 
 // The names of `folder`, sorted for FindFolded.
-FolderEntries ReadEntries(Host& host, const std::string& folder, EntryFacts& facts) {
+FolderEntries ReadEntries(Host& host, const std::string& folder, EntryFacts& facts,
+                          HostError& error) {
   FolderEntries entries;
-  entries.Read = host.ReadFolder(folder, entries.Names, facts);
+  entries.Read = host.ReadFolder(folder, entries.Names, facts, error);
   entries.Names.shrink_to_fit();
   entries.Sorted.reserve(
       static_cast<size_t>(std::count(entries.Names.begin(), entries.Names.end(), '\0')));
@@ -278,13 +285,19 @@ FolderEntries& ReadEntriesOf(Lookup& at, const std::string& key, const std::stri
   if (kept == nullptr) {
     if (identified) index.IdentitiesBeingRead.push_back(identity);
     at.Lock.unlock();
-    FolderEntries entries = ReadEntries(at.OnHost, folder, facts);
+    HostError error = HostError::None;
+    FolderEntries entries = ReadEntries(at.OnHost, folder, facts, error);
     at.Lock.lock();
-    kept = &index.Folders.emplace_back(std::move(entries));
-    if (identified) {
-      index.Identities.emplace(identity, kept);
-      EndReading(index.IdentitiesBeingRead, identity);
+    if (identified) EndReading(index.IdentitiesBeingRead, identity);
+    if (!entries.Read && FailureMayPass(error)) {
+      // Says nothing about the folder: nothing is kept.
+      at.FolderNotRead = error;
+      EndReading(index.SpellingsBeingRead, key);
+      index.FolderRead.notify_all();
+      return index.NotReadNow;
     }
+    kept = &index.Folders.emplace_back(std::move(entries));
+    if (identified) index.Identities.emplace(identity, kept);
   }
   index.Spellings.emplace(key, kept);
   EndReading(index.SpellingsBeingRead, key);
@@ -652,7 +665,9 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
   FolderIndexState& index = *folders.State;
   std::unique_lock<std::mutex> lock(index.Lock);
   Lookup at{index, folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost)};
-  return ResolveWithIndex(at, dosPath);
+  ResolvedPath resolved = ResolveWithIndex(at, dosPath);
+  resolved.FolderNotRead = at.FolderNotRead;
+  return resolved;
 }
 
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {

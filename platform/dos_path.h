@@ -30,6 +30,10 @@ struct ResolvedPath {
   // The lookup saw HostPath as a regular file of its own (no link), so the
   // one who opens it need not ask the host again; false when unknown.
   bool RegularFile = false;
+  // A folder on the way could not be read just now, for a failure that may
+  // pass (FailureMayPass): a name not found may exist after all, so nothing
+  // may be made for it. The index keeps nothing of that read.
+  HostError FolderNotRead = HostError::None;
 };
 
 // The host path that a DOS (or host) path names:
@@ -67,7 +71,9 @@ struct ResolvedPath {
 // never adds a name. A fresh index sees the folders as they are now (a test
 // that changes its tree makes one). Lookups may come from several threads
 // at once (the scan's workers resolve listings while the run does): the
-// index keeps itself whole.
+// index keeps itself whole. A folder read that fails for want of
+// descriptors or memory, or by a signal, is forgotten at once: the next
+// lookup reads the folder again.
 struct FolderIndexState;
 struct FolderIndex {
   explicit FolderIndex(Host& host);

@@ -29,9 +29,10 @@ bool FileExists(BoardFiles& files, const Text& name) {
   return !path.empty() && files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
 }
 
-int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, HostError& error) {
   Host& host = files.OnHost;
   length = 0;
+  error = HostError::None;
   const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
@@ -39,10 +40,15 @@ int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
   // A name that the lookup saw as a regular file needs no second look; the
   // look after the open still turns away whatever has taken its place.
   if (!resolved.RegularFile && host.Look(path, LookAt::Target).Kind != FileType::RegularFile) {
+    error = resolved.FolderNotRead;
     return -1;
   }
-  HostError error = HostError::None;
   return OpenRegularFile(host, path, OpenFor::Reading, error, length);
+}
+
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+  HostError error;
+  return OpenFileForReading(files, name, length, error);
 }
 
 int OpenFileForReading(BoardFiles& files, const Text& name) {
@@ -108,12 +114,13 @@ ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name) {
   return PlanOpen(files, ResolveDosPath(files.Folders, name), true);
 }
 
-int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
+                               HostError& error) {
   Host& host = files.OnHost;
   length = 0;
+  error = HostError::None;
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
-  HostError error = HostError::None;
   if (resolved.RegularFile) {
     const int fd = OpenRegularFile(host, resolved.HostPath, OpenFor::Reading, error, length);
     // Gone since the lookup saw it: made like any other missing name.
@@ -124,6 +131,12 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   if (plan.Kind == ListingKind::RegularFile) {
     return OpenRegularFile(host, path, OpenFor::Reading, error, length);
   }
+  // Not found where names could not be read: it may be one of them in
+  // another letter case, so nothing is made for it.
+  if (plan.Resolved.FolderNotRead != HostError::None) {
+    error = plan.Resolved.FolderNotRead;
+    return -1;
+  }
   if (!plan.WouldCreate) return -1;
   // Created only where nothing is: a dangling link is not followed to
   // create a file elsewhere, and a file that appeared meanwhile is simply
@@ -132,6 +145,11 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   if (fd >= 0) return fd;
   if (error != HostError::Exists) return -1;
   return OpenRegularFile(host, path, OpenFor::Reading, error, length);
+}
+
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
+  HostError error;
+  return OpenOrCreateFileForReading(files, name, length, error);
 }
 
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name) {

@@ -45,6 +45,14 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name);
 int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length);
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length);
 
+// As the two above, telling in `error` why no file was opened where the host
+// said (HostError::None when the name names no regular file). After a
+// failure that may pass (FailureMayPass) nothing has been made, and asking
+// again later may find the file.
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, HostError& error);
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
+                               HostError& error);
+
 // The length of the open file in bytes; 0 when it cannot be told.
 int64_t FileLength(BoardFiles& files, int fd);
 

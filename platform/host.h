@@ -52,7 +52,22 @@ enum class OpenFor {
   CreateBeside,  // a new file only (mode 0666 less the umask), written
 };
 
-enum class HostError { None, NotFound, Exists, Refused, TooManyOpen, NoRoom, Other };
+enum class HostError {
+  None,
+  NotFound,
+  Exists,
+  Refused,
+  TooManyOpen,  // the process or the system has as many files open as it may
+  NoMemory,     // the host had no memory for the call
+  Interrupted,  // a signal came, or the call would have had to wait
+  NoRoom,
+  Other,
+};
+
+// A failure that says nothing about the file or folder: the same call may
+// well succeed once the process holds fewer files or the moment has passed.
+// What it could not tell is never taken as a fact about the name.
+bool FailureMayPass(HostError error);
 
 enum class Permission {
   Read,
@@ -94,9 +109,10 @@ class Host {
   virtual EntryFacts Look(const std::string& path, LookAt how) = 0;
   // The entries of `folder` ("" for the current folder, else ending in a
   // separator), "." and ".." left out, appended to `names` each after its
-  // mark and followed by a NUL; `facts` tells of the folder itself. False
-  // when it cannot be read.
-  virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) = 0;
+  // mark and followed by a NUL; `facts` tells of the folder itself. False,
+  // and why in `error`, when it cannot be read.
+  virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                          HostError& error) = 0;
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
   virtual NameRefusal RefusedName(const std::string& path) = 0;
@@ -108,6 +124,12 @@ class Host {
   // The environment variable `name`, "" when it is not set.
   virtual std::string EnvironmentValue(const std::string& name) = 0;
   virtual long ProcessId() = 0;
+  // True only when no process `processId` exists any more (one of another
+  // user still exists).
+  virtual bool ProcessEnded(long processId) = 0;
+  // How many more files the process may open now, beside those it holds;
+  // at most `enough`, the most the asker could use.
+  virtual int FilesLeftToOpen(int enough) = 0;
 
   virtual int Open(const std::string& path, OpenFor what, HostError& error) = 0;
   virtual EntryFacts Describe(int file) = 0;

@@ -54,3 +54,8 @@ bool WriteAll(Host& host, int file, int64_t offset, const char* data, size_t siz
   }
   return true;
 }
+
+bool FailureMayPass(HostError error) {
+  return error == HostError::TooManyOpen || error == HostError::NoMemory ||
+         error == HostError::Interrupted;
+}

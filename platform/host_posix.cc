@@ -1,6 +1,8 @@
 // The POSIX host: system calls and nothing more.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,9 @@
 #include "platform/host.h"
 
 namespace {
+
+// Limits on open files above this are taken as room enough.
+constexpr int CountedFileLimit = 4096;
 
 FileType TypeOf(mode_t mode) {
   if (S_ISREG(mode)) return FileType::RegularFile;
@@ -52,6 +57,11 @@ HostError ErrorOf(int error) {
     case EMFILE:
     case ENFILE:
       return HostError::TooManyOpen;
+    case ENOMEM:
+      return HostError::NoMemory;
+    case EINTR:
+    case EAGAIN:
+      return HostError::Interrupted;
     case ENOSPC:
     case EDQUOT:
       return HostError::NoRoom;
@@ -77,10 +87,15 @@ class PosixHost : public Host {
     return got == 0 ? FactsOf(info) : EntryFacts();
   }
 
-  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override {
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                  HostError& error) override {
     const int fd = OpenForReading(folder.empty() ? "." : folder.c_str(),
                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      error = ErrorOf(errno);
+      return false;
+    }
+    error = HostError::None;
     struct stat info;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
     bool read = true;
@@ -93,6 +108,7 @@ class PosixHost : public Host {
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         read = got == 0;
+        if (!read) error = ErrorOf(errno);
         break;
       }
       for (ssize_t at = 0; at < got;) {
@@ -109,6 +125,7 @@ class PosixHost : public Host {
 #else
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
+      error = ErrorOf(errno);
       close(fd);
       return false;
     }
@@ -173,6 +190,28 @@ class PosixHost : public Host {
 
   long ProcessId() override {
     return static_cast<long>(getpid());
+  }
+
+  bool ProcessEnded(long processId) override {
+    if (processId <= 0 || static_cast<long>(static_cast<pid_t>(processId)) != processId) {
+      return false;
+    }
+    return kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
+  }
+
+  // An open gets a free descriptor below the limit, or fails: the free ones
+  // are counted, where the limit is low enough for counting to matter.
+  int FilesLeftToOpen(int enough) override {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > static_cast<rlim_t>(CountedFileLimit)) {
+      return enough;
+    }
+    int left = 0;
+    for (int fd = 0; fd < static_cast<int>(limit.rlim_cur) && left < enough; ++fd) {
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) ++left;
+    }
+    return left;
   }
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/host.h"
 #include "platform/windows_path.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -101,6 +103,26 @@ std::wstring AsSpelled(const std::wstring& path) {
   return path.substr(0, start) + found.cFileName;
 }
 
+// `name` in code page 437 bytes, as NameToUtf16 would give it back; false
+// when a character has no byte.
+bool CodePageName(std::wstring_view name, std::string& bytes) {
+  static const std::u16string high = [] {
+    std::string all;
+    for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
+    return NameToUtf16(all);
+  }();
+  for (const wchar_t c : name) {
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+      continue;
+    }
+    const size_t at = high.find(static_cast<char16_t>(c));
+    if (at == std::u16string::npos) return false;
+    bytes.push_back(static_cast<char>(0x80 + at));
+  }
+  return true;
+}
+
 class WindowsHost : public Host {
  public:
   HostConventions Conventions() override {
@@ -136,8 +158,43 @@ class WindowsHost : public Host {
     return facts;
   }
 
-  // Windows finds names in any letter case itself: no folder is read.
-  bool ReadFolder(const std::string&, std::string&, EntryFacts&) override { return false; }
+  // Windows finds names in any letter case itself, so path lookups read no
+  // folder; the names are there for finding files by their form. A name
+  // that code page 437 cannot spell is left out: no board's file names it.
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                  HostError& error) override {
+    error = HostError::Refused;
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    facts = Look(path, LookAt::Target);
+    std::wstring wide;
+    if (facts.Kind != FileType::Folder || !Wide(path, wide)) return false;
+    if (wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+    wide += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+      error = ErrorOf(GetLastError());
+      return false;
+    }
+    do {
+      const std::wstring_view name(found.cFileName);
+      std::string bytes;
+      if (name == L"." || name == L".." || !CodePageName(name, bytes)) continue;
+      const bool regular =
+          (found.dwFileAttributes &
+           (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+      names.push_back(regular ? RegularFileMark : OtherEntryMark);
+      names.append(bytes).push_back('\0');
+    } while (FindNextFileW(search, &found));
+    const DWORD ended = GetLastError();
+    FindClose(search);
+    if (ended != ERROR_NO_MORE_FILES) {
+      error = ErrorOf(ended);
+      return false;
+    }
+    error = HostError::None;
+    return true;
+  }
 
   std::string LinkTarget(const std::string& path) override { return path; }
 
@@ -180,6 +237,22 @@ class WindowsHost : public Host {
   }
 
   long ProcessId() override { return static_cast<long>(GetCurrentProcessId()); }
+
+  // A process that has ended may still be held by a handle; its exit code
+  // then tells. One that may not be asked about exists.
+  bool ProcessEnded(long processId) override {
+    if (processId <= 0) return false;
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD code = 0;
+    const bool ended = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+  }
+
+  // The C runtime's descriptors run out only far beyond what a run opens.
+  int FilesLeftToOpen(int enough) override { return enough; }
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {
     error = HostError::Refused;

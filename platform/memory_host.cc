@@ -252,12 +252,20 @@ EntryFacts MemoryHost::Look(const std::string& path, LookAt how) {
   return facts;
 }
 
-bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) {
+bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                            HostError& error) {
   facts = Look(folder.empty() ? "." : folder, LookAt::Target);
   const std::lock_guard<std::mutex> lock(Lock);
+  error = HostError::Refused;
+  if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+    error = HostError::TooManyOpen;
+    return false;
+  }
+  if (facts.Kind != FileType::Folder) error = HostError::NotFound;
   if (facts.Kind != FileType::Folder || !Allowed(Nodes[facts.FileId], User, UserGroup, 4)) {
     return false;
   }
+  error = HostError::None;
   ++FolderReads;
   std::string prefix = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
   prefix = Join(prefix, "");
@@ -320,6 +328,22 @@ std::string MemoryHost::EnvironmentValue(const std::string& name) {
 
 long MemoryHost::ProcessId() {
   return 4242;
+}
+
+void MemoryHost::AddProcess(long processId) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Processes.insert(processId);
+}
+
+bool MemoryHost::ProcessEnded(long processId) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return processId > 0 && processId != 4242 && Processes.count(processId) == 0;
+}
+
+int MemoryHost::FilesLeftToOpen(int enough) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  if (Faults.OpenFilesLimit < 0) return enough;
+  return std::clamp(Faults.OpenFilesLimit - static_cast<int>(Files.size()), 0, enough);
 }
 
 int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {

@@ -22,7 +22,7 @@ struct MemoryHostFaults {
   // Bytes written from now on before a write fails (once, as a file-size
   // limit does; writes within what is there go on); -1 for never.
   int64_t WriteStopsAfter = -1;
-  int OpenFilesLimit = -1;        // open files at most; -1 for no limit
+  int OpenFilesLimit = -1;  // open files at most, a folder being read counted; -1 for no limit
   std::set<std::string> Refused;  // paths (as given) whose open is refused
   bool SyncFails = false;
 };
@@ -43,6 +43,8 @@ class MemoryHost : public Host {
   void SetCurrentFolder(const std::string& folder);
   // The user the host's rights are judged for (0 is root).
   void SetUser(uint32_t user, uint32_t group);
+  // Processes that exist beside the host's own (ProcessId).
+  void AddProcess(long processId);
 
   // What a test looks at afterwards.
   bool Exists(const std::string& path);  // links not followed
@@ -55,7 +57,8 @@ class MemoryHost : public Host {
 
   HostConventions Conventions() override;
   EntryFacts Look(const std::string& path, LookAt how) override;
-  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override;
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                  HostError& error) override;
   std::string LinkTarget(const std::string& path) override;
   NameRefusal RefusedName(const std::string& path) override;
   bool MayAccess(const std::string& path, Permission what) override;
@@ -64,6 +67,8 @@ class MemoryHost : public Host {
   std::string CurrentFolder() override;
   std::string EnvironmentValue(const std::string& name) override;
   long ProcessId() override;
+  bool ProcessEnded(long processId) override;
+  int FilesLeftToOpen(int enough) override;
   int Open(const std::string& path, OpenFor what, HostError& error) override;
   EntryFacts Describe(int file) override;
   int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
@@ -96,6 +101,7 @@ class MemoryHost : public Host {
   std::map<int, OpenFile> Files;
   std::map<std::string, std::string> Environment;
   std::string Current = "/board";
+  std::set<long> Processes;
   uint32_t User = 1000;
   uint32_t UserGroup = 1000;
   uint64_t NextNode = 1;

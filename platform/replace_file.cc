@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/host_path.h"
 #include "platform/interrupt.h"
@@ -39,6 +43,66 @@ int CreateTemporaryBeside(Host& host, const std::string& target, std::string& te
   return -1;
 }
 
+// The process number in `entry` when it is a temporary file's name as
+// CreateTemporaryBeside makes them for the file `name`: "." name "."
+// process "." attempt ".tmp", both numbers in decimal digits.
+bool TemporaryProcess(const HostConventions& conventions, std::string_view entry,
+                      const std::string& name, long& process) {
+  const std::string_view end = ".tmp";
+  if (entry.size() < name.size() + 2 + end.size() || entry[0] != '.' ||
+      entry.substr(entry.size() - end.size()) != end) {
+    return false;
+  }
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char a = entry[i + 1];
+    const char b = name[i];
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (a != b && !(conventions.NamesIgnoreCase && upper(a) == upper(b))) return false;
+  }
+  std::string_view numbers = entry.substr(name.size() + 1);
+  numbers.remove_suffix(end.size());
+  if (numbers.empty() || numbers[0] != '.') return false;
+  numbers.remove_prefix(1);
+  const size_t dot = numbers.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot > 18 || dot + 1 == numbers.size()) {
+    return false;
+  }
+  process = 0;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i == dot) continue;
+    if (numbers[i] < '0' || numbers[i] > '9') return false;
+    if (i < dot) process = process * 10 + (numbers[i] - '0');
+  }
+  return true;
+}
+
+// Removes the temporary files beside `target` that runs killed outright
+// (SIGKILL, a power cut) left behind: those of CreateTemporaryBeside's
+// naming whose process no longer exists. Any other file stays, as does one
+// that cannot be looked at for want of memory.
+void RemoveStaleTemporaries(Host& host, const std::string& target) {
+  try {
+    const HostConventions conventions = host.Conventions();
+    const std::string name = NameOfHostPath(conventions, target);
+    const std::string folder = target.substr(0, target.size() - name.size());
+    std::string names;
+    EntryFacts facts;
+    HostError error = HostError::None;
+    if (name.empty() || !host.ReadFolder(folder, names, facts, error)) return;
+    for (size_t at = 0; at < names.size();) {
+      const std::string_view entry(names.data() + at + 1);
+      at += entry.size() + 2;
+      long process = 0;
+      if (!TemporaryProcess(conventions, entry, name, process) || !host.ProcessEnded(process)) {
+        continue;
+      }
+      const std::string path = folder + std::string(entry);
+      if (host.Look(path, LookAt::Link).Kind == FileType::RegularFile) host.Remove(path);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void DropTemporary(FileReplacement& file) {
   file.OnHost->Close(file.Fd);
   file.Fd = -1;
@@ -57,8 +121,21 @@ bool BeginDirect(const std::string& target, FileReplacement& file) {
   return true;
 }
 
+// The whole content of the open file `fd` of `length` bytes into `bytes`;
+// false when it cannot be read, or there is no memory for it.
+bool ReadOldContent(Host& host, int fd, int64_t length, std::string& bytes) {
+  try {
+    bytes.resize(static_cast<size_t>(length));
+  } catch (const std::exception&) {  // std::bad_alloc, or std::length_error
+    return false;
+  }
+  return ReadAllAt(host, fd, 0, bytes.data(), length) == length;
+}
+
 // Opens the existing file for writing over its bytes; read access too, for
-// keeping the bytes that are written over.
+// keeping them. The old content is read whole before anything is written,
+// so that putting it back after a failure needs no memory: with no room for
+// it the file is not written at all.
 bool BeginInPlace(const std::string& target, FileReplacement& file) {
   Host& host = *file.OnHost;
   HostError error = HostError::None;
@@ -66,7 +143,9 @@ bool BeginInPlace(const std::string& target, FileReplacement& file) {
   const int fd = host.Open(target, OpenFor::Rewriting, error);
   if (fd < 0) return false;
   const EntryFacts facts = host.Describe(fd);
-  if (facts.Kind != FileType::RegularFile) {
+  if (facts.Kind != FileType::RegularFile ||
+      !ReadOldContent(host, fd, facts.Length, file.OldBytes)) {
+    std::string().swap(file.OldBytes);
     host.Close(fd);
     return false;
   }
@@ -78,25 +157,11 @@ bool BeginInPlace(const std::string& target, FileReplacement& file) {
 }
 
 void WriteInPlace(FileReplacement& file, const char* data, size_t size) {
-  Host& host = *file.OnHost;
-  const int64_t end = file.Offset + static_cast<int64_t>(size);
-  if (file.Offset < file.OldLength) {
-    // The old bytes are kept before they are written over; there are never
-    // more of them than of the new content.
-    const int64_t keep = std::min(end, file.OldLength) - file.Offset;
-    const size_t at = file.OldBytes.size();
-    file.OldBytes.resize(at + static_cast<size_t>(keep));
-    if (ReadAllAt(host, file.Fd, file.Offset, file.OldBytes.data() + at, keep) != keep) {
-      file.OldBytes.resize(at);
-      file.Failed = true;
-      return;
-    }
-  }
-  if (!WriteAll(host, file.Fd, file.Offset, data, size)) {
+  if (!WriteAll(*file.OnHost, file.Fd, file.Offset, data, size)) {
     file.Failed = true;
     return;
   }
-  file.Offset = end;
+  file.Offset += static_cast<int64_t>(size);
 }
 
 void FinishInPlace(FileReplacement& file) {
@@ -122,7 +187,7 @@ void FinishInPlace(FileReplacement& file) {
   }
   host.Close(file.Fd);
   file.Fd = -1;
-  file.OldBytes.clear();
+  std::string().swap(file.OldBytes);
   RestoreInterrupts(file.SavedInterrupts);
 }
 
@@ -228,8 +293,10 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
     case ReplacementWay::Direct:
       return BeginDirect(plan.TargetPath, file);
     case ReplacementWay::InPlace:
+      RemoveStaleTemporaries(host, plan.TargetPath);
       return BeginInPlace(plan.TargetPath, file);
     case ReplacementWay::Replace:
+      RemoveStaleTemporaries(host, plan.TargetPath);
       break;
   }
   const EntryFacts old = host.Look(plan.TargetPath, LookAt::Target);

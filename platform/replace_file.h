@@ -79,7 +79,7 @@ struct FileReplacement {
   std::string TemporaryPath;  // Replace only
   bool Failed = false;
   // InPlace only: where the next bytes go, the old length, and the old
-  // bytes written over so far, put back should a write fail.
+  // content, read whole before the first write and put back should one fail.
   int64_t Offset = 0;
   int64_t OldLength = 0;
   std::string OldBytes;
@@ -90,6 +90,10 @@ struct FileReplacement {
 // to) for Leave, or when the host refuses. Should the host refuse the
 // temporary file, or its owner and group, that a Replace plan expected, the
 // existing file is written in place instead.
+//
+// Before a Replace or InPlace write, the temporary files of this naming
+// (".NAME.<process>.<n>.tmp") beside the file whose process no longer
+// exists are removed: a run killed outright leaves its own behind.
 //
 // An in-place write holds back SIGINT, SIGTERM and SIGHUP until it is
 // finished: there is no temporary file to remove, and an interrupt must
