@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_access.h"
+#include "platform/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -200,6 +201,39 @@ TEST(ScanEngine, FifoIsReadAsEmptyWithoutWaiting) {
     mkfifo((folder + "/PIPE").c_str(), 0600);
     WriteFile(folder + "/A", Listing(2));
   });
+}
+
+// However few files the host lets the process open, the workers take no
+// more than it allows beside what the run keeps for itself: no open and no
+// folder read is refused, and every count is the one thread's. The listings
+// are named in another case than on disk, each in a folder of its own, and
+// some are missing (made by the run).
+TEST(ScanEngine, WorkersKeepWithinTheFilesTheHostAllows) {
+  std::vector<Row> rows;
+  for (int i = 1; i <= 100; ++i) {
+    const bool missing = i % 10 == 0;
+    rows.push_back({"D" + std::to_string(i) + (missing ? "\\NEW" : "\\LIST"), missing ? 0 : i % 7,
+                    missing ? 0 : (i % 7) * (i % 7 + 1) / 2});
+  }
+  for (const int allowed : {1, 2, 3, 4, 6, 20}) {
+    SCOPED_TRACE(std::to_string(allowed) + " open files");
+    MemoryHost host;
+    for (int i = 1; i <= 100; ++i) {
+      host.AddFile("d" + std::to_string(i) + "/list", Listing(i % 7));
+    }
+    host.Faults.OpenFilesLimit = allowed;
+    BoardFiles files(host);
+    const DirectoryTable table = TableOf(rows);
+    // Short ranges keep the listings open while several workers count them.
+    ScanOptions options;
+    options.SplitLength = 64;
+    ListingScan scan;
+    StartListingScan(scan, files, table, 8, options);
+    ExpectRowCounts(scan, table, rows, "8 threads");
+    EXPECT_EQ(host.RefusedForOpenFiles(), 0);
+    EXPECT_EQ(host.NamesIn("/board/d10"), (std::set<std::string>{"NEW", "list"}));
+    EXPECT_EQ(host.OpenFiles(), 0);
+  }
 }
 
 TEST(ScanEngine, ThreadCount) {

@@ -263,6 +263,22 @@ FolderEntries ReadEntries(Host& host, const std::string& folder, EntryFacts& fac
   return entries;
 }
 
+// The folder reads that one thread has begun, ended when it is done with
+// them, also when it runs out of memory on the way: a read left marked
+// would hold every other thread that wants the folder for good.
+struct FolderReading {
+  Lookup& At;
+  const std::string& Key;
+  bool Identified = false;
+  std::pair<uint64_t, uint64_t> Identity;
+  ~FolderReading() {
+    if (!At.Lock.owns_lock()) At.Lock.lock();
+    if (Identified) EndReading(At.Index.IdentitiesBeingRead, Identity);
+    EndReading(At.Index.SpellingsBeingRead, Key);
+    At.Index.FolderRead.notify_all();
+  }
+};
+
 // The entries of the folder spelled `key` (as IndexKey makes it), reached
 // as `folder`: those of its identity when another spelling has read them,
 // else read now. Each folder is read by one thread while others wait.
@@ -271,6 +287,7 @@ FolderEntries& ReadEntriesOf(Lookup& at, const std::string& key, const std::stri
   while (BeingRead(index.SpellingsBeingRead, key)) index.FolderRead.wait(at.Lock);
   if (FolderEntries* known = KnownEntriesOf(at, key)) return *known;
   index.SpellingsBeingRead.push_back(key);
+  FolderReading reading{at, key, false, {}};
   at.Lock.unlock();
   EntryFacts facts = at.OnHost.Look(folder.empty() ? "." : folder, LookAt::Target);
   at.Lock.lock();
@@ -283,25 +300,24 @@ FolderEntries& ReadEntriesOf(Lookup& at, const std::string& key, const std::stri
     if (known != index.Identities.end()) kept = known->second;
   }
   if (kept == nullptr) {
-    if (identified) index.IdentitiesBeingRead.push_back(identity);
+    if (identified) {
+      index.IdentitiesBeingRead.push_back(identity);
+      reading.Identified = true;
+      reading.Identity = identity;
+    }
     at.Lock.unlock();
     HostError error = HostError::None;
     FolderEntries entries = ReadEntries(at.OnHost, folder, facts, error);
     at.Lock.lock();
-    if (identified) EndReading(index.IdentitiesBeingRead, identity);
     if (!entries.Read && FailureMayPass(error)) {
       // Says nothing about the folder: nothing is kept.
       at.FolderNotRead = error;
-      EndReading(index.SpellingsBeingRead, key);
-      index.FolderRead.notify_all();
       return index.NotReadNow;
     }
     kept = &index.Folders.emplace_back(std::move(entries));
     if (identified) index.Identities.emplace(identity, kept);
   }
   index.Spellings.emplace(key, kept);
-  EndReading(index.SpellingsBeingRead, key);
-  index.FolderRead.notify_all();
   return *kept;
 }
 

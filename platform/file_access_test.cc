@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <set>
 #include <string>
 
 #include "platform/memory_host.h"
@@ -235,6 +236,42 @@ TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
   EXPECT_TRUE(host.Exists("pcb/New"));
   EXPECT_FALSE(host.Exists("shut/New"));
   EXPECT_EQ(host.OpenFiles(), 0);
+}
+
+// A folder read that fails for a reason that passes (too many open files,
+// no memory, a signal) says nothing about the folder: nothing is made beside
+// its names, and the next lookup reads it again. One that may not be read
+// at all is taken as it is: its names are found as spelled.
+TEST(FolderReadFailures, OnlyLastingOnesAreKept) {
+  const struct {
+    HostError Failure;
+    bool Passes;
+  } cases[] = {{HostError::TooManyOpen, true},
+               {HostError::NoMemory, true},
+               {HostError::Interrupted, true},
+               {HostError::Refused, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Failure));
+    MemoryHost host;
+    host.AddFile("PCB/DIR/list1", "x");
+    BoardFiles files(host);
+    host.Faults.FolderReadFails = c.Failure;
+    int64_t length = 0;
+    HostError error = HostError::None;
+    int fd = OpenOrCreateFileForReading(files, "PCB\\DIR\\LIST1", length, error);
+    EXPECT_EQ(fd >= 0, !c.Passes);
+    EXPECT_EQ(error, c.Passes ? c.Failure : HostError::None);
+    CloseFile(files, fd);
+    EXPECT_EQ(host.NamesIn("/board/PCB/DIR"), (c.Passes ? std::set<std::string>{"list1"}
+                                                        : std::set<std::string>{"LIST1", "list1"}));
+
+    host.Faults.FolderReadFails = HostError::None;
+    fd = OpenOrCreateFileForReading(files, "PCB\\DIR\\LIST1", length, error);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(length, c.Passes ? 1 : 0);  // list1 itself, or the LIST1 made before
+    CloseFile(files, fd);
+    EXPECT_EQ(host.OpenFiles(), 0);
+  }
 }
 
 }  // namespace

@@ -224,6 +224,11 @@ int MemoryHost::FolderReadCount() {
   return FolderReads;
 }
 
+int MemoryHost::RefusedForOpenFiles() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return OpenFilesRefusals;
+}
+
 int MemoryHost::OpenFiles() {
   const std::lock_guard<std::mutex> lock(Lock);
   return static_cast<int>(Files.size());
@@ -258,7 +263,12 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
   const std::lock_guard<std::mutex> lock(Lock);
   error = HostError::Refused;
   if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+    ++OpenFilesRefusals;
     error = HostError::TooManyOpen;
+    return false;
+  }
+  if (Faults.FolderReadFails != HostError::None) {
+    error = Faults.FolderReadFails;
     return false;
   }
   if (facts.Kind != FileType::Folder) error = HostError::NotFound;
@@ -351,6 +361,7 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
   error = HostError::Refused;
   if (Faults.Refused.count(path) != 0) return -1;
   if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+    ++OpenFilesRefusals;
     error = HostError::TooManyOpen;
     return -1;
   }

@@ -25,6 +25,9 @@ struct MemoryHostFaults {
   int OpenFilesLimit = -1;  // open files at most, a folder being read counted; -1 for no limit
   std::set<std::string> Refused;  // paths (as given) whose open is refused
   bool SyncFails = false;
+  // Every folder read fails so while set: TooManyOpen, NoMemory, Interrupted
+  // for a failure that passes, Refused for a folder that may not be read.
+  HostError FolderReadFails = HostError::None;
 };
 
 class MemoryHost : public Host {
@@ -51,7 +54,8 @@ class MemoryHost : public Host {
   std::string FileBytes(const std::string& path);
   std::set<std::string> NamesIn(const std::string& folder);
   int OpenFiles();
-  int FolderReadCount();  // folders read through ReadFolder so far
+  int FolderReadCount();      // folders read through ReadFolder so far
+  int RefusedForOpenFiles();  // opens and folder reads refused for OpenFilesLimit so far
 
   MemoryHostFaults Faults;
 
@@ -107,6 +111,7 @@ class MemoryHost : public Host {
   uint64_t NextNode = 1;
   int NextFile = 3;
   int FolderReads = 0;
+  int OpenFilesRefusals = 0;
 };
 
 #endif  // LISTPAGE_PLATFORM_MEMORY_HOST_H_

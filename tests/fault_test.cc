@@ -131,6 +131,208 @@ TEST(MenuWriteFaults, FullDeviceAsMenuIsIgnored) {
   EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
 }
 
+// --- Out of memory, too many open files, and runs killed outright ---
+
+// The menu is the old one or the whole new one, and every other entry of the
+// tree is as it was before or as a run without the fault leaves it.
+void ExpectOldOrWholeNew(const TreeSnapshot& before, const TreeSnapshot& done,
+                         const TreeSnapshot& after) {
+  for (const auto& [path, entry] : after) {
+    const auto old = before.find(path);
+    const auto full = done.find(path);
+    EXPECT_TRUE((old != before.end() && old->second == entry) ||
+                (full != done.end() && full->second == entry))
+        << path << " is neither as it was nor as a whole run leaves it";
+  }
+  for (const auto& [path, entry] : before) {
+    EXPECT_TRUE(after.count(path) != 0 || done.count(path) == 0) << path << " is gone";
+  }
+}
+
+// Runs listpage on `board` with LISTPAGE_THREADS=`threads` under `limits`.
+ProgramResult RunWithThreads(const Board& board, const char* threads,
+                             const std::vector<ChildLimit>& limits = {}) {
+  setenv("LISTPAGE_THREADS", threads, 1);
+  ProgramResult result =
+      RunProgramLimited(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path(), limits);
+  unsetenv("LISTPAGE_THREADS");
+  return result;
+}
+
+// The least address space (in steps of 16 KiB from 1 MiB) in which the C
+// library lets listpage reach its own code at all: below it the process
+// ends before main (glibc's start-up takes SIGSEGV without memory).
+rlim_t LeastAddressSpace(const Board& board) {
+  for (rlim_t limit = rlim_t{1} << 20; limit < (rlim_t{256} << 20); limit += 16 << 10) {
+    const ProgramResult result =
+        RunProgramLimited(ListpageBinary, {"--version"}, board.Folder.Path(), {{RLIMIT_AS, limit}});
+    if (result.ExitStatus == 0 && result.Output.rfind("listpage ", 0) == 0) return limit;
+  }
+  return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;  // the sanitizers' shadow memory needs terabytes of address space
+#else
+constexpr bool Sanitized = false;
+#endif
+
+TEST(OutOfMemory, InPlaceWriteLeavesTheOldOrTheWholeNewMenu) {
+  if (Sanitized) GTEST_SKIP() << "a sanitized program cannot run under an address-space limit";
+  // Five hundred rows and a menu with a second name, written in place over
+  // an old menu of about the same length; one thread, so that the limits
+  // land in the write rather than in the workers' stacks.
+  std::string records;
+  for (int i = 1; i <= 500; ++i) {
+    records += "  C:\\PCB\\DIR\\UP | Directory " + std::to_string(i) + "\n";
+  }
+  Board board(records);
+  const std::string menu = board.Path("pcb/gen/dirmenu");
+  ASSERT_EQ(link(menu.c_str(), board.Path("pcb/gen/menu-too").c_str()), 0);
+  ASSERT_EQ(RunWithThreads(board, "1").ExitStatus, 0);
+  const TreeSnapshot done = SnapshotTree(board.Folder.Path());
+  const std::string newMenu = board.Menu();
+  std::string oldMenu = newMenu;
+  for (size_t at = oldMenu.find("Directory"); at != std::string::npos;
+       at = oldMenu.find("Directory", at)) {
+    oldMenu.replace(at, 9, "Folder   ");
+  }
+  WriteFile(menu, oldMenu);  // written over: the second name stays
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+
+  const rlim_t least = LeastAddressSpace(board);
+  ASSERT_NE(least, 0u);
+  int oldKept = 0;
+  bool whole = false;
+  for (rlim_t limit = least; !whole && limit < least + (rlim_t{64} << 20); limit += 16 << 10) {
+    SCOPED_TRACE("address space " + std::to_string(limit / 1024) + " KiB");
+    WriteFile(menu, oldMenu);
+    const ProgramResult result = RunWithThreads(board, "1", {{RLIMIT_AS, limit}});
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    const std::string after = board.Menu();
+    EXPECT_TRUE(after == oldMenu || after == newMenu) << "a menu of " << after.size() << " bytes";
+    ExpectOldOrWholeNew(before, done, SnapshotTree(board.Folder.Path()));
+    if (after == oldMenu) ++oldKept;
+    whole = after == newMenu;
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(whole) << "no limit let the run write its menu";
+  EXPECT_GT(oldKept, 0) << "no limit stopped the run";
+}
+
+// Two hundred listings, each in a folder of its own, both named in upper
+// case on the directory list and in lower case on disk; every twenty-fifth
+// row names a listing that is not there yet, which a run creates.
+std::string ListingsInOtherCase(bool withMissing) {
+  std::string listings;
+  std::string records;
+  for (int i = 1; i <= 200; ++i) {
+    const std::string n = std::to_string(i);
+    const bool missing = withMissing && i % 25 == 0;
+    records +=
+        "  C:\\PCB\\D" + n + "\\" + (missing ? "NEW" : "LIST") + n + " | Directory " + n + "\n";
+    listings += "listing pcb/d" + n + "/list" + n + "\n";
+    for (int f = 0; f <= i % 7; ++f) {
+      listings += "  + F" + std::to_string(f) + ".ZIP " + std::to_string(i * 100 + f) +
+                  " 06-01-95 A file\n";
+    }
+  }
+  return records + listings;
+}
+
+TEST(OutOfMemory, ThreadsThatFindNoMemoryEndTheRunNormally) {
+  if (Sanitized) GTEST_SKIP() << "a sanitized program cannot run under an address-space limit";
+  // With eight threads the workers' stacks take most of 10 to 26 MiB: a
+  // thread that cannot start is not started, a worker without memory leaves
+  // its row to the run, and a run without memory ends as one that could not
+  // read what it needed.
+  Board board(ListingsInOtherCase(false));
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  ASSERT_EQ(RunWithThreads(board, "1").ExitStatus, 0);
+  const TreeSnapshot done = SnapshotTree(board.Folder.Path());
+  int whole = 0;
+  for (rlim_t limit = rlim_t{10} << 20; limit <= (rlim_t{26} << 20); limit += 128 << 10) {
+    SCOPED_TRACE("address space " + std::to_string(limit / 1024) + " KiB");
+    WriteFile(board.Path("pcb/gen/dirmenu"), OldMenu);
+    const ProgramResult result = RunWithThreads(board, "8", {{RLIMIT_AS, limit}});
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    const TreeSnapshot after = SnapshotTree(board.Folder.Path());
+    ExpectOldOrWholeNew(before, done, after);
+    whole += after == done;
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(whole, 0) << "no limit let the run write its menu";
+}
+
+TEST(TooManyOpenFiles, ThreadsLeaveTheTreeOfOneThread) {
+  // Eight workers and a run share a few descriptors: a folder read that
+  // fails for want of one is not taken for an unreadable folder, so no
+  // listing is created beside its name in another case, and every listing
+  // is counted as by one thread.
+  Board reference(ListingsInOtherCase(true));
+  ASSERT_EQ(RunWithThreads(reference, "1").ExitStatus, 0);
+  const TreeSnapshot oneThread = SnapshotTree(reference.Folder.Path());
+  ASSERT_EQ(oneThread.count("/pcb/d25/NEW25"), 1u);
+  for (const rlim_t files : {6, 7, 8, 10}) {
+    for (int round = 1; round <= 3; ++round) {
+      SCOPED_TRACE(std::to_string(files) + " open files, round " + std::to_string(round));
+      Board board(ListingsInOtherCase(true));
+      const ProgramResult result = RunWithThreads(board, "8", {{RLIMIT_NOFILE, files}});
+      EXPECT_EQ(result.ExitStatus, 0);
+      EXPECT_EQ(result.Errors, "");
+      const auto changes = TreeChanges(oneThread, SnapshotTree(board.Folder.Path()));
+      EXPECT_TRUE(changes.empty()) << changes.size() << " entries differ, the first "
+                                   << (changes.empty() ? "" : changes.begin()->first);
+    }
+  }
+}
+
+// A process number that no process has: a child's, once it has ended.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(KilledRuns, TheirTemporaryMenusAreRemovedByTheNextRun) {
+  // A run killed outright leaves its temporary menu. The next run removes
+  // those of its own naming whose process has ended, and nothing else: not
+  // a live run's, nor any other file or folder that looks alike.
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string live = std::to_string(getpid());
+  const std::vector<std::string> stale = {".dirmenu." + ended + ".0.tmp",
+                                          ".dirmenu." + ended + ".12.tmp"};
+  const std::vector<std::string> kept = {
+      ".dirmenu." + live + ".0.tmp",   ".dirmenu." + ended + ".tmp",   ".dirmenu.x1.0.tmp",
+      ".dirmenu." + ended + ".0.tmp~", ".dirmenu." + ended + ".0.TMP", ".other." + ended + ".0.tmp",
+      "dirmenu." + ended + ".0.tmp",   ".dirmenu.." + ended + ".0.tmp"};
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "written in place" : "replaced");
+    Board board(TwentyTwoRecords());
+    if (inPlace) {
+      ASSERT_EQ(link(board.Path("pcb/gen/dirmenu").c_str(), board.Path("pcb/gen/menu-too").c_str()),
+                0);
+    }
+    for (const auto& name : stale) WriteFile(board.Path("pcb/gen/" + name), "half a menu");
+    for (const auto& name : kept) WriteFile(board.Path("pcb/gen/" + name), "not ours");
+    const std::string folder = ".dirmenu." + ended + ".3.tmp";
+    ASSERT_EQ(mkdir(board.Path("pcb/gen/" + folder).c_str(), 0755), 0);
+    const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+    const ProgramResult result =
+        RunProgram(ListpageBinary, {"0", "C:\\PCB\\CNAMES.DAT"}, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    std::map<std::string, std::string> expected = {{"/pcb/gen/dirmenu", "changed"}};
+    if (inPlace) expected["/pcb/gen/menu-too"] = "changed";
+    for (const auto& name : stale) expected["/pcb/gen/" + name] = "removed";
+    EXPECT_EQ(TreeChanges(before, SnapshotTree(board.Folder.Path())), expected);
+    EXPECT_EQ(board.Menu().size(), 8399u);
+  }
+}
+
 // --- A menu folder without write permission ---
 
 // Runs listpage in `folder` without a terminal, as the unprivileged user

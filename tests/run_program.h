@@ -127,14 +127,21 @@ inline ProgramResult RunProgram(const std::string& program,
   return result;
 }
 #else
-// Runs `program` with `arguments` in `folder`, standard input from /dev/null
-// and both outputs to files, so the program sees no terminal. A positive
-// `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
-// starts it with standard input and output closed instead.
-inline ProgramResult RunProgram(const std::string& program,
-                                const std::vector<std::string>& arguments,
-                                const std::string& folder, long fileSizeLimit = 0,
-                                bool closeStandardFiles = false) {
+// A limit of the child's (setrlimit), such as RLIMIT_AS or RLIMIT_NOFILE.
+struct ChildLimit {
+  int Resource = 0;
+  rlim_t Limit = 0;
+};
+
+// Runs `program` with `arguments` in `folder` under `limits`, standard input
+// from /dev/null and both outputs to files, so the program sees no terminal;
+// `closeStandardFiles` starts it with standard input and output closed
+// instead. A child that could not start the program exits with 127.
+inline ProgramResult RunProgramLimited(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& folder,
+                                       const std::vector<ChildLimit>& limits,
+                                       bool closeStandardFiles = false) {
   ProgramResult result;
   char outPattern[] = "/tmp/listpage-out-XXXXXX";
   char errPattern[] = "/tmp/listpage-err-XXXXXX";
@@ -148,16 +155,19 @@ inline ProgramResult RunProgram(const std::string& program,
     dup2(nullFd, 0);
     dup2(outFd, 1);
     dup2(errFd, 2);
+    // The program gets the three standard files and no more.
+    for (const int fd : {nullFd, outFd, errFd}) {
+      if (fd > 2) close(fd);
+    }
     if (closeStandardFiles) {
       close(0);
       close(1);
     }
-    if (fileSizeLimit > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                             static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
     if (chdir(folder.c_str()) != 0) _exit(126);
+    for (const ChildLimit& child : limits) {
+      struct rlimit limit = {child.Limit, child.Limit};
+      if (setrlimit(child.Resource, &limit) != 0) _exit(125);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -176,6 +186,19 @@ inline ProgramResult RunProgram(const std::string& program,
   unlink(outPattern);
   unlink(errPattern);
   return result;
+}
+
+// Runs `program` with `arguments` in `folder`, standard input from /dev/null
+// and both outputs to files, so the program sees no terminal. A positive
+// `fileSizeLimit` sets RLIMIT_FSIZE for the child; `closeStandardFiles`
+// starts it with standard input and output closed instead.
+inline ProgramResult RunProgram(const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::string& folder, long fileSizeLimit = 0,
+                                bool closeStandardFiles = false) {
+  std::vector<ChildLimit> limits;
+  if (fileSizeLimit > 0) limits.push_back({RLIMIT_FSIZE, static_cast<rlim_t>(fileSizeLimit)});
+  return RunProgramLimited(program, arguments, folder, limits, closeStandardFiles);
 }
 
 #endif
