@@ -78,6 +78,47 @@ TEST(ReplaceFileFaults, TheOldFileStaysWholeWhateverFails) {
   }
 }
 
+// A run killed outright leaves its temporary file; the next write removes
+// those of its naming beside the file whose process has ended, and no
+// other. A file that is not written leaves its folder as it is.
+TEST(ReplaceFileFaults, TemporaryFilesOfEndedRunsGo) {
+  const std::set<std::string> stale = {".MENU.77.0.tmp", ".MENU.77.31.tmp"};
+  const std::set<std::string> others = {".MENU.78.0.tmp",    // a run that still runs
+                                        ".MENU.4242.0.tmp",  // this process's own
+                                        ".MENU.77.tmp",     ".menu.77.0.tmp",  ".MENU.77.0.tmp.old",
+                                        "MENU.77.0.tmp",    ".OTHER.77.0.tmp", ".MENU.7x.0.tmp",
+                                        ".MENU.77.0.",      ".MENU.77..tmp"};
+  const struct {
+    const char* Name;
+    void (*Setting)(MemoryHost& host);
+    ReplacementWay Way;
+  } cases[] = {
+      {"replaced", [](MemoryHost&) {}, ReplacementWay::Replace},
+      {"in place", [](MemoryHost& h) { h.AddHardLink("/board/MENU", "/board/OTHER"); },
+       ReplacementWay::InPlace},
+      {"read-only", [](MemoryHost& h) { h.SetMode("/board/MENU", 0444); }, ReplacementWay::Leave},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MemoryHost host;
+    host.AddProcess(78);
+    host.AddFile("/board/MENU", OldMenu);
+    c.Setting(host);
+    for (const std::string& name : stale) host.AddFile("/board/" + name, "half a menu");
+    for (const std::string& name : others) host.AddFile("/board/" + name, "not ours");
+    host.AddFolder("/board/.MENU.77.1.tmp");
+    std::set<std::string> expected = host.NamesIn("/board");
+    FileReplacement file;
+    Replace(host, file);
+    EXPECT_EQ(file.Way, c.Way);
+    if (c.Way != ReplacementWay::Leave) {
+      for (const std::string& name : stale) expected.erase(name);
+    }
+    EXPECT_EQ(host.NamesIn("/board"), expected);
+    EXPECT_EQ(host.FileBytes("/board/MENU"), c.Way == ReplacementWay::Leave ? OldMenu : NewMenu);
+  }
+}
+
 TEST(ReplaceFileFaults, PlansFollowKindsAndRights) {
   MemoryHost host;
   host.AddFile("/board/plain", "x");

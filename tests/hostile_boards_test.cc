@@ -591,37 +591,62 @@ listing pcb/dir/other
 TEST(HostileBoards, MissingListingNamedThroughALinkAndADotDotIsCreatedOnce) {
   // One folder reached as pcb/dir, through the link pcb/link and through
   // pcb/gen/..: its names are read through the link first, the missing
-  // listing is then created through pcb/dir, and the other two spellings
-  // find that file rather than make one of their own.
-  TempFolder folder;
-  std::string error;
-  ASSERT_TRUE(BuildBoard(R"(board-title Spellings
+  // listing is then created through the first spelling that names it, and
+  // the other two find that file rather than make one of their own, with
+  // one thread or eight (whose workers look the names up while the run
+  // creates the file), run after run.
+  const struct {
+    const char* Rows;
+    const char* Made;
+  } orders[] = {
+      {"  pcb\\dir\\NEWA | created here\n  PCB\\LINK\\newa | through the link\n"
+       "  PCB\\GEN\\..\\DIR\\newa | through the dot-dot\n",
+       "/pcb/dir/NEWA"},
+      {"  PCB\\LINK\\newa | created through the link\n  pcb\\dir\\NEWA | here\n"
+       "  PCB\\GEN\\..\\DIR\\NewA | through the dot-dot\n",
+       "/pcb/dir/newa"},
+      {"  PCB\\GEN\\..\\DIR\\NewA | created through the dot-dot\n  PCB\\LINK\\newa | link\n"
+       "  pcb\\dir\\NEWA | here\n",
+       "/pcb/dir/NewA"},
+  };
+  for (const auto& order : orders) {
+    for (const char* threads : {"1", "8"}) {
+      for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(std::string(order.Made) + ", " + threads + " threads, round " +
+                     std::to_string(round));
+        TempFolder folder;
+        std::string error;
+        ASSERT_TRUE(BuildBoard(std::string(R"(board-title Spellings
 conference-file pcb/cnames.dat
 conference 0
   name Spellings
   upload-listing pcb\dir\other
   menu-file pcb\gen\dirmenu
   directory-list pcb\gen\dir.lst
+listing pcb/dir/other
+  | another listing in the same folder
 directory-list pcb/gen/dir.lst
   PCB\LINK\OTHER | read through the link
   PCB\GEN\..\DIR\OTHER | read through the dot-dot
-  pcb\dir\NEWA | created here
-  PCB\LINK\newa | through the link
-  PCB\GEN\..\DIR\newa | through the dot-dot
-listing pcb/dir/other
-  | another listing in the same folder
-)",
-                         folder.Path(), error))
-      << error;
-  std::error_code linked;
-  std::filesystem::create_directory_symlink("dir", folder.Path() + "/pcb/link", linked);
-  if (linked) GTEST_SKIP() << "no symbolic links here";
-  const TreeSnapshot before = SnapshotTree(folder.Path());
-  const ProgramResult result = RunProgram(ListpageBinary, {"0", "PCB\\CNAMES.DAT"}, folder.Path());
-  EXPECT_EQ(result.ExitStatus, 0);
-  EXPECT_EQ(TreeChanges(before, SnapshotTree(folder.Path())),
-            (std::map<std::string, std::string>{{"/pcb/dir/NEWA", "added"},
-                                                {"/pcb/gen/dirmenu", "added"}}));
+)") + order.Rows,
+                               folder.Path(), error))
+            << error;
+        std::error_code linked;
+        std::filesystem::create_directory_symlink("dir", folder.Path() + "/pcb/link", linked);
+        if (linked) GTEST_SKIP() << "no symbolic links here";
+        const TreeSnapshot before = SnapshotTree(folder.Path());
+        setenv("LISTPAGE_THREADS", threads, 1);
+        const ProgramResult result =
+            RunProgram(ListpageBinary, {"0", "PCB\\CNAMES.DAT"}, folder.Path());
+        unsetenv("LISTPAGE_THREADS");
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.Errors, "");
+        EXPECT_EQ(TreeChanges(before, SnapshotTree(folder.Path())),
+                  (std::map<std::string, std::string>{{order.Made, "added"},
+                                                      {"/pcb/gen/dirmenu", "added"}}));
+      }
+    }
+  }
 }
 
 TEST(HostileBoards, DirectoryListOfMoreRecordsThanTheTableHolds) {
