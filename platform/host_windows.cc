@@ -174,6 +174,21 @@ class WindowsHost : public Host {
     return error ? std::string() : folder.string();
   }
 
+  // The type of the drive's root first, which touches no medium; then its
+  // volume, with the system's "no disk" box held back, so that a CD-ROM
+  // without a disc or a network drive without its connection tells so.
+  DriveState DriveStateOf(char letter) override {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    const UINT type = GetDriveTypeW(root);
+    if (type == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    const BOOL ready =
+        GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    SetThreadErrorMode(oldMode, nullptr);
+    return ready ? DriveState::Ready : DriveState::NotReady;
+  }
+
   std::string EnvironmentValue(const std::string& name) override {
     const char* value = std::getenv(name.c_str());
     return value == nullptr ? std::string() : std::string(value);
