@@ -174,18 +174,19 @@ class WindowsHost : public Host {
     return error ? std::string() : folder.string();
   }
 
-  // The type of the drive's root first, which touches no medium; then its
-  // volume, with the system's "no disk" box held back, so that a CD-ROM
-  // without a disc or a network drive without its connection tells so.
+  // The type of the drive's root first, which touches no medium; then the
+  // root itself, with the system's "no disk" box held back: a CD-ROM drive
+  // without a disc says ERROR_NOT_READY, a network drive without its
+  // connection a network error.
   DriveState DriveStateOf(char letter) override {
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    const UINT type = GetDriveTypeW(root);
-    if (type == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    const BOOL ready =
-        GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const DWORD attributes = GetFileAttributesW(root);
     SetThreadErrorMode(oldMode, nullptr);
+    const bool ready =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return ready ? DriveState::Ready : DriveState::NotReady;
   }
 

@@ -49,19 +49,11 @@ Text DriveOf(const Text& dosPath) {
   return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(0, 1) : Text();
 }
 
-// The variable that maps a drive and its value as set, and the folder it
-// names where that differs (quotes and trailing blanks are no part of it).
-Text MappingText(const DriveFacts& drive) {
-  Text text = drive.Variable + "=" + drive.Value;
-  if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
-  return text;
-}
-
 // Why a drive that the run needs is not ready.
 Text NotReadyText(const DriveFacts& drive) {
   Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
   text += drive.Variable.empty() ? Text("no disc in it, or a network drive that is not connected")
-                                 : MappingText(drive) + " names a folder that does not exist";
+                                 : DriveMappingText(drive) + " names a folder that does not exist";
   return text + ")";
 }
 
@@ -102,7 +94,7 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
     case PathRoute::AncestorRule:
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
-      return driveName + " mapped by " + MappingText(resolved.Drive) +
+      return driveName + " mapped by " + DriveMappingText(resolved.Drive) +
              (resolved.DriveMissing ? ", which is no folder: not ready" : "");
     case PathRoute::NoSuchDrive:
 #ifdef _WIN32
@@ -680,6 +672,12 @@ void Conclude(BoardCheck& check) {
 }
 
 }  // namespace
+
+Text DriveMappingText(const DriveFacts& drive) {
+  Text text = drive.Variable + "=" + HostSpelling(drive.Value);
+  if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
+  return text;
+}
 
 void CheckConference(const Text& commandTail, BoardCheck& check) {
   // The check is a run of its own, with its own view of the board's files.

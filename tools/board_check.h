@@ -164,6 +164,11 @@ struct BoardCheck {
   Text Verdict;  // the closing line
 };
 
+// The variable that maps a drive and its value as set, and the folder it
+// names where that differs (quotes and trailing blanks are no part of it):
+// "LISTPAGE_DRIVE_D=\"/mnt/cdrom\" (the folder /mnt/cdrom)".
+Text DriveMappingText(const DriveFacts& drive);
+
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.
 void CheckConference(const Text& commandTail, BoardCheck& check);

@@ -228,9 +228,8 @@ Json MappingsJson(const std::vector<DriveFacts>& mappings) {
 // The mappings in effect, one line each: "  D:  LISTPAGE_DRIVE_D=/srv/cdrom: a folder".
 void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
   for (const DriveFacts& drive : mappings) {
-    out += "  " + std::string(1, drive.Letter) + ":              " +
-           HostText(drive.Variable + "=" + drive.Value);
-    if (drive.Folder != drive.Value) out += " (the folder " + HostText(drive.Folder) + ")";
+    out +=
+        "  " + std::string(1, drive.Letter) + ":              " + HostText(DriveMappingText(drive));
     out += drive.Reach == DriveReach::NotReady ? ": no folder, the drive is not ready\n"
                                                : ": a folder\n";
   }
@@ -365,8 +364,10 @@ std::string CheckReportText(const BoardCheck& check) {
   for (const Text& hint : check.CommandLineHints) out += "  hint: " + BoardText(hint) + "\n";
 
   if (check.ConfigurationFound) {
-    out += "\nDrives            " + std::string(1, check.BoardDrive) +
-           ": is the board's own (the conference file's drive, or C:)";
+    const Text& path = check.ConferenceFilePath;
+    const bool named = path.size() >= 2 && path[1] == ':';
+    out += "\nDrives            " + std::string(1, check.BoardDrive) + ": is the board's own (" +
+           (named ? "the conference file's drive)" : "the conference file names no drive)");
     out += check.DriveMappings.empty() ? "; no drive is mapped\n" : "; mapped:\n";
     MappingLines(out, check.DriveMappings);
   }
@@ -414,6 +415,9 @@ std::string CheckReportText(const BoardCheck& check) {
             ShortKind(d.Listing.Kind) +
             (d.Listing.HostPath.empty() ? std::string()
                                         : " " + HostText(d.Listing.HostPath, check.CurrentFolder)) +
+            // A path through a mapping names the variable and its value.
+            (d.Listing.Drive.Variable.empty() ? std::string()
+                                              : " (" + BoardText(d.Listing.Resolution) + ")") +
             "\n";
       }
       out += "         " + BoardField("total", 35) + " " +
