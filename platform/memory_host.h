@@ -44,6 +44,8 @@ class MemoryHost : public Host {
   void SetMode(const std::string& path, uint32_t mode);
   void SetEnvironment(const std::string& name, const std::string& value);
   void SetCurrentFolder(const std::string& folder);
+  // What DriveStateOf tells of `letter` (upper case); Absent unless set.
+  void SetDriveState(char letter, DriveState state);
   // The user the host's rights are judged for (0 is root).
   void SetUser(uint32_t user, uint32_t group);
   // Processes that exist beside the host's own (ProcessId).
@@ -69,6 +71,7 @@ class MemoryHost : public Host {
   bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override;
   bool HeldOpen(const std::string& path) override;
   std::string CurrentFolder() override;
+  DriveState DriveStateOf(char letter) override;
   std::string EnvironmentValue(const std::string& name) override;
   long ProcessId() override;
   bool ProcessEnded(long processId) override;
@@ -104,6 +107,7 @@ class MemoryHost : public Host {
   std::map<std::string, uint64_t> Names;  // absolute path without links -> node
   std::map<int, OpenFile> Files;
   std::map<std::string, std::string> Environment;
+  std::map<char, DriveState> Drives;
   std::string Current = "/board";
   std::set<long> Processes;
   uint32_t User = 1000;
