@@ -171,8 +171,11 @@ rlim_t LeastAddressSpace(const Board& board) {
   return 0;
 }
 
+// The sanitizers' shadow memory needs terabytes of address space, and their
+// runtime opens files of its own (a report under a descriptor limit is its
+// own, not the program's).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool Sanitized = true;  // the sanitizers' shadow memory needs terabytes of address space
+constexpr bool Sanitized = true;
 #else
 constexpr bool Sanitized = false;
 #endif
@@ -267,6 +270,7 @@ TEST(OutOfMemory, ThreadsThatFindNoMemoryEndTheRunNormally) {
 }
 
 TEST(TooManyOpenFiles, ThreadsLeaveTheTreeOfOneThread) {
+  if (Sanitized) GTEST_SKIP() << "a sanitized program needs descriptors of its own";
   // Eight workers and a run share a few descriptors: a folder read that
   // fails for want of one is not taken for an unreadable folder, so no
   // listing is created beside its name in another case, and every listing
