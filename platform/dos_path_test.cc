@@ -230,12 +230,18 @@ TEST_F(DosPathTest, NamesAsDosReadsThem) {
     Text Dos;
     Text Host;
   } cases[] = {
-      {"PCB\\DIR1.", "pcb/dir1"},    {"PCB\\DIR1 .", "pcb/dir1"},
-      {"PCB\\DIR1. . ", "pcb/dir1"}, {"PCB.\\DIR1", "pcb/dir1"},
-      {"PCB \\DIR1", "pcb/dir1"},    {"C:\\PCB..\\DIR1", board + "/pcb/dir1"},
-      {"PCB\\NEW. ", "pcb/NEW"},     {"*.?", ""},
-      {"PCB\\*", ""},                {"PC?\\DIR1", ""},
-      {"PCB\\DIR1\\*.*", ""},        {"PCB\\..\\PCB\\DIR1", "pcb/../pcb/dir1"},
+      {"PCB\\DIR1.", "pcb/dir1"},
+      {"PCB\\DIR1 .", "pcb/dir1"},
+      {"PCB\\DIR1. . ", "pcb/dir1"},
+      {"PCB.\\DIR1", "pcb/dir1"},
+      {"PCB \\DIR1", "pcb/dir1"},
+      {"C:\\PCB..\\DIR1", board + "/pcb/dir1"},
+      {"PCB\\NEW. ", "pcb/NEW"},
+      {"*.?", ""},
+      {"PCB\\*", ""},
+      {"PC?\\DIR1", ""},
+      {"PCB\\DIR1\\*.*", ""},
+      {"PCB\\..\\PCB\\DIR1", "pcb/../pcb/dir1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
 }

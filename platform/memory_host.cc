@@ -508,7 +508,7 @@ bool MemoryHost::ReadAttributes(const std::string& path, std::vector<FileAttribu
 bool MemoryHost::SetAttribute(int file, const FileAttribute& attribute) {
   const std::lock_guard<std::mutex> lock(Lock);
   const auto found = Files.find(file);
-  if (found == Files.end()) return false;
+  if (found == Files.end() || Faults.AttributesRefused) return false;
   Node& node = Nodes[found->second.Node];
   const bool ownersOwn =
       attribute.Name.rfind("user.", 0) == 0 || attribute.Name.rfind("system.posix_acl_", 0) == 0;
@@ -520,7 +520,7 @@ bool MemoryHost::SetAttribute(int file, const FileAttribute& attribute) {
 bool MemoryHost::RemoveAttribute(int file, const std::string& name) {
   const std::lock_guard<std::mutex> lock(Lock);
   const auto found = Files.find(file);
-  if (found == Files.end()) return false;
+  if (found == Files.end() || Faults.AttributesRefused) return false;
   return Nodes[found->second.Node].Attributes.erase(name) != 0;
 }
 

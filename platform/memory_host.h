@@ -28,6 +28,7 @@ struct MemoryHostFaults {
   // A FIFO has a reader that never reads: it opens for writing, and takes
   // no byte however long a writer waits.
   bool FifoReaderStalls = false;
+  bool AttributesRefused = false;  // no attribute can be set or removed
 };
 
 class MemoryHost : public Host {
