@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_attributes.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
 
@@ -365,43 +364,7 @@ TEST(ReplaceFile, FifoThatIsNeverReadIsGivenUp) {
   close(reader);
 }
 
-// The ACL of a file is its attribute system.posix_acl_access, in the
-// kernel's form: a version, then (tag, permissions, id) entries.
-std::string AclValue(const std::vector<std::array<uint32_t, 3>>& entries) {
-  std::string value;
-  const auto put = [&value](uint32_t number, int bytes) {
-    for (int i = 0; i < bytes; ++i) value.push_back(static_cast<char>(number >> (8 * i)));
-  };
-  put(2, 4);
-  for (const auto& [tag, permissions, id] : entries) {
-    put(tag, 2);
-    put(permissions, 2);
-    put(id, 4);
-  }
-  return value;
-}
-
-// user::rw-, user:nobody:rw-, group::r--, mask::rw-, other::---
-const std::string NobodyMayWrite =
-    AclValue({{1, 6, ~0u}, {2, 6, Nobody}, {4, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}});
-
-std::map<std::string, std::string> AttributesOf(const std::string& path) {
-  std::map<std::string, std::string> attributes;
-  char names[4096];
-  const ssize_t size = listxattr(path.c_str(), names, sizeof names);
-  for (ssize_t at = 0; at < size;) {
-    const std::string name(names + at);
-    at += static_cast<ssize_t>(name.size()) + 1;
-    char value[4096];
-    const ssize_t got = getxattr(path.c_str(), name.c_str(), value, sizeof value);
-    if (got >= 0) attributes[name] = std::string(value, static_cast<size_t>(got));
-  }
-  return attributes;
-}
-
-bool SetAttribute(const std::string& path, const std::string& name, const std::string& value) {
-  return setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
-}
+const std::string NobodyMayWrite = AclWithUserWriting(Nobody);
 
 // The new menu keeps the old one's ACL and extended attributes, and only
 // those: not an ACL that its folder would give a new file. An attribute

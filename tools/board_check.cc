@@ -524,7 +524,8 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
-  if (plan.ThroughLink) check.MenuLinkTarget = plan.TargetPath;
+  // A link to nothing has no target to show; its reason says so.
+  if (plan.ThroughLink && plan.TargetPath != plan.HostPath) check.MenuLinkTarget = plan.TargetPath;
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
