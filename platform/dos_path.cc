@@ -468,8 +468,10 @@ std::string MappedDriveRoot(const HostConventions& host, std::string folder) {
 bool WithDosNames(std::string_view path, std::string& names) {
   names.clear();
   names.reserve(path.size());
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
+  // A drive ("C:") is no name.
+  size_t start = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':' ? 2 : 0;
+  names.append(path.substr(0, start));
+  for (size_t i = start; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
     std::string_view name = path.substr(start, i - start);
     if (name.find_first_of("*?") != std::string_view::npos) return false;
