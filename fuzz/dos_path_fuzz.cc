@@ -1,11 +1,14 @@
 // DOS paths from the board's records on random bytes, resolved against a
 // small tree on the in-memory host: a name with a wildcard resolves to
 // nothing, and dots and blanks at the end of a name are dropped; the host
-// path has no backslash and no NUL, keeps the length of what it resolves (a match ignoring letter
-// case is as long as the name), and a path without a drive or leading backslash stays relative. A
-// path on drive D, which LISTPAGE_DRIVE_D maps to a folder of the tree, stays below that folder;
-// one on drive E, mapped to a folder that does not exist, resolves to nothing. Resolving only
-// looks; it never makes anything.
+// path has no backslash and no NUL, keeps the length of what it resolves (a
+// match ignoring letter case is as long as the name), and a path without a
+// drive or leading backslash stays relative. A path on drive D, which
+// LISTPAGE_DRIVE_D maps to a folder of the tree, stays below that folder;
+// one on drive E, mapped to a folder that does not exist, resolves to
+// nothing, and so does one on any other drive but the board's own (C:),
+// which is neither mapped nor the board's. Resolving only looks; it never
+// makes anything.
 #include <cstdlib>
 #include <vector>
 
@@ -84,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
-  if (drive == 'E') {
+  if (drive != '\0' && drive != 'C' && drive != 'D') {
     if (!host.empty()) abort();
     return 0;
   }

@@ -46,6 +46,8 @@ class MemoryHost : public Host {
   void AddAttribute(const std::string& path, const std::string& name, const std::string& value);
   void SetEnvironment(const std::string& name, const std::string& value);
   void SetCurrentFolder(const std::string& folder);
+  // What DriveStateOf tells of `letter` (upper case); Absent unless set.
+  void SetDriveState(char letter, DriveState state);
   // The user the host's rights are judged for (0 is root).
   void SetUser(uint32_t user, uint32_t group);
 
@@ -68,6 +70,7 @@ class MemoryHost : public Host {
   bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override;
   bool HeldOpen(const std::string& path) override;
   std::string CurrentFolder() override;
+  DriveState DriveStateOf(char letter) override;
   std::string EnvironmentValue(const std::string& name) override;
   long ProcessId() override;
   int Open(const std::string& path, OpenFor what, HostError& error) override;
@@ -106,6 +109,7 @@ class MemoryHost : public Host {
   std::map<std::string, uint64_t> Names;  // absolute path without links -> node
   std::map<int, OpenFile> Files;
   std::map<std::string, std::string> Environment;
+  std::map<char, DriveState> Drives;
   std::string Current = "/board";
   uint32_t User = 1000;
   uint32_t UserGroup = 1000;
