@@ -203,14 +203,17 @@ struct FoldedOrder {
 // The entry that `name` matches ignoring case, among the names read and
 // those created; false when none does.
 bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry& match) {
-  const auto range =
-      std::equal_range(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
-  bool found = range.first != range.second;
+  // One search: the names that match follow the first one, and there is
+  // seldom more than one.
+  const auto first =
+      std::lower_bound(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
+  bool found = first != entries.Sorted.end() && CompareFolded(NameAt(entries, *first), name) == 0;
   if (found) {
     // The names that differ only in case sort bytewise: the first is first.
-    match.First = std::string(NameAt(entries, *range.first));
-    match.Several = range.second - range.first > 1;
-    match.RegularFile = NameAt(entries, *range.first)[-1] == RegularFileMark;
+    match.First = std::string(NameAt(entries, *first));
+    match.Several =
+        first + 1 != entries.Sorted.end() && CompareFolded(NameAt(entries, first[1]), name) == 0;
+    match.RegularFile = NameAt(entries, *first)[-1] == RegularFileMark;
   }
   if (!entries.Created.empty()) {
     const auto created = entries.Created.find(FoldedName(name));
@@ -568,11 +571,39 @@ std::string MappedDriveRoot(const HostConventions& host, std::string folder) {
   return folder;
 }
 
+// `path` with the trailing dots and blanks of each name dropped, as DOS
+// reads them ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay); false
+// for a name with a wildcard ("*", "?"), which names no file at all.
+bool WithDosNames(std::string_view path, std::string& names) {
+  names.clear();
+  names.reserve(path.size());
+  // A drive ("C:") is no name.
+  size_t start = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':' ? 2 : 0;
+  names.append(path.substr(0, start));
+  for (size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    std::string_view name = path.substr(start, i - start);
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
+    if (name.find_first_not_of(". ") == std::string_view::npos) {
+      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    } else {
+      name = name.substr(0, name.find_last_not_of(". ") + 1);
+    }
+    names.append(name);
+    if (i < path.size()) names.push_back(path[i]);
+    start = i + 1;
+  }
+  return true;
+}
+
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
+  std::string names;
+  if (!WithDosNames(path, names)) return result;
+  path = names;
   if (path.empty()) return result;
   const std::string_view given = path;
 
