@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/host.h"
+#include "platform/host_path.h"
 #include "platform/windows_path.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -87,18 +90,36 @@ bool CanBeReplaced(const std::wstring& path) {
   return GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
+// The last name of `path` as its folder spells it; false when nothing is
+// there. FindFirstFileW takes "*", "?", "<", ">" and '"' as patterns, which
+// would find some other name: no file has them in its name.
+bool FindName(const std::wstring& path, std::wstring& name) {
+  if (path.find_first_of(L"*?<>\"") != std::wstring::npos) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  name = found.cFileName;
+  return true;
+}
+
 // `path` of an existing file with its last name spelled as the folder spells
 // it, so that a replaced file keeps its name's letter case.
 std::wstring AsSpelled(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return path;
-  FindClose(search);
+  std::wstring name;
+  if (!FindName(path, name)) return path;
   const size_t separator = path.find_last_of(L"\\/");
   const size_t start = separator == std::wstring::npos
                            ? (path.size() >= 2 && path[1] == L':' ? 2 : 0)
                            : separator + 1;
-  return path.substr(0, start) + found.cFileName;
+  return path.substr(0, start) + name;
+}
+
+// A name that Windows gives back, as the code page 437 bytes of a host path;
+// false when one of its characters has no byte.
+bool HostName(const wchar_t* wide, std::string& name) {
+  const std::wstring_view view(wide);
+  return NameFromUtf16(std::u16string(view.begin(), view.end()), name);
 }
 
 class WindowsHost : public Host {
@@ -136,10 +157,44 @@ class WindowsHost : public Host {
     return facts;
   }
 
-  // Windows finds names in any letter case itself: no folder is read.
-  bool ReadFolder(const std::string&, std::string&, EntryFacts&) override { return false; }
+  // Windows finds names in any letter case itself, so the folder index reads
+  // no folder; a folder is read for the names it holds (left temporary
+  // files). A name that no host path can spell is left out.
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts) override {
+    facts = Look(folder.empty() ? "." : folder, LookAt::Target);
+    std::wstring pattern;
+    if (facts.Kind != FileType::Folder || !Wide(folder.empty() ? "." : folder, pattern)) {
+      return false;
+    }
+    if (pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+      std::string name;
+      if (!HostName(found.cFileName, name) || name == "." || name == "..") continue;
+      const DWORD attributes = found.dwFileAttributes;
+      const bool regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                          FILE_ATTRIBUTE_DEVICE)) == 0;
+      names.push_back(regular ? RegularFileMark : OtherEntryMark);
+      names.append(name).push_back('\0');
+    } while (FindNextFileW(search, &found));
+    const bool read = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(search);
+    return read;
+  }
 
   std::string LinkTarget(const std::string& path) override { return path; }
+
+  std::string NameOnDisk(const std::string& path) override {
+    std::wstring wide;
+    std::wstring found;
+    if (!WindowsPath(path, wide) || !FindName(wide, found)) return std::string();
+    std::string name;
+    return HostName(found.c_str(), name) ? name : NameOfHostPath(Conventions(), path);
+  }
 
   NameRefusal RefusedName(const std::string& path) override {
     std::wstring wide;

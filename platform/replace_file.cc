@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/host_path.h"
 #include "platform/interrupt.h"
@@ -17,6 +18,49 @@ ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementRe
   return plan;
 }
 
+// The name of a temporary file for the file `name`: "." NAME "." PID "." N
+// ".tmp", hidden on POSIX and told from other runs' by the process id.
+std::string TemporaryName(const std::string& name, long processId, int attempt) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", processId, attempt);
+  return "." + name + suffix;
+}
+
+bool SameName(const HostConventions& host, std::string_view a, std::string_view b) {
+  if (!host.NamesIgnoreCase) return a == b;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Decimal digits and nothing else, as a number; -1 otherwise.
+long DigitsValue(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return -1;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The process id in `entry` when it is a name that TemporaryName gives for
+// `name`; -1 when it is not.
+long TemporaryProcess(const HostConventions& host, std::string_view entry,
+                      const std::string& name) {
+  constexpr std::string_view End = ".tmp";
+  if (entry.size() < name.size() + 2 + End.size() || entry[0] != '.' ||
+      !SameName(host, entry.substr(1, name.size()), name) || entry[name.size() + 1] != '.' ||
+      !SameName(host, entry.substr(entry.size() - End.size()), End)) {
+    return -1;
+  }
+  const std::string_view numbers =
+      entry.substr(name.size() + 2, entry.size() - name.size() - 2 - End.size());
+  const size_t dot = numbers.find('.');
+  if (dot == std::string_view::npos || DigitsValue(numbers.substr(dot + 1)) < 0) return -1;
+  return DigitsValue(numbers.substr(0, dot));
+}
+
 // Creates a fresh temporary file beside `target`, with the mode a new file
 // would get (0666 less the umask).
 int CreateTemporaryBeside(Host& host, const std::string& target, std::string& temporaryPath) {
@@ -24,9 +68,7 @@ int CreateTemporaryBeside(Host& host, const std::string& target, std::string& te
   const std::string name = NameOfHostPath(conventions, target);
   const std::string prefix = target.substr(0, target.size() - name.size());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", host.ProcessId(), attempt);
-    temporaryPath = prefix + "." + name + suffix;
+    temporaryPath = prefix + TemporaryName(name, host.ProcessId(), attempt);
     // The interrupt handler must know the name before the file exists.
     SetInterruptRemovePath(temporaryPath.c_str());
     HostError error = HostError::None;
@@ -150,6 +192,29 @@ void CopyInPlace(Host& host, const std::string& temporary, const std::string& ta
 }
 
 }  // namespace
+
+std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& target) {
+  std::vector<LeftTemporary> left;
+  const HostConventions conventions = host.Conventions();
+  const std::string name = NameOfHostPath(conventions, target);
+  if (name.empty()) return left;
+  const std::string prefix = target.substr(0, target.size() - name.size());
+  std::string names;
+  EntryFacts folder;
+  if (!host.ReadFolder(prefix, names, folder)) return left;
+  // Each name follows its mark and ends in a NUL.
+  for (size_t at = 1; at < names.size(); at = names.find('\0', at) + 2) {
+    const std::string_view entry(names.data() + at);
+    const long process = TemporaryProcess(conventions, entry, name);
+    if (process < 0) continue;
+    LeftTemporary temporary;
+    temporary.HostPath = prefix + std::string(entry);
+    temporary.ProcessId = process;
+    temporary.Length = host.Look(temporary.HostPath, LookAt::Link).Length;
+    left.push_back(std::move(temporary));
+  }
+  return left;
+}
 
 ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath) {
   ReplacementPlan plan;
