@@ -83,6 +83,10 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.Resolution = Resolution(dosPath, resolved);
   path.Kind = plan.Kind;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
+  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
+  for (SeveralCases& several : path.NamesInSeveralCases) {
+    for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
+  }
   // An unmapped drive is looked for under the board (POSIX) or is the host's
   // own drive of that letter (Windows, where the path is a host path).
   const bool unmapped =
@@ -296,6 +300,37 @@ Text LineList(const LineWarning& warning) {
   return list;
 }
 
+Text EntrySize(const EntryFacts& facts) {
+  switch (facts.Kind) {
+    case FileType::RegularFile:
+      return Plural(facts.Length, "byte", "bytes");
+    case FileType::Folder:
+      return "a folder";
+    case FileType::None:
+      return "a link to nothing";
+    default:
+      return "a device or FIFO";
+  }
+}
+
+// A path whose names its folders hold in several letter cases: every
+// spelling, and the one that listpage `uses` (reads, writes).
+void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
+                      std::vector<Text>& warnings) {
+  for (const SeveralCases& several : path.NamesInSeveralCases) {
+    Text names;
+    for (const NameInCase& entry : several.Entries) {
+      if (!names.empty()) names += ", ";
+      names += entry.HostPath + " (" + EntrySize(entry.Facts) + ")";
+    }
+    const std::string& taken = several.Entries[several.Taken].HostPath;
+    warnings.push_back(what + " \"" + path.DosPath + "\" answers to " +
+                       std::to_string(several.Entries.size()) +
+                       " names that differ only in letter case: " + names + "; listpage " +
+                       (taken == path.HostPath ? uses : "goes through") + " " + taken);
+  }
+}
+
 // What to do about a listing on a drive that has no folder behind it.
 #ifdef _WIN32
 constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: set LISTPAGE_DRIVE_";
@@ -338,6 +373,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& w
     case EntryKind::RegularFile:
       break;
   }
+  NoteSeveralCases(name + ": listing", listing, "reads", warnings);
   static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
@@ -521,9 +557,36 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
   return std::string();
 }
 
+// Temporary files beside the menu that runs never finished with.
+void CheckLeftTemporaries(BoardFiles& files, const std::string& target, BoardCheck& check) {
+  for (LeftTemporary& file : FindLeftTemporaries(files.OnHost, target)) {
+    file.HostPath = HostSpelling(file.HostPath);
+    // Whether the run removes the file, its process being gone, is for the
+    // run's own rule to say: set RunRemoves from it here once it has one.
+    check.LeftTemporaries.push_back({std::move(file), std::nullopt});
+  }
+  if (check.LeftTemporaries.empty()) return;
+  Text listed;
+  for (const TemporaryCheck& temporary : check.LeftTemporaries) {
+    if (!listed.empty()) listed += ", ";
+    listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
+              ", process " + std::to_string(temporary.File.ProcessId);
+    if (temporary.RunRemoves.has_value()) {
+      listed += *temporary.RunRemoves ? ", gone: listpage removes it" : ", still running";
+    }
+    listed += ")";
+  }
+  const size_t count = check.LeftTemporaries.size();
+  check.Warnings.push_back(
+      "beside the menu " +
+      Text(count == 1 ? "lies a temporary file" : std::to_string(count) + " temporary files lie") +
+      " of a run that never finished: " + listed);
+}
+
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
+  CheckLeftTemporaries(files, plan.TargetPath, check);
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
@@ -640,6 +703,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.BoardTitle = WithoutFilling(check.BoardTitle, ' ');
 
   check.ConferenceFile = CheckPath(files, check.ConferenceFilePath);
+  NoteSeveralCases("the conference file", check.ConferenceFile, "reads", check.Warnings);
   if (!FileExists(files, check.ConferenceFilePath)) {
     check.Verdict =
         check.ConferenceFilePath.empty()
@@ -664,6 +728,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.DirectoryList = CheckPath(files, record.DirectoryListPath);
   check.UploadListing = CheckPath(files, TrimBlanks(record.UploadListingPath));
   check.MenuFile = CheckPath(files, record.MenuFilePath);
+  NoteSeveralCases("the directory list", check.DirectoryList, "reads", check.Warnings);
+  NoteSeveralCases("the menu file", check.MenuFile, "writes", check.Warnings);
   if (!check.RecordInFile) {
     check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
                              " lies beyond the end of the conference file, which holds " +
