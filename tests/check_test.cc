@@ -276,6 +276,25 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["menu"]["size"], 669 + 2 * 140 + 545 + 10);
 }
 
+// A report spells host paths as the disk does, whatever letter case the
+// board's files and LISTPAGE.CNF's own name use, on every host.
+TEST_F(CheckTest, ReportSpellsPathsAsOnDisk) {
+  // Written anew: a rename to another case of the same name may keep the old one.
+  const std::string configuration = ReadWholeFile(board.Path() + "/LISTPAGE.CNF");
+  ASSERT_TRUE(std::filesystem::remove(board.Path() + "/LISTPAGE.CNF"));
+  WriteFile(board.Path() + "/ListPage.Cnf", configuration);
+  const CheckRun run = RunCheck(board.Path(), board.Path(), {"0", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+  EXPECT_EQ(run.Report.ExitStatus, 0) << run.Report.Output;
+  const std::string found = AsReported(board.Path() + "/ListPage.Cnf");
+  EXPECT_EQ(run.Document["configuration"]["host_path"], found);
+  EXPECT_NE(run.Report.Output.find("found           " + found + "\n"), std::string::npos)
+      << run.Report.Output;
+  EXPECT_NE(run.Report.Output.find(" -> " + AsReported("pcb/main/cnames.@@@")), std::string::npos)
+      << run.Report.Output;
+  EXPECT_EQ(run.Document["conference"]["menu_file"]["host_path"],
+            AsReported(board.Path() + "/pcb/gen/DIR"));
+}
+
 // Every host path of a report is written with the host's separator alone:
 // on Windows a backslash, also where the drive mapping was set with "/".
 TEST_F(CheckTest, HostPathsUseTheHostSeparator) {
