@@ -1,14 +1,19 @@
 // The directory list on random files, up to and past the 32,766 records that
 // the table's signed 16-bit row count allows: one row per whole record, the
 // upload row last, every Description 36 characters.
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "bbsdata/directory_list.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
 
-constexpr size_t SmallList = 1 << 16;
+// Most inputs make a list of up to a few hundred records: each row costs
+// several allocations, and a list of thousands only repeats what a few
+// hundred show.
+constexpr size_t SmallList = 1 << 13;
 constexpr size_t LargestList = 3200000;  // a little over 32,767 records
 
 }  // namespace
@@ -29,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (largest) sinceLargest = 0;
     const size_t wanted = largest ? LargestList : list.size() * (1 + ((how >> 2) & 7) * 5);
     const size_t copies =
-        (std::min(wanted, largest ? LargestList : SmallList * 4) + list.size() - 1) / list.size();
+        (std::min(wanted, largest ? LargestList : SmallList * 2) + list.size() - 1) / list.size();
     std::string repeated;
     repeated.reserve(copies * list.size());
     for (size_t i = 0; i < copies; ++i) repeated += list;
@@ -51,9 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (table.RowCount != static_cast<int>(records) + 1 || table.Rows.size() != records + 1) abort();
   for (size_t i = 0; i < records; ++i) {
     const DirectoryRow& row = table.Rows[i];
-    const Text description = TrimBlanks(list.substr(i * 96 + 60, 35));
-    if (row.ListingPath != TrimLeading(list.substr(i * 96, 30))) abort();
-    if (row.Description != description + Text(36 - description.size(), '\xfa')) abort();
+    const std::string_view record(list.data() + i * 96, 96);
+    // The path with blanks and NULs at its start dropped, the description
+    // with both ends trimmed and filled out with dots to 36 characters.
+    std::string_view path = record.substr(0, 30);
+    path.remove_prefix(std::min(path.find_first_not_of(std::string_view(" \0", 2)), path.size()));
+    std::string_view description = record.substr(60, 35);
+    description.remove_prefix(
+        std::min(description.find_first_not_of(std::string_view(" \0", 2)), description.size()));
+    const size_t end = description.find_last_not_of(std::string_view(" \0", 2));
+    description = description.substr(0, end == std::string_view::npos ? 0 : end + 1);
+    if (std::string_view(row.ListingPath) != path) abort();
+    const std::string_view shown(row.Description);
+    if (shown.size() != 36 || shown.substr(0, description.size()) != description ||
+        shown.find_first_not_of('\xfa', description.size()) != std::string_view::npos) {
+      abort();
+    }
   }
   const DirectoryRow& last = table.Rows[records];
   if (last.ListingPath != upload) abort();

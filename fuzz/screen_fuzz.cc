@@ -4,7 +4,9 @@
 // the rules written out plainly (cell numbers, rectangles, frames); wild
 // arguments (any 32-bit value) must only leave the screen whole and the
 // cursor on it, and the model is then taken over as it stands.
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/scan_screen.h"
 #include "console/screen.h"
@@ -100,9 +102,10 @@ void RuleClearRect(Screen& s, int top, int left, int bottom, int right, int attr
 
 void RuleScrollUp(Screen& s, int top, int left, int bottom, int right, int lines) {
   if (lines == 0) return;
+  // Row by row: a heading scrolls the whole screen 23 times, and cell by
+  // cell that would be most of what an input costs.
   for (int row = top; row <= bottom - lines; ++row) {
-    for (int column = left; column <= right; ++column)
-      At(s, row, column) = At(s, row + lines, column);
+    std::copy_n(&At(s, row + lines, left), right - left + 1, &At(s, row, left));
   }
   for (int row = bottom - lines + 1; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) At(s, row, column).Character = 0x20;
@@ -172,8 +175,12 @@ int Wild(FuzzInput& in) {
   return static_cast<int8_t>(in.Byte());
 }
 
+static_assert(sizeof(ScreenCell) == 2, "cells compare as bytes");
+
 bool SameScreen(const Screen& a, const Screen& b) {
-  return a.Cells == b.Cells && a.Cursor.Row == b.Cursor.Row && a.Cursor.Column == b.Cursor.Column &&
+  // As bytes: compared cell by cell, each comparison is traced for the fuzzer.
+  return std::memcmp(a.Cells.data(), b.Cells.data(), sizeof a.Cells) == 0 &&
+         a.Cursor.Row == b.Cursor.Row && a.Cursor.Column == b.Cursor.Column &&
          a.Cursor.Visible == b.Cursor.Visible;
 }
 
@@ -185,13 +192,18 @@ void TakeOver(Screen& rules, const Screen& screen) {
 Screen screen;
 Screen rules;
 
+// Operations an input runs at most: a few dozen reach every state that
+// longer sequences do, and a scan screen or a heading costs as much as a
+// thousand cells written.
+constexpr int MostSteps = 32;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in{data, size};
   screen = Screen();
   rules = Screen();
-  for (int steps = 0; !in.Empty() && steps < 64; ++steps) {
+  for (int steps = 0; !in.Empty() && steps < MostSteps; ++steps) {
     const uint8_t op = in.Byte();
     const bool wild = (op & 0xE0) == 0xE0;
     bool followed = true;  // the rules screen did the same

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/interrupt_handshake.h"
+
 namespace {
 
 // Every signal whose default action ends the process, but SIGPIPE and
@@ -16,7 +18,7 @@ namespace {
 // These come from outside, whenever they come: they are held back during
 // work that must be done whole, and worker threads block them.
 constexpr int InterruptSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -44,16 +46,7 @@ void ForEachHandledSignal(Each each) {
 volatile sig_atomic_t resetFd = -1;
 char resetBytes[InterruptResetCapacity];
 volatile sig_atomic_t resetLength = 0;
-// Set by whichever thread first draws on the terminal.
-std::atomic<bool> resetArmed{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-// Dekker's handshake between the handler and a thread writing a frame:
-// either the writer sees Interrupted and writes nothing, or the handler sees
-// Writing and waits for that write to end.
-std::atomic<bool> interrupted{false};
-std::atomic<bool> writing{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+InterruptHandshake& shared = TheInterruptHandshake;
 
 volatile ConsoleRestore consoleRestore = nullptr;
 
@@ -74,16 +67,16 @@ void WriteAll(int fd, const char* bytes, size_t n) {
 
 void HandleInterrupt(int signalNumber) {
   const int savedErrno = errno;
-  interrupted.store(true);
+  shared.Interrupted.store(true);
   // A frame write under way ends first (a terminal that no longer reads
   // could hold it for ever, so the wait is bounded at about a second).
-  for (int waited = 0; waited < 1000 && writing.load(); ++waited) {
+  for (int waited = 0; waited < 1000 && shared.Writing.load(); ++waited) {
     const struct timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);
   }
-  if (resetFd >= 0 && resetArmed.load())
+  if (resetFd >= 0 && shared.ResetArmed.load())
     WriteAll(resetFd, resetBytes, static_cast<size_t>(resetLength));
-  if (consoleRestore != nullptr && resetArmed.load()) consoleRestore();
+  if (consoleRestore != nullptr && shared.ResetArmed.load()) consoleRestore();
   if (removeSet) unlink(removePath);
   errno = savedErrno;
   // SA_RESETHAND has restored the default action and SA_NODEFER leaves the
@@ -116,7 +109,7 @@ void InstallInterruptHandlers() {
 void SetInterruptTerminalReset(int fd, const char* bytes, size_t n) {
   InterruptBlock block;
   resetFd = -1;
-  resetArmed.store(false);
+  shared.ResetArmed.store(false);
   if (fd < 0 || bytes == nullptr) {
     resetLength = 0;
     return;
@@ -140,21 +133,6 @@ void SetInterruptRemovePath(const char* hostPath) {
   if (length == 0 || length >= InterruptPathCapacity) return;
   std::memcpy(removePath, hostPath, length + 1);
   removeSet = 1;
-}
-
-bool BeginTerminalWrite() {
-  writing.store(true);
-  if (!interrupted.load()) return true;
-  writing.store(false);
-  return false;
-}
-
-void EndTerminalWrite() {
-  writing.store(false);
-}
-
-void ArmInterruptTerminalReset() {
-  resetArmed.store(true);
 }
 
 void HoldBackInterrupts(InterruptMask& previous) {

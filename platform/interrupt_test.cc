@@ -57,10 +57,9 @@ Outcome Interrupt(int signalNumber, SetUp setUp) {
 
 // Every signal whose default action ends the process, but the two the run
 // ignores (SIGPIPE, SIGXFSZ).
-constexpr int DeadlySignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
-                                 SIGSEGV, SIGBUS,    SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
-                                 SIGABRT};
+constexpr int DeadlySignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSEGV, SIGBUS,
+                                 SIGFPE,    SIGILL,  SIGTRAP, SIGSYS,  SIGABRT};
 
 TEST(Interrupt, ResetsTheTerminalRemovesTheFileAndDiesBySignal) {
   for (const int signalNumber : DeadlySignals) {

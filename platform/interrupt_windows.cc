@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/interrupt.h"
+#include "platform/interrupt_handshake.h"
 #include "text/code_page.h"
 
 namespace {
@@ -17,11 +18,7 @@ ConsoleRestore consoleRestore = nullptr;
 std::wstring removePath;
 bool removeSet = false;
 
-std::atomic<bool> resetArmed{false};
-// As on POSIX: either a frame writer sees Interrupted and writes nothing, or
-// the handler sees Writing and waits for that write to end.
-std::atomic<bool> interrupted{false};
-std::atomic<bool> writing{false};
+InterruptHandshake& shared = TheInterruptHandshake;
 // Holds of HoldBackInterrupts not yet released; the handler waits for none.
 std::atomic<int> holds{0};
 
@@ -42,10 +39,10 @@ BOOL WINAPI HandleConsoleEvent(DWORD event) {
   // Held to the end: no temporary file is started, and no hold begins, after
   // this.
   settings.lock();
-  interrupted.store(true);
+  shared.Interrupted.store(true);
   while (holds.load() > 0) Sleep(1);
-  for (int waited = 0; waited < 1000 && writing.load(); ++waited) Sleep(1);
-  if (consoleRestore != nullptr && resetArmed.load()) consoleRestore();
+  for (int waited = 0; waited < 1000 && shared.Writing.load(); ++waited) Sleep(1);
+  if (consoleRestore != nullptr && shared.ResetArmed.load()) consoleRestore();
   if (removeSet) DeleteFileW(removePath.c_str());
   ExitProcess(InterruptedExitCode);
 }
@@ -58,17 +55,13 @@ void InstallInterruptHandlers() {
 
 // Bytes mean nothing to a console; the display sets a ConsoleRestore instead.
 void SetInterruptTerminalReset(int, const char*, size_t) {
-  resetArmed.store(false);
+  shared.ResetArmed.store(false);
 }
 
 void SetInterruptConsoleRestore(ConsoleRestore restore) {
   std::lock_guard<std::mutex> lock(settings);
-  resetArmed.store(false);
+  shared.ResetArmed.store(false);
   consoleRestore = restore;
-}
-
-void ArmInterruptTerminalReset() {
-  resetArmed.store(true);
 }
 
 void SetInterruptRemovePath(const char* hostPath) {
@@ -80,17 +73,6 @@ void SetInterruptRemovePath(const char* hostPath) {
   const std::u16string wide = NameToUtf16(hostPath);
   removePath.assign(wide.begin(), wide.end());
   removeSet = true;
-}
-
-bool BeginTerminalWrite() {
-  writing.store(true);
-  if (!interrupted.load()) return true;
-  writing.store(false);
-  return false;
-}
-
-void EndTerminalWrite() {
-  writing.store(false);
 }
 
 void HoldBackInterrupts(InterruptMask&) {
