@@ -428,7 +428,7 @@ std::string AncestorDriveRoot(Lookup& at, std::string_view first) {
   std::string folder = at.Current;
   std::string entry;
   bool found = false;
-  while (!found && !folder.empty() && folder != "/") {
+  while (!folder.empty() && folder != "/") {
     folder += '/';
     found = FindEntry(at, folder, first, entry);
     if (found) break;
