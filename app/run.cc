@@ -1,11 +1,12 @@
 #include "app/run.h"
 
-#include "listing/listing_scan.h"
-#include "listing/scan_engine.h"
+#include "bbsdata/board_drives.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
 #include "console/scan_screen.h"
+#include "listing/listing_scan.h"
+#include "listing/scan_engine.h"
 #include "menu/menu_writer.h"
 #include "platform/file_access.h"
 
@@ -14,16 +15,20 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   if (!FileExists(files, "LISTPAGE.CNF")) return;
   ReadConfiguration(files, state.BoardTitle);
   SplitCommandLine(commandTail, state.ConferenceNumber, state.ConferenceFilePath);
+  TakeBoardDrive(files.Folders, state.ConferenceFilePath);
   if (!FileExists(files, state.ConferenceFilePath)) return;
 
   ConferenceRecord& conference = state.Conference;
   LoadConferenceRecord(files, state.ConferenceFilePath, state.ConferenceNumber, conference);
 
+  const bool listed = LoadDirectoryList(files, conference.DirectoryListPath,
+                                        conference.UploadListingPath, state.Table);
+  // A drive that is not ready would count as empty and make a menu of
+  // zeros: the run stops, as DOS does, before it shows, creates or writes
+  // anything.
+  if (PlanDriveStop(files, conference, state.Table).Stops) return;
   // The scan screen appears only for a conference that has a directory list.
-  if (LoadDirectoryList(files, conference.DirectoryListPath, conference.UploadListingPath,
-                        state.Table)) {
-    DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
-  }
+  if (listed) DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
 
   // The workers count ahead; the screen follows the rows in order, and a
   // listing that is slow to read holds it at its row with its path shown.

@@ -4,8 +4,9 @@
 // is as long as the name), and a path without a drive or leading backslash
 // stays relative. A path on drive D, which LISTPAGE_DRIVE_D maps to a folder
 // of the tree, stays below that folder; one on drive E, mapped to a folder
-// that does not exist, resolves to nothing. Resolving only looks; it never
-// makes anything.
+// that does not exist, resolves to nothing, and so does one on any other
+// drive but the board's own (C:), which is neither mapped nor the board's.
+// Resolving only looks; it never makes anything.
 #include <cstdlib>
 #include <vector>
 
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path.erase(0, 2);
     rooted = true;
   }
-  if (drive == 'E') {
+  if (drive != '\0' && drive != 'C' && drive != 'D') {
     if (!host.empty()) abort();
     return 0;
   }

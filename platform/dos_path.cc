@@ -83,8 +83,13 @@ struct FolderIndexState {
   // neither, and it resolves a path for every listing.
   bool CurrentFolderKnown = false;
   std::string CurrentFolder;
+  // By drive letter: the mapping (Variable, Value, Folder; Folder "" for
+  // none) once asked for, and then Reach once the host has been asked.
   std::array<bool, 26> DriveMappingKnown{};
-  std::array<std::string, 26> DriveMapping;  // by drive letter, "" for none
+  std::array<bool, 26> DriveReachKnown{};
+  std::array<DriveFacts, 26> Drives;
+  int MappedDrives = -1;  // how many letters are mapped; -1 until asked
+  char BoardDrive = 'C';
   bool MemoValid = false;
   std::string MemoCurrentFolder;
   PathRoute MemoRoute = PathRoute::Relative;
@@ -441,23 +446,95 @@ std::string AncestorDriveRoot(Lookup& at, std::string_view first) {
   return found ? folder : "/";
 }
 
-// The folder that LISTPAGE_DRIVE_<drive> names, the upper-case letter
-// first; "" when neither is set or both are empty. Asked for once a run.
-const std::string& DriveMappingOf(Lookup& at, char drive) {
+// The folder that a drive variable's value names: batch files write
+// `set LISTPAGE_DRIVE_D="C:\CDROM"` (cmd keeps the quotes) and
+// `set LISTPAGE_DRIVE_D=C:\CDROM\ && ...` (the blank before "&&" is kept),
+// so surrounding double quotes and trailing blanks are no part of it.
+std::string MappedFolderOf(const std::string& value) {
+  const auto withoutTrailingBlanks = [](std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+  };
+  std::string_view folder = withoutTrailingBlanks(value);
+  if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') {
+    folder = withoutTrailingBlanks(folder.substr(1, folder.size() - 2));
+  }
+  return std::string(folder);
+}
+
+size_t DriveIndex(char drive) {
+  return static_cast<size_t>(FoldCase(drive) - 'A');
+}
+
+// The mapping of `drive` by LISTPAGE_DRIVE_<drive>, the upper-case letter
+// first; a Folder of "" when neither names one. Asked for once a run.
+const DriveFacts& DriveMappingOf(Lookup& at, char drive) {
   FolderIndexState& index = at.Index;
-  const size_t letter = static_cast<size_t>(FoldCase(drive) - 'A');
+  const size_t letter = DriveIndex(drive);
   if (!index.DriveMappingKnown[letter]) {
-    std::string name = "LISTPAGE_DRIVE_";
-    name += FoldCase(drive);
-    std::string value = at.OnHost.EnvironmentValue(name);
-    if (value.empty()) {
-      name.back() = static_cast<char>(name.back() - 'A' + 'a');
-      value = at.OnHost.EnvironmentValue(name);
+    DriveFacts& facts = index.Drives[letter];
+    facts.Letter = FoldCase(drive);
+    for (const char form : {FoldCase(drive), static_cast<char>(FoldCase(drive) - 'A' + 'a')}) {
+      const std::string name = std::string("LISTPAGE_DRIVE_") + form;
+      std::string value = at.OnHost.EnvironmentValue(name);
+      std::string folder = MappedFolderOf(value);
+      if (folder.empty()) continue;
+      facts.Variable = name;
+      facts.Value = std::move(value);
+      facts.Folder = std::move(folder);
+      break;
     }
-    index.DriveMapping[letter] = std::move(value);
     index.DriveMappingKnown[letter] = true;
   }
-  return index.DriveMapping[letter];
+  return index.Drives[letter];
+}
+
+// Whether any letter is mapped; asked for once a run.
+bool AnyDriveMapped(Lookup& at) {
+  FolderIndexState& index = at.Index;
+  if (index.MappedDrives < 0) {
+    int mapped = 0;
+    for (char drive = 'A'; drive <= 'Z'; ++drive)
+      mapped += !DriveMappingOf(at, drive).Folder.empty();
+    index.MappedDrives = mapped;
+  }
+  return index.MappedDrives > 0;
+}
+
+// What the run knows of `drive`: its mapping, and how its paths are reached.
+// The host is asked once a run: whether a mapped drive's folder exists,
+// and on a host with drive letters, the state of its own drive.
+DriveFacts DriveOf(Lookup& at, char drive) {
+  FolderIndexState& index = at.Index;
+  const size_t letter = DriveIndex(drive);
+  DriveFacts facts = DriveMappingOf(at, drive);
+  const bool hostDrives = at.OnHost.Conventions().DriveLetters;
+  if (!index.DriveReachKnown[letter] && (hostDrives || !facts.Folder.empty())) {
+    DriveReach reach = DriveReach::Mapped;
+    if (!facts.Folder.empty()) {
+      if (TypeUnlocked(at, facts.Folder, LookAt::Target) != FileType::Folder) {
+        reach = DriveReach::NotReady;
+      }
+    } else {
+      at.Lock.unlock();
+      const DriveState state = at.OnHost.DriveStateOf(facts.Letter);
+      at.Lock.lock();
+      reach = state == DriveState::Ready      ? DriveReach::HostDrive
+              : state == DriveState::NotReady ? DriveReach::NotReady
+                                              : DriveReach::NoSuchDrive;
+    }
+    index.Drives[letter].Reach = reach;
+    index.DriveReachKnown[letter] = true;
+  }
+  if (index.DriveReachKnown[letter]) {
+    facts.Reach = index.Drives[letter].Reach;
+  } else {
+    // The ancestor rule is a guess at where a drive lies: once the sysop
+    // has said where drives are, it serves only the board's own.
+    facts.Reach = !AnyDriveMapped(at) || facts.Letter == index.BoardDrive ? DriveReach::AncestorRule
+                                                                          : DriveReach::NoSuchDrive;
+  }
+  return facts;
 }
 
 // A path from a drive's root with its "." and ".." components worked out as
@@ -582,18 +659,27 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   // The drive root for DOS-rooted paths; decided below for the ancestor rule.
   std::string driveRoot;
   if (rooted) {
-    // A copy: the lock is let go of below.
-    const std::string mapping = drive != '\0' ? DriveMappingOf(at, drive) : std::string();
-    if (!mapping.empty()) {
+    if (drive != '\0') result.Drive = DriveOf(at, drive);
+    const DriveFacts& facts = result.Drive;
+    if (facts.Reach == DriveReach::NoSuchDrive) {
+      result.Route = PathRoute::NoSuchDrive;
+      return result;
+    }
+    if (!facts.Folder.empty()) {
       hostPath = WithinDrive(conventions, hostPath);
       result.Route = PathRoute::DriveMapping;
-      result.DriveFolder = mapping;
-      if (TypeUnlocked(at, mapping, LookAt::Target) != FileType::Folder) {
+      result.DriveFolder = facts.Folder;
+      if (facts.Reach == DriveReach::NotReady) {
         result.DriveMissing = true;
         return result;
       }
-      driveRoot = MappedDriveRoot(conventions, mapping);
+      driveRoot = MappedDriveRoot(conventions, facts.Folder);
     } else if (conventions.DriveLetters) {
+      if (facts.Reach == DriveReach::NotReady) {
+        result.Route = PathRoute::HostAbsolute;
+        result.DriveMissing = true;
+        return result;
+      }
       // An unmapped drive, or a leading backslash, names the host's own path.
       result.Route = PathRoute::HostAbsolute;
       hostPath = given;
@@ -782,6 +868,35 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
     severalCases.push_back(std::move(cases));
   }
   return resolved;
+}
+
+char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath) {
+  const bool named = conferenceFilePath.size() >= 2 && IsAsciiLetter(conferenceFilePath[0]) &&
+                     conferenceFilePath[1] == ':';
+  FolderIndexState& index = *folders.State;
+  const std::lock_guard<std::mutex> lock(index.Lock);
+  index.BoardDrive = named ? FoldCase(conferenceFilePath[0]) : 'C';
+  return index.BoardDrive;
+}
+
+DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath) {
+  // A drive as ResolveDosPath reads one: the path's first two bytes.
+  if (dosPath.size() < 2 || !IsAsciiLetter(dosPath[0]) || dosPath[1] != ':') return DriveFacts();
+  FolderIndexState& index = *folders.State;
+  std::unique_lock<std::mutex> lock(index.Lock);
+  Lookup at{index, folders.OnHost, lock, std::string()};
+  return DriveOf(at, dosPath[0]);
+}
+
+std::vector<DriveFacts> DriveMappings(FolderIndex& folders) {
+  FolderIndexState& index = *folders.State;
+  std::unique_lock<std::mutex> lock(index.Lock);
+  Lookup at{index, folders.OnHost, lock, std::string()};
+  std::vector<DriveFacts> mappings;
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    if (!DriveMappingOf(at, drive).Folder.empty()) mappings.push_back(DriveOf(at, drive));
+  }
+  return mappings;
 }
 
 int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, HostError& error) {

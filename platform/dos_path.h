@@ -20,13 +20,35 @@ enum class PathRoute {
   HostAbsolute,  // no drive, a leading "/": from the host's root
   AncestorRule,  // DOS-rooted on a drive without a mapping (rule 3 below)
   DriveMapping,  // DOS-rooted on a drive that LISTPAGE_DRIVE_<letter> maps
+  NoSuchDrive,   // DOS-rooted on a drive that is not there (see DriveReach): names no file
+};
+
+// How a run reaches the paths of one drive.
+enum class DriveReach {
+  NoDrive,       // the path names no drive letter
+  AncestorRule,  // unmapped, found from the current folder's ancestors (rule 3 below)
+  Mapped,        // LISTPAGE_DRIVE_<letter> names a folder that exists
+  HostDrive,     // unmapped, a drive of the host's own that is ready (Windows)
+  NotReady,      // mapped to a folder that does not exist, or a host drive that is not
+                 // ready: a run that needs it leaves every file as it was
+  NoSuchDrive,   // not there: names no file, which is never created and reads as empty
+};
+
+// What a run knows of one drive letter.
+struct DriveFacts {
+  char Letter = '\0';  // upper case; '\0' for a path without one
+  DriveReach Reach = DriveReach::NoDrive;
+  Text Variable;  // the variable that maps it ("LISTPAGE_DRIVE_d"), "" when none does
+  Text Value;     // that variable's value as set
+  Text Folder;    // the folder the value names (see rule 3)
 };
 
 struct ResolvedPath {
   Text HostPath;  // "" when the path resolves to nothing
   PathRoute Route = PathRoute::Relative;
+  DriveFacts Drive;           // the path's drive
   Text DriveFolder;           // DriveMapping: the folder the variable names
-  bool DriveMissing = false;  // DriveMapping: that folder does not exist
+  bool DriveMissing = false;  // the drive is not ready (DriveReach::NotReady)
   bool Found = false;         // every component of HostPath exists
   // The lookup saw HostPath as a regular file of its own (no link), so the
   // one who opens it need not ask the host again; false when unknown.
@@ -40,13 +62,21 @@ struct ResolvedPath {
 // 2. Every backslash becomes "/".
 // 3. A DOS-rooted path is looked up under its drive root. When the
 //    environment variable LISTPAGE_DRIVE_<letter> (letter in either case,
-//    the upper-case one first) is set and not empty, the drive root is the
-//    folder it names; when that is no folder, the path resolves to "" (so
-//    nothing is read or made for it). Otherwise the drive root is the
-//    nearest of the current folder and its ancestors that holds an entry
-//    whose name matches the path's first component ignoring letter case;
-//    "/" where none does. "." and ".." are worked out as DOS does: ".." in
-//    the root stays in the root.
+//    the upper-case one first) names a folder, the drive root is that
+//    folder; surrounding double quotes and trailing blanks of the value are
+//    no part of it, as batch files write them, and a value of nothing else
+//    counts as unset. When that is no folder the drive is not ready, and
+//    the path resolves to "" (so nothing is read or made for it). On a host
+//    with drive letters an unmapped drive is the host's own: one the host
+//    does not have names no file, one that is not ready is not ready.
+//    Otherwise the ancestor rule serves the board's own drive (see
+//    TakeBoardDrive), and every drive while no letter is mapped: the drive
+//    root is the nearest of the current folder and its ancestors that holds
+//    an entry whose name matches the path's first component ignoring letter
+//    case; "/" where none does. Once a letter is mapped, a path on a drive
+//    that is neither mapped nor the board's own names no file, as DOS says
+//    of a drive that does not exist, and resolves to "". "." and ".." are
+//    worked out as DOS does: ".." in the root stays in the root.
 // 4. Any other path is taken as the host gives it: relative to the current
 //    folder, or absolute.
 // 5. A component that does not exist as spelled is matched against its
@@ -107,6 +137,20 @@ struct SeveralCases {
 // that matches names in any letter case itself.
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
                             std::vector<SeveralCases>& severalCases);
+
+// Makes the drive of `conferenceFilePath` (the conference file as the
+// command line names it) the board's own drive, C: when it names none; C:
+// until this is called. Call it before any other path is resolved. The
+// drive taken, in upper case.
+char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath);
+
+// The drive that `dosPath` names, as ResolveDosPath reaches it; each drive
+// is asked of the host once a run (one folder test for a mapped drive), so
+// that asking for every path of a board costs next to nothing.
+DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath);
+
+// The drives that LISTPAGE_DRIVE_<letter> maps, in letter order.
+std::vector<DriveFacts> DriveMappings(FolderIndex& folders);
 
 // Creates `hostPath` (as ResolveDosPath gave it) as a new empty file, only
 // where nothing is, and opens it for reading; later lookups of the name in

@@ -264,8 +264,12 @@ TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
       // A mapping to a missing folder names nothing at all.
       {"F:\\FILES\\LIST1", "", PathRoute::DriveMapping, false},
       {"F:", "", PathRoute::DriveMapping, false},
-      // An empty mapping is no mapping; neither is a path without a letter.
-      {"G:\\PCB\\DIR1", board + "/PCB/DIR1", PathRoute::AncestorRule, true},
+      // An empty mapping is no mapping, and while others are mapped, G: is
+      // neither mapped nor the board's own (C:): it names no file.
+      {"G:\\PCB\\DIR1", "", PathRoute::NoSuchDrive, false},
+      // The board's own drive, and a path without a letter, keep the
+      // ancestor rule.
+      {"C:\\PCB\\DIR1", board + "/PCB/DIR1", PathRoute::AncestorRule, true},
       {"C:\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
       {"\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
       {"..\\cdrom\\FILES\\LIST1", "../cdrom/Files/list1", PathRoute::Relative, true},
@@ -279,6 +283,87 @@ TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
     EXPECT_EQ(resolved.DriveMissing, c.DosPath[0] == 'F') << c.DosPath;
   }
   EXPECT_EQ(ResolveDosPath("D:\\X").DriveFolder, cdrom);
+}
+
+// A board whose own drive is another than C: keeps the ancestor rule for
+// that drive alone once a drive is mapped; with no mapping, every drive has it.
+TEST(DriveRules, TheAncestorRuleServesTheBoardsOwnDrive) {
+  const struct {
+    const char* ConferenceFile;  // as the command line names it
+    bool Mapped;                 // LISTPAGE_DRIVE_D set
+    const char* DosPath;
+    PathRoute Route;
+    const char* HostPath;
+  } cases[] = {
+      {"C:\\PCB\\CNAMES", false, "E:\\PCB\\DIR1", PathRoute::AncestorRule, "/board/pcb/dir1"},
+      {"C:\\PCB\\CNAMES", true, "C:\\PCB\\DIR1", PathRoute::AncestorRule, "/board/pcb/dir1"},
+      {"C:\\PCB\\CNAMES", true, "E:\\PCB\\DIR1", PathRoute::NoSuchDrive, ""},
+      {"C:\\PCB\\CNAMES", true, "D:\\DIR1", PathRoute::DriveMapping, "/cdrom/dir1"},
+      {"e:\\PCB\\CNAMES", true, "E:\\PCB\\DIR1", PathRoute::AncestorRule, "/board/pcb/dir1"},
+      {"e:\\PCB\\CNAMES", true, "C:\\PCB\\DIR1", PathRoute::NoSuchDrive, ""},
+      // A conference file without a drive leaves C: the board's own.
+      {"pcb/cnames", true, "c:\\PCB\\DIR1", PathRoute::AncestorRule, "/board/pcb/dir1"},
+      {"pcb/cnames", true, "E:\\PCB\\DIR1", PathRoute::NoSuchDrive, ""},
+      // Paths without a drive letter are on no drive of their own.
+      {"pcb/cnames", true, "\\PCB\\DIR1", PathRoute::AncestorRule, "/board/pcb/dir1"},
+      {"pcb/cnames", true, "pcb/dir1", PathRoute::Relative, "pcb/dir1"},
+  };
+  for (const auto& c : cases) {
+    MemoryHost host;
+    host.AddFile("/board/pcb/dir1", "");
+    host.AddFile("/cdrom/dir1", "");
+    if (c.Mapped) host.SetEnvironment("LISTPAGE_DRIVE_D", "/cdrom");
+    FolderIndex folders(host);
+    TakeBoardDrive(folders, c.ConferenceFile);
+    const ResolvedPath resolved = ResolveDosPath(folders, c.DosPath);
+    EXPECT_EQ(resolved.Route, c.Route) << c.ConferenceFile << " " << c.DosPath;
+    EXPECT_EQ(resolved.HostPath, c.HostPath) << c.ConferenceFile << " " << c.DosPath;
+  }
+}
+
+// Drive values as batch files write them: surrounding double quotes and
+// trailing blanks are no part of the folder; the report still has the value.
+TEST(DriveRules, QuotesAndTrailingBlanksAreNoPartOfTheFolder) {
+  const struct {
+    const char* Variable;
+    const char* Value;
+    const char* Folder;  // "" for no mapping
+  } cases[] = {
+      {"LISTPAGE_DRIVE_D", "/cdrom", "/cdrom"},
+      {"LISTPAGE_DRIVE_D", "\"/cdrom\"", "/cdrom"},
+      {"LISTPAGE_DRIVE_D", "/cdrom/ ", "/cdrom/"},
+      {"LISTPAGE_DRIVE_D", "/cdrom \t ", "/cdrom"},
+      {"LISTPAGE_DRIVE_D", "\"/cdrom \" ", "/cdrom"},
+      {"LISTPAGE_DRIVE_d", "\"/cdrom\"", "/cdrom"},
+      {"LISTPAGE_DRIVE_D", " /cdrom", " /cdrom"},  // a leading blank is cmd's too
+      {"LISTPAGE_DRIVE_D", "\"/cdrom", "\"/cdrom"},
+      {"LISTPAGE_DRIVE_D", "\"\"", ""},
+      {"LISTPAGE_DRIVE_D", "   ", ""},
+  };
+  for (const auto& c : cases) {
+    MemoryHost host;
+    host.AddFile("/cdrom/dir1", "");
+    host.SetEnvironment(c.Variable, c.Value);
+    FolderIndex folders(host);
+    const std::vector<DriveFacts> mappings = DriveMappings(folders);
+    const ResolvedPath resolved = ResolveDosPath(folders, "D:\\DIR1");
+    if (*c.Folder == '\0') {
+      EXPECT_TRUE(mappings.empty()) << c.Value;
+      EXPECT_EQ(resolved.Route, PathRoute::AncestorRule) << c.Value;
+      continue;
+    }
+    ASSERT_EQ(mappings.size(), 1u) << c.Value;
+    EXPECT_EQ(mappings[0].Letter, 'D');
+    EXPECT_EQ(mappings[0].Variable, c.Variable);
+    EXPECT_EQ(mappings[0].Value, c.Value);
+    EXPECT_EQ(mappings[0].Folder, c.Folder);
+    EXPECT_EQ(resolved.Drive.Folder, c.Folder);
+    EXPECT_EQ(resolved.Drive.Variable, c.Variable);
+    const bool folderExists = c.Folder[0] == '/';
+    EXPECT_EQ(resolved.HostPath, folderExists ? "/cdrom/dir1" : "") << c.Value;
+    EXPECT_EQ(mappings[0].Reach, folderExists ? DriveReach::Mapped : DriveReach::NotReady)
+        << c.Value;
+  }
 }
 
 // Names of every length up to 255 bytes, more than the index keeps in one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <windows.h>
 
 #include <cctype>
 #include <string>
@@ -42,7 +43,6 @@ TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
       {"", "", PathRoute::Relative, false},
       {"pcb\\gen\\dir", "pcb\\gen\\dir", PathRoute::Relative, false},
       {"\\PCB\\DIR", "\\PCB\\DIR", PathRoute::HostAbsolute, false},
-      {"D:\\PCB\\GEN\\DIR", "D:\\PCB\\GEN\\DIR", PathRoute::HostAbsolute, false},
       {"C:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
       // The names that exist as the disk spells them; the mapping's folder as set.
       {"c:\\pcb\\gen\\dir", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
@@ -99,6 +99,35 @@ TEST(DosPathWindowsTest, PathsAreSpelledAsOnDisk) {
   FolderIndex folders(SystemHost());
   EXPECT_EQ(ResolveHostPath(folders, lower + "\\pcb\\gen\\DIR.LST"),
             lower.substr(0, 2) + folder.substr(2) + "\\Pcb\\Gen\\Dir.Lst");
+}
+
+// An unmapped drive is the machine's own: a letter it has names its own
+// paths, one it does not have (under wine, also a letter with no folder
+// behind it) names no file at all.
+TEST(DosPathWindowsTest, UnmappedDrivesAreTheMachinesOwn) {
+  const DWORD drives = GetLogicalDrives();
+  char present = '\0';
+  char absent = '\0';
+  for (char letter = 'Z'; letter > 'C'; --letter) {
+    const bool there = (drives & (1u << (letter - 'A'))) != 0;
+    if (there && present == '\0') present = letter;
+    if (!there && absent == '\0') absent = letter;
+  }
+  ASSERT_NE(present, '\0');
+  ASSERT_NE(absent, '\0');
+  FolderIndex folders(SystemHost());
+  const Text onPresent = std::string(1, present) + ":\\NO-SUCH-FOLDER\\DIR";
+  const ResolvedPath there = ResolveDosPath(folders, onPresent);
+  EXPECT_EQ(there.HostPath, onPresent);
+  EXPECT_EQ(there.Route, PathRoute::HostAbsolute);
+  EXPECT_EQ(there.Drive.Reach, DriveReach::HostDrive);
+  EXPECT_FALSE(there.Found);
+  const ResolvedPath gone = ResolveDosPath(folders, std::string(1, absent) + ":\\PCB\\DIR");
+  EXPECT_EQ(gone.HostPath, "");
+  EXPECT_EQ(gone.Route, PathRoute::NoSuchDrive);
+  EXPECT_EQ(gone.Drive.Reach, DriveReach::NoSuchDrive);
+  EXPECT_EQ(gone.Drive.Letter, absent);
+  EXPECT_FALSE(gone.DriveMissing);
 }
 
 TEST(DosPathWindowsTest, AMappingToNoFolderResolvesToNothing) {

@@ -61,8 +61,13 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
   plan.Resolved = std::move(resolved);
   const std::string& path = plan.Resolved.HostPath;
   if (plan.Resolved.DriveMissing) {
-    plan.Kind = ListingKind::MissingFolder;
-    plan.WhyNot = ListingRefusal::MissingFolder;
+    plan.Kind = ListingKind::DriveNotReady;
+    plan.WhyNot = ListingRefusal::DriveNotReady;
+    return plan;
+  }
+  if (plan.Resolved.Route == PathRoute::NoSuchDrive) {
+    plan.Kind = ListingKind::NoSuchDrive;
+    plan.WhyNot = ListingRefusal::NoSuchDrive;
     return plan;
   }
   if (path.empty()) return plan;

@@ -64,7 +64,9 @@ enum class ListingKind {
   MissingFolder,  // nothing, and its folder does not exist either
   BrokenLink,     // a symbolic link to nothing
   Folder,
-  Device,  // a device, FIFO or socket
+  Device,         // a device, FIFO or socket
+  NoSuchDrive,    // on a drive that is not there: it names no file
+  DriveNotReady,  // on a drive that is not ready (DriveReach::NotReady)
 };
 
 // Why the run's open of a listing reads nothing.
@@ -75,6 +77,8 @@ enum class ListingRefusal {
   Unreadable,         // this user may not read it
   MissingFolder,      // missing, and nothing is made in a missing folder
   FolderTakesNoFile,  // missing, and this user may not make a file in its folder
+  NoSuchDrive,        // on a drive that is not there: names no file
+  DriveNotReady,      // on a drive that is not ready: a run stops before it opens one
 };
 
 struct ListingOpenPlan {

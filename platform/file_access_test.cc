@@ -218,7 +218,12 @@ TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
       {"PCB\\New", ListingKind::Missing, true, ListingRefusal::None, "pcb/New"},
       {"NONE\\New", ListingKind::MissingFolder, false, ListingRefusal::MissingFolder, "NONE/New"},
       {"SHUT\\New", ListingKind::Missing, false, ListingRefusal::FolderTakesNoFile, "shut/New"},
-      {"Q:\\New", ListingKind::MissingFolder, false, ListingRefusal::MissingFolder, ""},
+      // Q: is mapped to a folder that does not exist; D: is neither mapped
+      // nor the board's own while Q: is; C: is the board's own.
+      {"Q:\\New", ListingKind::DriveNotReady, false, ListingRefusal::DriveNotReady, ""},
+      {"D:\\PCB\\LIST", ListingKind::NoSuchDrive, false, ListingRefusal::NoSuchDrive, ""},
+      {"D:\\PCB\\New", ListingKind::NoSuchDrive, false, ListingRefusal::NoSuchDrive, ""},
+      {"C:\\PCB\\LIST", ListingKind::RegularFile, false, ListingRefusal::None, "/board/pcb/List"},
   };
   for (const auto& c : cases) {
     BoardFiles files(host);

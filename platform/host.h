@@ -73,6 +73,13 @@ enum class RenameResult {
   Failed,
 };
 
+// A drive of the host's own, on a host with drive letters.
+enum class DriveState : uint8_t {
+  Ready,     // its files can be reached
+  Absent,    // the host has no drive of that letter
+  NotReady,  // there but not ready: a CD-ROM without a disc, a network drive not connected
+};
+
 // How the host spells paths.
 struct HostConventions {
   char Separator = '/';
@@ -111,6 +118,9 @@ class Host {
   virtual bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) = 0;
   virtual bool HeldOpen(const std::string& path) = 0;
   virtual std::string CurrentFolder() = 0;
+  // The state of the host's own drive `letter` ('A' to 'Z'); never waits or
+  // asks the user. A host without drive letters has none: Absent.
+  virtual DriveState DriveStateOf(char letter) = 0;
   // The environment variable `name`, "" when it is not set.
   virtual std::string EnvironmentValue(const std::string& name) = 0;
   virtual long ProcessId() = 0;

@@ -173,6 +173,10 @@ class PosixHost : public Host {
     }
   }
 
+  DriveState DriveStateOf(char) override {
+    return DriveState::Absent;
+  }
+
   std::string EnvironmentValue(const std::string& name) override {
     const char* value = std::getenv(name.c_str());
     return value == nullptr ? std::string() : std::string(value);

@@ -229,6 +229,22 @@ class WindowsHost : public Host {
     return error ? std::string() : folder.string();
   }
 
+  // The type of the drive's root first, which touches no medium; then the
+  // root itself, with the system's "no disk" box held back: a CD-ROM drive
+  // without a disc says ERROR_NOT_READY, a network drive without its
+  // connection a network error.
+  DriveState DriveStateOf(char letter) override {
+    const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    const DWORD attributes = GetFileAttributesW(root);
+    SetThreadErrorMode(oldMode, nullptr);
+    const bool ready =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return ready ? DriveState::Ready : DriveState::NotReady;
+  }
+
   std::string EnvironmentValue(const std::string& name) override {
     const char* value = std::getenv(name.c_str());
     return value == nullptr ? std::string() : std::string(value);

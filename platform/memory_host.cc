@@ -318,6 +318,17 @@ std::string MemoryHost::CurrentFolder() {
   return Current;
 }
 
+void MemoryHost::SetDriveState(char letter, DriveState state) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Drives[letter] = state;
+}
+
+DriveState MemoryHost::DriveStateOf(char letter) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Drives.find(letter);
+  return found == Drives.end() ? DriveState::Absent : found->second;
+}
+
 std::string MemoryHost::EnvironmentValue(const std::string& name) {
   const std::lock_guard<std::mutex> lock(Lock);
   const auto found = Environment.find(name);

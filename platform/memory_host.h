@@ -41,6 +41,8 @@ class MemoryHost : public Host {
   void SetMode(const std::string& path, uint32_t mode);
   void SetEnvironment(const std::string& name, const std::string& value);
   void SetCurrentFolder(const std::string& folder);
+  // What DriveStateOf tells of `letter` (upper case); Absent unless set.
+  void SetDriveState(char letter, DriveState state);
   // The user the host's rights are judged for (0 is root).
   void SetUser(uint32_t user, uint32_t group);
 
@@ -63,6 +65,7 @@ class MemoryHost : public Host {
   bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override;
   bool HeldOpen(const std::string& path) override;
   std::string CurrentFolder() override;
+  DriveState DriveStateOf(char letter) override;
   std::string EnvironmentValue(const std::string& name) override;
   long ProcessId() override;
   int Open(const std::string& path, OpenFor what, HostError& error) override;
@@ -96,6 +99,7 @@ class MemoryHost : public Host {
   std::map<std::string, uint64_t> Names;  // absolute path without links -> node
   std::map<int, OpenFile> Files;
   std::map<std::string, std::string> Environment;
+  std::map<char, DriveState> Drives;
   std::string Current = "/board";
   uint32_t User = 1000;
   uint32_t UserGroup = 1000;

@@ -295,6 +295,92 @@ TEST_F(CheckTest, ReportSpellsPathsAsOnDisk) {
             AsReported(board.Path() + "/pcb/gen/DIR"));
 }
 
+// A drive that is not mapped while another is names no file (exit 1); one
+// whose mapping names a folder that does not exist is not ready, and
+// listpage would write nothing at all (exit 2). Each names the drive, the
+// variable, its value as set and the folder it names, in the text and in
+// the JSON; the report lists the mappings in effect.
+TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
+  std::string error;
+  ASSERT_TRUE(
+      BuildBoard("drive D cdrom\nlisting D:files/dir1\n  + PROG1.ZIP 12345 05-17-94 A program\n",
+                 board.Path(), error))
+      << error;
+  const std::string cdrom = board.Path() + "/cdrom";
+  const std::string noCdrom = board.Path() + "/no-cdrom";
+  const struct {
+    const char* What;
+    const char* Variable;  // set to Value for the run
+    std::string Value;
+    int ExitStatus;
+    std::string Cause;  // a line of the report
+    const char* Kind;   // the listing's kind in the JSON
+  } cases[] = {
+#ifdef _WIN32
+      {"a drive this machine does not have", "LISTPAGE_DRIVE_E", cdrom, 1,
+       "directory 1: listing \"D:\\FILES\\DIR1\" is on drive D:, which this machine does not "
+       "have: it names no file; it counts 0 files",
+       "no-such-drive"},
+#else
+      {"a drive neither mapped nor the board's own", "LISTPAGE_DRIVE_E", cdrom, 1,
+       "directory 1: listing \"D:\\FILES\\DIR1\" is on drive D:, which is neither mapped nor "
+       "the board's own drive (C:) while LISTPAGE_DRIVE_E is set: it names no file; it counts 0 "
+       "files",
+       "no-such-drive"},
+#endif
+      {"a mapped drive, as a batch file quotes it", "LISTPAGE_DRIVE_D", "\"" + cdrom + "\" ", 0,
+       "(drive D: mapped by LISTPAGE_DRIVE_D=\"" + cdrom + "\"  (the folder " + cdrom +
+           "))",
+       "regular-file"},
+      {"a mapped drive that is not ready", "LISTPAGE_DRIVE_D", noCdrom, 2,
+       "listpage would do nothing: \"D:\\FILES\\DIR1\" is on drive D:, which is not ready "
+       "(LISTPAGE_DRIVE_D=" +
+           noCdrom + " names a folder that does not exist); every file stays as it was",
+       "drive-not-ready"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    setenv(c.Variable, c.Value.c_str(), 1);
+    const CheckRun run = RunCheck(board.Path(), board.Path(), {"2", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+    unsetenv(c.Variable);
+    // Host paths, the variables' values among them, as the host writes them.
+    std::string cause = c.Cause;
+    std::string mapping = c.Variable + std::string("=") + c.Value;
+#ifdef _WIN32
+    for (std::string* text : {&cause, &mapping}) {
+      for (char& ch : *text) {
+        if (ch == '/') ch = '\\';
+      }
+    }
+#endif
+    EXPECT_NE(run.Report.Output.find(cause), std::string::npos) << run.Report.Output;
+    EXPECT_NE(run.Report.Output.find(mapping), std::string::npos) << run.Report.Output;
+    EXPECT_EQ(run.Report.ExitStatus, c.ExitStatus) << run.Report.Output;
+    EXPECT_EQ(run.JsonStatus, c.ExitStatus);
+    const Json& json = run.Document;
+    const Json& listing = json["directories"][0]["listing"];
+    EXPECT_EQ(listing["kind"], c.Kind);
+    EXPECT_EQ(listing["drive"]["letter"], "D");
+    bool listed = false;
+    for (const Json& entry : json["drives"]["mappings"]) {
+      if (entry["variable"] != c.Variable) continue;
+      listed = true;
+      EXPECT_EQ(entry["value"], c.Value);
+    }
+    EXPECT_TRUE(listed) << json["drives"].dump();
+    EXPECT_EQ(json["drives"]["board_drive"], "C");
+    if (c.ExitStatus == 2) {
+      EXPECT_EQ(json["drives"]["not_ready"]["letter"], "D");
+      EXPECT_EQ(json["drives"]["not_ready"]["variable"], c.Variable);
+      EXPECT_EQ(json["drives"]["not_ready"]["folder"], noCdrom);
+      EXPECT_EQ(json["drives"]["not_ready_path"], "D:\\FILES\\DIR1");
+      EXPECT_EQ(json["outcome"], "do-nothing");
+    } else {
+      EXPECT_TRUE(json["drives"]["not_ready"].is_null());
+    }
+  }
+}
+
 // Every host path of a report is written with the host's separator alone:
 // on Windows a backslash, also where the drive mapping was set with "/".
 TEST_F(CheckTest, HostPathsUseTheHostSeparator) {

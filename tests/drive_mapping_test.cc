@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -68,9 +69,12 @@ Text ExpectedMenu(const Counts& onCdrom, const char* totalFiles, const char* tot
 }
 
 TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
+  const std::map<std::string, std::string> menuOnly = {{"/pcb/Gen/dirmenu", "changed"}};
   const struct {
     const char* Name;
-    const char* Mapping;  // LISTPAGE_DRIVE_D under the board's folder; null: unset
+    const char* MappingC;  // LISTPAGE_DRIVE_C and _D under the board's folder; null: unset
+    const char* MappingD;
+    bool MenuWritten;  // false: the run leaves every file as it was
     Counts OnCdrom;
     const char* TotalFiles;
     const char* TotalBytes;
@@ -78,41 +82,67 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
   } cases[] = {
       // The missing listing is made empty under the mapped folder, found in
       // its own case, with its name as written.
-      {"mapped",
+      {"D: mapped",
+       nullptr,
        "cdrom",
+       true,
        {"2", "5,300"},
        "4",
        "17,687",
        {{"/cdrom/Files/Gone", "added"}, {"/pcb/Gen/dirmenu", "changed"}}},
-      // Unmapped, D:\FILES is looked for as on drive C: and not found.
-      {"unmapped", nullptr, {"0", "0"}, "2", "12,387", {{"/pcb/Gen/dirmenu", "changed"}}},
-      // A mapping to a missing folder reads nothing and makes nothing.
-      {"mapped to nothing",
-       "no-cdrom",
+#ifndef _WIN32
+      // With no mapping at all, every drive is found by the ancestor rule:
+      // D:\FILES is the board's files folder, where the listings are made.
+      {"nothing mapped",
+       nullptr,
+       nullptr,
+       true,
        {"0", "0"},
        "2",
        "12,387",
-       {{"/pcb/Gen/dirmenu", "changed"}}},
+       {{"/files/CD1", "added"}, {"/files/Gone", "added"}, {"/pcb/Gen/dirmenu", "changed"}}},
+#endif
+      // Once C: is mapped, D: (neither mapped nor the board's own) names no
+      // file: nothing is made for it anywhere, and its rows count 0.
+      {"C: mapped, D: not", ".", nullptr, true, {"0", "0"}, "2", "12,387", menuOnly},
+      // A mapped drive whose folder is missing is not ready: the run stops
+      // before it creates or writes anything, the old menu included.
+      {"D: not ready", nullptr, "no-cdrom", false, {"0", "0"}, "", "", {}},
+      {"C: not ready", "no-board", "cdrom", false, {"0", "0"}, "", "", {}},
   };
   for (const auto& c : cases) {
     TempFolder board;
     std::string error;
     ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
-    if (c.Mapping != nullptr) {
-      setenv("LISTPAGE_DRIVE_D", (board.Path() + "/" + c.Mapping).c_str(), 1);
-    } else {
-      unsetenv("LISTPAGE_DRIVE_D");
+    // Drive C: has a folder FILES too, where the ancestor rule finds D:\FILES.
+    ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/files"));
+    const struct {
+      const char* Name;
+      const char* Folder;
+    } mappings[] = {{"LISTPAGE_DRIVE_C", c.MappingC}, {"LISTPAGE_DRIVE_D", c.MappingD}};
+    for (const auto& m : mappings) {
+      if (m.Folder != nullptr) {
+        setenv(m.Name, (board.Path() + "/" + m.Folder).c_str(), 1);
+      } else {
+        unsetenv(m.Name);
+      }
     }
     const TreeSnapshot before = SnapshotTree(board.Path());
+    const TreeSnapshot beforeWithTimes = SnapshotTree(board.Path(), true);
     const ProgramResult result =
         RunProgram(kListpage, {"0", "C:\\PCB\\MAIN\\CNAMES.DAT"}, board.Path());
-    unsetenv("LISTPAGE_DRIVE_D");
+    for (const auto& m : mappings) unsetenv(m.Name);
     EXPECT_EQ(result.ExitStatus, 0) << c.Name;
     EXPECT_EQ(result.Errors, "") << c.Name;
-    EXPECT_EQ(ReadWholeFile(board.Path() + "/pcb/Gen/dirmenu"),
-              ExpectedMenu(c.OnCdrom, c.TotalFiles, c.TotalBytes))
-        << c.Name;
-    EXPECT_EQ(TreeChanges(before, SnapshotTree(board.Path())), c.Changes) << c.Name;
+    if (c.MenuWritten) {
+      EXPECT_EQ(ReadWholeFile(board.Path() + "/pcb/Gen/dirmenu"),
+                ExpectedMenu(c.OnCdrom, c.TotalFiles, c.TotalBytes))
+          << c.Name;
+      EXPECT_EQ(TreeChanges(before, SnapshotTree(board.Path())), c.Changes) << c.Name;
+    } else {
+      // Every entry byte for byte, with its times: the old menu stays.
+      EXPECT_EQ(SnapshotTree(board.Path(), true), beforeWithTimes) << c.Name;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "bbsdata/board_drives.h"
 #include "bbsdata/command_line.h"
 #include "bbsdata/conference_record.h"
 #include "bbsdata/configuration.h"
@@ -48,6 +49,33 @@ Text DriveOf(const Text& dosPath) {
   return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(0, 1) : Text();
 }
 
+// Why a drive that the run needs is not ready.
+Text NotReadyText(const DriveFacts& drive) {
+  Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
+  text += drive.Variable.empty() ? Text("no disc in it, or a network drive that is not connected")
+                                 : DriveMappingText(drive) + " names a folder that does not exist";
+  return text + ")";
+}
+
+// Why a drive names no file: the host has no such drive (Windows), or it is
+// neither mapped nor the board's own while other drives are mapped.
+Text NoSuchDriveText(const DriveFacts& drive, char boardDrive,
+                     const std::vector<DriveFacts>& mappings) {
+  Text text = "drive " + Text(1, drive.Letter) + ":, which ";
+#ifdef _WIN32
+  (void)boardDrive;
+  (void)mappings;
+  text += "this machine does not have";
+#else
+  text += "is neither mapped nor the board's own drive (" + Text(1, boardDrive) + ":) while ";
+  for (size_t i = 0; i < mappings.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == mappings.size() ? " and " : ", ") + mappings[i].Variable;
+  }
+  text += mappings.size() == 1 ? " is set" : " are set";
+#endif
+  return text;
+}
+
 // How the path rules found the host path, in the words of a report.
 Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   if (dosPath.empty()) return Text();
@@ -59,15 +87,21 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
     case PathRoute::HostAbsolute:
 #ifdef _WIN32
       // The board's own path is the Windows path: nothing to explain.
-      return Text();
+      return resolved.DriveMissing ? driveName + " not ready" : Text();
 #else
       return "a host path";
 #endif
     case PathRoute::AncestorRule:
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
-      return driveName + " mapped to " + HostSpelling(resolved.DriveFolder) +
-             (resolved.DriveMissing ? ", which is no folder" : "");
+      return driveName + " mapped by " + DriveMappingText(resolved.Drive) +
+             (resolved.DriveMissing ? ", which is no folder: not ready" : "");
+    case PathRoute::NoSuchDrive:
+#ifdef _WIN32
+      return driveName + " not on this machine: no file";
+#else
+      return driveName + " neither mapped nor the board's own: no file";
+#endif
   }
   return Text();
 }
@@ -82,6 +116,7 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.HostPath = HostSpelling(resolved.HostPath);
   path.Resolution = Resolution(dosPath, resolved);
   path.Kind = plan.Kind;
+  path.Drive = resolved.Drive;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
   ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
   for (SeveralCases& several : path.NamesInSeveralCases) {
@@ -331,6 +366,13 @@ void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
   }
 }
 
+// A path and where it leads: the host path, or where there is none, how the
+// path rules came to nothing (the drive, its variable and its folder).
+Text Where(const PathCheck& path) {
+  return "\"" + path.DosPath + "\" (" +
+         (path.HostPath.empty() ? path.Resolution : Text(path.HostPath)) + ")";
+}
+
 // What to do about a listing on a drive that has no folder behind it.
 #ifdef _WIN32
 constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: set LISTPAGE_DRIVE_";
@@ -338,11 +380,24 @@ constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: s
 constexpr char UnmappedDriveAdvice[] = ": is elsewhere on this host, map it: LISTPAGE_DRIVE_";
 #endif
 
-void NoteDirectoryWarnings(const DirectoryCheck& directory, std::vector<Text>& warnings) {
+void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& check,
+                           std::vector<Text>& warnings) {
   const Text name = DirectoryName(directory);
   const PathCheck& listing = directory.Listing;
-  const Text where = "\"" + listing.DosPath + "\" (" + listing.HostPath + ")";
+  const Text where = Where(listing);
+  const Text drive = Text(1, listing.Drive.Letter);
   switch (listing.Kind) {
+    case EntryKind::NoSuchDrive:
+      warnings.push_back(name + ": listing \"" + listing.DosPath + "\" is on " +
+                         NoSuchDriveText(listing.Drive, check.BoardDrive, check.DriveMappings) +
+                         ": it names no file; it counts 0 files; if drive " + drive +
+                         UnmappedDriveAdvice + drive + "=FOLDER");
+      break;
+    case EntryKind::DriveNotReady:
+      warnings.push_back(name + ": listing \"" + listing.DosPath + "\" is on " +
+                         NotReadyText(listing.Drive) +
+                         ": listpage stops before it creates or writes anything");
+      break;
     case EntryKind::NoPath:
       warnings.push_back(name + ": no listing path; it counts 0 files");
       break;
@@ -649,6 +704,12 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason = "the menu's name ends in a dot or a blank, which Windows drops";
       break;
   }
+  if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {
+    check.MenuReason =
+        "the menu file \"" + check.MenuFile.DosPath + "\" is on " +
+        NoSuchDriveText(check.MenuFile.Drive, check.BoardDrive, check.DriveMappings) +
+        ", so it names no file";
+  }
 }
 
 void Conclude(BoardCheck& check) {
@@ -675,6 +736,12 @@ void Conclude(BoardCheck& check) {
 
 }  // namespace
 
+Text DriveMappingText(const DriveFacts& drive) {
+  Text text = drive.Variable + "=" + HostSpelling(drive.Value);
+  if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
+  return text;
+}
+
 void CheckConference(const Text& commandTail, BoardCheck& check) {
   // The check is a run of its own, with its own view of the board's files.
   BoardFiles files(SystemHost());
@@ -682,6 +749,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.CurrentFolder = HostSpelling(files.OnHost.CurrentFolder());
   check.Outcome = RunOutcome::DoNothing;
   SplitCommandTail(files, commandTail, check);
+  check.BoardDrive = TakeBoardDrive(files.Folders, check.ConferenceFilePath);
+  check.DriveMappings = DriveMappings(files.Folders);
 
   check.ConfigurationHostPath = HostSpelling(check.CurrentFolder + HostSeparator +
                                              ResolveHostPath(files.Folders, "LISTPAGE.CNF"));
@@ -708,8 +777,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     check.Verdict =
         check.ConferenceFilePath.empty()
             ? Text("listpage would do nothing: the command line names no conference file")
-            : "listpage would do nothing: the conference file \"" + check.ConferenceFilePath +
-                  "\" (" + check.ConferenceFile.HostPath + ") is no file";
+            : "listpage would do nothing: the conference file " + Where(check.ConferenceFile) +
+                  " is no file";
     return;
   }
   ConferenceFileHeader header;
@@ -754,9 +823,15 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     check.Warnings.push_back(
         record.DirectoryListPath.empty()
             ? Text("the conference record names no directory list: the menu has no directories")
-            : "the directory list \"" + record.DirectoryListPath + "\" (" +
-                  check.DirectoryList.HostPath + ") is no file: the menu has no directories");
+            : "the directory list " + Where(check.DirectoryList) +
+                  " is no file: the menu has no directories");
   }
+
+  // The run stops here when a drive it needs is not ready.
+  const DriveStop stop = PlanDriveStop(files, record, table);
+  check.DriveNotReady = stop.Stops;
+  check.NotReadyPath = stop.Path;
+  check.NotReadyDrive = stop.Drive;
 
   // The scan, as listpage runs it, with a reader that creates nothing.
   auto reader = std::make_unique<LineReader>();
@@ -775,7 +850,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.NumberText = Text(row.NumberText);
     directory.FilesField = totals.DirFilesField;
     directory.BytesField = totals.DirBytesField;
-    NoteDirectoryWarnings(directory, check.Warnings);
+    NoteDirectoryWarnings(directory, check, check.Warnings);
     check.Directories.push_back(std::move(directory));
   }
   CheckRowNumbers(check);
@@ -796,6 +871,12 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.Outcome = RunOutcome::WriteMenu;
   Conclude(check);
   if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
+  if (check.DriveNotReady) {
+    check.Outcome = RunOutcome::DoNothing;
+    check.Verdict = "listpage would do nothing: \"" + check.NotReadyPath + "\" is on " +
+                    NotReadyText(check.NotReadyDrive) +
+                    "; every file stays as it was, the old menu included";
+  }
 }
 
 void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check) {
@@ -826,6 +907,8 @@ void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
   BoardFiles files(SystemHost());
   list = ConferenceList();
   list.CurrentFolder = HostSpelling(files.OnHost.CurrentFolder());
+  TakeBoardDrive(files.Folders, conferenceFilePath);
+  list.DriveMappings = DriveMappings(files.Folders);
   list.ConferenceFile = CheckPath(files, conferenceFilePath);
   if (!FileExists(files, conferenceFilePath)) return;
   ConferenceFileHeader header;

@@ -35,6 +35,7 @@ struct PathCheck {
   Text Resolution;       // how the path rules found it
   EntryKind Kind = EntryKind::NoPath;
   bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
+  DriveFacts Drive;            // the path's drive, as the run reaches it
   // The names on the way that their folder holds in more than one letter
   // case, and the one the run takes of each (host paths as HostPath).
   std::vector<SeveralCases> NamesInSeveralCases;
@@ -129,6 +130,16 @@ struct BoardCheck {
   Text ConferenceFilePath;
   std::vector<Text> CommandLineHints;
 
+  // The drives: the board's own (the conference file's, or C:), and those
+  // that LISTPAGE_DRIVE_<letter> maps.
+  char BoardDrive = 'C';
+  std::vector<DriveFacts> DriveMappings;
+  // A drive that is not ready, on which a file of the run lies: listpage
+  // stops before it creates or writes anything.
+  bool DriveNotReady = false;
+  Text NotReadyPath;  // the first such path
+  DriveFacts NotReadyDrive;
+
   // The conference file and the chosen record.
   PathCheck ConferenceFile;
   int64_t ConferenceFileLength = 0;
@@ -169,6 +180,11 @@ struct BoardCheck {
   Text Verdict;  // the closing line
 };
 
+// The variable that maps a drive and its value as set, and the folder it
+// names where that differs (quotes and trailing blanks are no part of it):
+// "LISTPAGE_DRIVE_D=\"/mnt/cdrom\" (the folder /mnt/cdrom)".
+Text DriveMappingText(const DriveFacts& drive);
+
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.
 void CheckConference(const Text& commandTail, BoardCheck& check);
@@ -190,6 +206,7 @@ struct ConferenceSummary {
 
 struct ConferenceList {
   std::string CurrentFolder;
+  std::vector<DriveFacts> DriveMappings;
   PathCheck ConferenceFile;
   int64_t ConferenceFileLength = 0;
   int16_t RecordSize = 0;

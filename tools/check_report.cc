@@ -83,7 +83,8 @@ void PathLines(std::string& out, const char* label, const PathCheck& path, const
     return;
   }
   out += BoardText(path.DosPath) + "\n";
-  out += "                  -> " + HostText(path.HostPath, folder);
+  out += "                  -> " +
+         (path.HostPath.empty() ? std::string("nothing") : HostText(path.HostPath, folder));
   if (*ResolutionOrNothing(path) != '\0')
     out += std::string(" (") + ResolutionOrNothing(path) + ")";
   out += std::string(": ") + EntryKindText(path.Kind) + extra + "\n";
@@ -107,6 +108,10 @@ const char* ShortKind(EntryKind kind) {
       return "folder";
     case EntryKind::Device:
       return "device";
+    case EntryKind::NoSuchDrive:
+      return "no drive";
+    case EntryKind::DriveNotReady:
+      return "not ready";
   }
   return "";
 }
@@ -129,6 +134,10 @@ const char* KindName(EntryKind kind) {
       return "folder";
     case EntryKind::Device:
       return "device";
+    case EntryKind::NoSuchDrive:
+      return "no-such-drive";
+    case EntryKind::DriveNotReady:
+      return "drive-not-ready";
   }
   return "";
 }
@@ -191,6 +200,54 @@ const char* FileTypeName(FileType type) {
   }
 }
 
+const char* DriveReachName(DriveReach reach) {
+  switch (reach) {
+    case DriveReach::NoDrive:
+      return "no-drive";
+    case DriveReach::AncestorRule:
+      return "ancestor-rule";
+    case DriveReach::Mapped:
+      return "mapped";
+    case DriveReach::HostDrive:
+      return "host-drive";
+    case DriveReach::NotReady:
+      return "not-ready";
+    case DriveReach::NoSuchDrive:
+      return "no-such-drive";
+  }
+  return "";
+}
+
+// A drive as the run reaches it: its letter, how, and the variable that
+// maps it with its value as set and the folder that value names.
+Json DriveJson(const DriveFacts& drive) {
+  if (drive.Letter == '\0') return Json(nullptr);
+  Json json;
+  json["letter"] = std::string(1, drive.Letter);
+  json["reach"] = DriveReachName(drive.Reach);
+  json["ready"] = drive.Reach != DriveReach::NotReady;
+  json["variable"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Variable);
+  json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Value);
+  json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Folder);
+  return json;
+}
+
+Json MappingsJson(const std::vector<DriveFacts>& mappings) {
+  Json json = Json::array();
+  for (const DriveFacts& drive : mappings) json.push_back(DriveJson(drive));
+  return json;
+}
+
+// The mappings in effect, one line each: "  D:  LISTPAGE_DRIVE_D=/srv/cdrom: a folder".
+void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
+  for (const DriveFacts& drive : mappings) {
+    out +=
+        "  " + std::string(1, drive.Letter) + ":              " + HostText(DriveMappingText(drive));
+    out += drive.Reach == DriveReach::NotReady ? ": no folder, the drive is not ready\n"
+                                               : ": a folder\n";
+  }
+}
+
 Json PathJson(const PathCheck& path) {
   Json json;
   json["dos_path"] = BoardText(path.DosPath);
@@ -208,6 +265,7 @@ Json PathJson(const PathCheck& path) {
     json["several_cases"].push_back(
         {{"names", names}, {"taken", several.Entries[several.Taken].HostPath}});
   }
+  json["drive"] = DriveJson(path.Drive);
   return json;
 }
 
@@ -294,6 +352,10 @@ const char* EntryKindText(EntryKind kind) {
       return "a folder";
     case EntryKind::Device:
       return "a device or FIFO";
+    case EntryKind::NoSuchDrive:
+      return "no file: the drive is not there";
+    case EntryKind::DriveNotReady:
+      return "the drive is not ready";
   }
   return "";
 }
@@ -324,6 +386,15 @@ std::string CheckReportText(const BoardCheck& check) {
                                            : BoardText(check.ConferenceFilePath)) +
          "\n";
   for (const Text& hint : check.CommandLineHints) out += "  hint: " + BoardText(hint) + "\n";
+
+  if (check.ConfigurationFound) {
+    const Text& path = check.ConferenceFilePath;
+    const bool named = path.size() >= 2 && path[1] == ':';
+    out += "\nDrives            " + std::string(1, check.BoardDrive) + ": is the board's own (" +
+           (named ? "the conference file's drive)" : "the conference file names no drive)");
+    out += check.DriveMappings.empty() ? "; no drive is mapped\n" : "; mapped:\n";
+    MappingLines(out, check.DriveMappings);
+  }
 
   if (check.ConfigurationFound && !check.ConferenceFilePath.empty()) {
     out += "\nConference file\n";
@@ -369,6 +440,9 @@ std::string CheckReportText(const BoardCheck& check) {
             ShortKind(d.Listing.Kind) +
             (d.Listing.HostPath.empty() ? std::string()
                                         : " " + HostText(d.Listing.HostPath, check.CurrentFolder)) +
+            // A path through a mapping names the variable and its value.
+            (d.Listing.Drive.Variable.empty() ? std::string()
+                                              : " (" + BoardText(d.Listing.Resolution) + ")") +
             "\n";
       }
       out += "         " + BoardField("total", 35) + " " +
@@ -438,6 +512,13 @@ std::string CheckReportJson(const BoardCheck& check) {
   commandLine["conference_file"] = BoardText(check.ConferenceFilePath);
   commandLine["hints"] = Json::array();
   for (const Text& hint : check.CommandLineHints) commandLine["hints"].push_back(BoardText(hint));
+
+  Json& drives = json["drives"];
+  drives["board_drive"] = std::string(1, check.BoardDrive);
+  drives["mappings"] = MappingsJson(check.DriveMappings);
+  drives["not_ready"] = check.DriveNotReady ? DriveJson(check.NotReadyDrive) : Json(nullptr);
+  drives["not_ready_path"] =
+      check.DriveNotReady ? Json(BoardText(check.NotReadyPath)) : Json(nullptr);
 
   json["conference_file"] = nullptr;
   json["conference"] = nullptr;
@@ -531,6 +612,11 @@ std::string CheckReportJson(const BoardCheck& check) {
 std::string ConferenceListText(const ConferenceList& list) {
   std::string out;
   out += "listpage-check in " + HostText(list.CurrentFolder) + "\n\n";
+  if (!list.DriveMappings.empty()) {
+    out += "Drives mapped\n";
+    MappingLines(out, list.DriveMappings);
+    out += "\n";
+  }
   out += "Conference file\n";
   PathLines(out, "path", list.ConferenceFile, "", list.CurrentFolder);
   if (list.ConferenceFile.Kind != EntryKind::RegularFile) {
@@ -569,6 +655,7 @@ std::string ConferenceListText(const ConferenceList& list) {
 std::string ConferenceListJson(const ConferenceList& list) {
   Json json;
   json["folder"] = list.CurrentFolder;
+  json["drive_mappings"] = MappingsJson(list.DriveMappings);
   json["conference_file"] = PathJson(list.ConferenceFile);
   json["conference_file"]["length"] = list.ConferenceFileLength;
   json["conference_file"]["record_size"] = list.RecordSize;
