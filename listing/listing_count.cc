@@ -23,11 +23,6 @@ constexpr char CtrlZ = '\x1a';
 // the two dashes.
 constexpr uint64_t DateDigits = 0x8080008080008080ull;
 
-struct BlockMasks {
-  uint64_t Cr;  // bit k: byte k of the block is a CR
-  uint64_t Lf;
-};
-
 // Eight bytes as a word whose lowest byte is the first.
 inline uint64_t LoadWord(const char* bytes) {
   uint64_t word;
@@ -36,12 +31,9 @@ inline uint64_t LoadWord(const char* bytes) {
   return word;
 }
 
-inline unsigned ByteOf(uint64_t word, int k) {
-  return static_cast<unsigned>(word >> (8 * k)) & 0xFF;
-}
-
-inline int CountTrailingZeros(uint64_t word) {
-  return __builtin_ctzll(word);
+// The index of the lowest set bit of `bits`, which is not 0.
+inline int LowestBit(uint64_t bits) {
+  return __builtin_ctzll(bits);
 }
 
 // The lines that the kernel does not read itself: short ones, dates in other
@@ -72,9 +64,8 @@ inline uint64_t DigitBytes(uint64_t word) {
   return ~(((x & low7) + 0x7676767676767676ull) | x) & 0x8080808080808080ull;
 }
 
-// The value of eight digit bytes, the first the most significant.
-inline int32_t EightDigitsValue(uint64_t word) {
-  uint64_t x = word - 0x3030303030303030ull;
+// The value of eight bytes of 0-9, the first the most significant.
+inline int32_t DigitsValue(uint64_t x) {
   x = (x * 10 + (x >> 8)) & 0x00FF00FF00FF00FFull;
   x = (x * 100 + (x >> 16)) & 0x0000FFFF0000FFFFull;
   x = (x * 10000 + (x >> 32)) & 0xFFFFFFFFull;
@@ -96,19 +87,59 @@ inline uint64_t GatherHighBits(uint64_t highs) {
   return ((highs >> 7) * 0x0102040810204080ull) >> 56;
 }
 
+// True when the digits of a "MM-DD-YY" word give a month 1-12, a day 1-31
+// and a year outside 69-79 (1969-1979, before the first day that counts;
+// 00-68 are 2000-2068, and 80-99 1980-1999).
+inline bool DateCounts(uint64_t date) {
+  // The two-digit values land in bytes 0, 3 and 6 and each is below 100, so
+  // neither sum below carries from one byte into the next.
+  const uint64_t x = (date ^ 0x3030303030303030ull) & 0xFFFF00FFFF00FFFFull;
+  const uint64_t values = x * 10 + (x >> 8);
+  // The high bit of byte 0, 3 or 6: the value is at least 1, 1 or 69; it
+  // is above 12, 31 or 79.
+  const uint64_t atLeast = values + 0x003B00007F00007Full;
+  const uint64_t above = values + 0x0030000060000073ull;
+  return (atLeast & ~above & 0x0080000080000080ull) == 0x0000000080000080ull;
+}
+
+// Adds a line whose first 31 columns are all there and whose columns 26 and
+// 29 hold dashes to the count when it is a file entry.
+inline void CountLongLine(const char* line, ListingCount& count) {
+  const uint64_t date = LoadWord(line + 23);  // columns 24-31
+  if ((DigitBytes(date) & DateDigits) != DateDigits) return CountUnusualLine(line, 31, count);
+  if (!DateCounts(date)) return;
+  // Columns 15-21: blanks, then the digits of the size up to column 21. The
+  // word holds columns 14-21; a size that runs on to the left into column
+  // 14, or any other form, takes the helper.
+  const uint64_t sizeWord = LoadWord(line + 13);
+  const uint64_t digitBytes = DigitBytes(sizeWord);
+  const uint64_t sizeDigits = digitBytes & SizeColumns;
+  const uint64_t spaceBytes = EqualBytes(sizeWord, ' ') & SizeColumns;
+  const uint64_t fromFirstDigit = SizeColumns & (0 - (sizeDigits & (0 - sizeDigits)));
+  if ((digitBytes & 0x8080) == 0x8080 || (sizeDigits | spaceBytes) != SizeColumns ||
+      sizeDigits != fromFirstDigit) {
+    return CountUnusualLine(line, 31, count);
+  }
+  // Blanks become zeros, and so does column 14.
+  const int32_t size = DigitsValue((((sizeWord & ~uint64_t{0xFF}) | 0x30) | 0x1010101010101010ull) -
+                                   0x3030303030303030ull);
+  AddFileEntry(count, size);
+}
+
 }  // namespace
 
 namespace portable {
 namespace {
 
-inline BlockMasks Masks(const char* block) {
-  BlockMasks m{0, 0};
+// Bit k: byte k of the block is an LF, or a CR that no LF follows.
+inline uint64_t LineEnds(const char* block) {
+  uint64_t ends = 0;
   for (int k = 0; k < 64; k += 8) {
     const uint64_t word = LoadWord(block + k);
-    m.Cr |= GatherHighBits(EqualBytes(word, CR)) << k;
-    m.Lf |= GatherHighBits(EqualBytes(word, LF)) << k;
+    const uint64_t lfAfter = EqualBytes(LoadWord(block + k + 1), LF);
+    ends |= GatherHighBits(EqualBytes(word, LF) | (EqualBytes(word, CR) & ~lfAfter)) << k;
   }
-  return m;
+  return ends;
 }
 
 #include "listing/listing_count_kernel.inc"
@@ -127,18 +158,62 @@ namespace {
 #pragma GCC target("sse2")
 #endif
 
-inline BlockMasks Masks(const char* block) {
+// Adds a line whose first 31 columns are all there and whose columns 26 and
+// 29 hold dashes to the count when it is a file entry: the rules of the
+// scalar form, on columns 14-21 and 24-31 in one vector.
+inline void CountLongLine(const char* line, ListingCount& count) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 13));
+  const __m128i words = _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(line + 23)));
+  const __m128i x = _mm_xor_si128(words, _mm_set1_epi8('0'));  // digits become 0-9
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
+  // Bit k: byte k holds a digit, columns 14-21 in bits 0-7, 24-31 in 8-15.
+  const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(digits));
+  if ((digitBits & 0xDB00) != 0xDB00) return CountUnusualLine(line, 31, count);
+  // The two-digit values of month, day and year land in bytes 8, 11 and 14
+  // (the dashes are masked off); each is below 100.
+  const __m128i date =
+      _mm_and_si128(x, _mm_set_epi64x(static_cast<int64_t>(0xFFFF00FFFF00FFFFull), 0));
+  const __m128i values = _mm_add_epi8(
+      _mm_add_epi8(_mm_slli_epi64(date, 3), _mm_slli_epi64(date, 1)), _mm_srli_epi64(date, 8));
+  // The high bit of byte 8, 11 or 14: the value is at least 1, 1 or 69; it
+  // is above 12, 31 or 79.
+  const __m128i atLeast = _mm_add_epi8(values, _mm_set_epi64x(0x003B00007F00007Fll, 0));
+  const __m128i above = _mm_add_epi8(values, _mm_set_epi64x(0x0030000060000073ll, 0));
+  const unsigned within =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(above, atLeast)));
+  if ((within & 0x4900) != 0x0900) return;
+  // Columns 15-21: blanks, then the digits of the size up to column 21; a
+  // size that runs on to the left into column 14, or any other form, takes
+  // the helper.
+  const unsigned blankBits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(words, _mm_set1_epi8(' '))));
+  const unsigned sizeDigits = (digitBits >> 1) & 0x7F;
+  const unsigned sizeBlanks = (blankBits >> 1) & 0x7F;
+  if ((digitBits & 3) == 3 || (sizeDigits | sizeBlanks) != 0x7F ||
+      sizeDigits != (0x7Fu & (0u - (sizeDigits & (0u - sizeDigits))))) {
+    return CountUnusualLine(line, 31, count);
+  }
+  // Blanks and column 14 count as zeros.
+  const __m128i sizeValues = _mm_and_si128(
+      _mm_and_si128(x, digits), _mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFFFFFFFF00ull)));
+  uint64_t sizeDigitValues;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&sizeDigitValues), sizeValues);
+  AddFileEntry(count, DigitsValue(sizeDigitValues));
+}
+
+inline uint64_t LineEnds(const char* block) {
   const __m128i cr = _mm_set1_epi8(CR);
   const __m128i lf = _mm_set1_epi8(LF);
-  BlockMasks m{0, 0};
+  uint64_t ends = 0;
   for (int k = 0; k < 64; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-    m.Cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr))))
-            << k;
-    m.Lf |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
-            << k;
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 1));
+    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
+    const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(v, lf), loneCr);
+    ends |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(end))) << k;
   }
-  return m;
+  return ends;
 }
 
 #include "listing/listing_count_kernel.inc"
@@ -162,17 +237,22 @@ namespace {
 #pragma GCC target("avx2,bmi")
 #endif
 
-inline uint64_t EqualBits(__m256i low, __m256i high, __m256i byte) {
-  const uint32_t first = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)));
-  const uint32_t second =
-      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)));
-  return first | static_cast<uint64_t>(second) << 32;
+using sse2::CountLongLine;
+
+// The line ends among the 32 bytes at `bytes`.
+inline uint32_t LineEndBits(const char* bytes) {
+  const __m256i cr = _mm256_set1_epi8(CR);
+  const __m256i lf = _mm256_set1_epi8(LF);
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 1));
+  const __m256i loneCr =
+      _mm256_andnot_si256(_mm256_cmpeq_epi8(after, lf), _mm256_cmpeq_epi8(v, cr));
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), loneCr)));
 }
 
-inline BlockMasks Masks(const char* block) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-  return {EqualBits(low, high, _mm256_set1_epi8(CR)), EqualBits(low, high, _mm256_set1_epi8(LF))};
+inline uint64_t LineEnds(const char* block) {
+  return LineEndBits(block) | static_cast<uint64_t>(LineEndBits(block + 32)) << 32;
 }
 
 #include "listing/listing_count_kernel.inc"

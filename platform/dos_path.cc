@@ -210,14 +210,17 @@ struct FoldedOrder {
 // The entry that `name` matches ignoring case, among the names read and
 // those created; false when none does.
 bool FindFolded(const FolderEntries& entries, std::string_view name, FolderEntry& match) {
-  const auto range =
-      std::equal_range(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
-  bool found = range.first != range.second;
+  // One search: the names that match follow the first one, and there is
+  // seldom more than one.
+  const auto first =
+      std::lower_bound(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
+  bool found = first != entries.Sorted.end() && CompareFolded(NameAt(entries, *first), name) == 0;
   if (found) {
     // The names that differ only in case sort bytewise: the first is first.
-    match.First = std::string(NameAt(entries, *range.first));
-    match.Several = range.second - range.first > 1;
-    match.RegularFile = NameAt(entries, *range.first)[-1] == RegularFileMark;
+    match.First = std::string(NameAt(entries, *first));
+    match.Several =
+        first + 1 != entries.Sorted.end() && CompareFolded(NameAt(entries, first[1]), name) == 0;
+    match.RegularFile = NameAt(entries, *first)[-1] == RegularFileMark;
   }
   if (!entries.Created.empty()) {
     const auto created = entries.Created.find(FoldedName(name));

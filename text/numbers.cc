@@ -105,7 +105,8 @@ Text GroupNumberText(const Text& number) {
   Text integer;
   Text fraction;
   size_t i = 1;
-  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) integer.push_back(number[i]);
+  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+    integer.push_back(number[i]);
   if (i < number.size() && number[i] == '.') {
     for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
       fraction.push_back(number[i]);
@@ -128,7 +129,8 @@ Text GroupNumberText(const Text& number) {
     }
   } else if (!fraction.empty() && fraction[0] >= '5') {
     int k = static_cast<int>(digits.size()) - 1;
-    for (; k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k) digits[static_cast<size_t>(k)] = '0';
+    for (; k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k)
+      digits[static_cast<size_t>(k)] = '0';
     if (k >= 0) {
       ++digits[static_cast<size_t>(k)];
     } else {
@@ -207,7 +209,9 @@ int16_t DaysSince1979(int year, int month, int day) {
   return static_cast<int16_t>(static_cast<uint16_t>(days & 0xFFFF));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -250,9 +254,42 @@ int16_t DateDayNumber(std::string_view text) {
   return ReadDateText(text).DayNumber;
 }
 
-Text GroupedNumber(int32_t n) { return GroupNumberText(IntegerText(n)); }
+namespace {
 
-Text GroupedNumber(double x) { return GroupNumberText(RealText(x)); }
+// The digits of `magnitude` with a comma before every group of three, after
+// a "-" when `negative`: what GroupNumberText makes of the number text of a
+// whole number, without making that text first.
+Text GroupWholeNumber(uint64_t magnitude, bool negative) {
+  char text[32];
+  char* start = text + sizeof text;
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--start = ',';
+    *--start = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++digits;
+  } while (magnitude != 0);
+  if (negative) *--start = '-';
+  const auto size = static_cast<size_t>(text + sizeof text - start);
+  if (size > GroupingWidth) return "%" + Text(text + sizeof text - 18, 18);
+  return Text(start, size);
+}
+
+}  // namespace
+
+Text GroupedNumber(int32_t n) {
+  const auto magnitude = static_cast<uint32_t>(n);
+  return GroupWholeNumber(n < 0 ? 0u - magnitude : magnitude, n < 0);
+}
+
+Text GroupedNumber(double x) {
+  // A whole number below 10^15, as every sum of file sizes is, has all its
+  // digits in RealText's fifteen and no fraction.
+  if (x > -1e15 && x < 1e15 && x == std::trunc(x)) {
+    return GroupWholeNumber(static_cast<uint64_t>(x < 0 ? -x : x), x < 0);
+  }
+  return GroupNumberText(RealText(x));
+}
 
 Text SetNumberField(const Text& grouped, int width) {
   // "%" marks a number of more digits than 19 positions hold, more than

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -388,6 +389,35 @@ TEST(GroupedNumberTest, Doubles) {
       {-2.5, "-3"},
   };
   for (const auto& c : cases) EXPECT_EQ(GroupedNumber(c.x), c.expected) << c.x;
+}
+
+// Whole numbers take a short way; it groups the digits that RealText and
+// IntegerText give.
+TEST(GroupedNumberTest, WholeNumbersGroupTheirNumberText) {
+  auto grouped = [](const Text& number) {
+    Text digits = number.substr(1);
+    Text out = number[0] == '-' ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out.size() > 19 ? "%" + out.substr(out.size() - 18) : out;
+  };
+  std::vector<double> values = {
+      1, 9, 10, 99, 100, 1e14, 1e15 - 1, 4294967295.0, 9007199254740991.0 / 16};
+  for (double p = 1; p < 1e15; p *= 10) values.insert(values.end(), {p - 1, p, p + 1});
+  uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    values.push_back(static_cast<double>((seed >> 11) % 1000000000000000ull));
+  }
+  for (double x : values) {
+    EXPECT_EQ(GroupedNumber(x), grouped(RealText(x))) << x;
+    EXPECT_EQ(GroupedNumber(-x), grouped(RealText(-x))) << -x;
+  }
+  for (int32_t n : {0, 1, -1, 999, -1000, 123456789, 2147483647, -2147483647 - 1}) {
+    EXPECT_EQ(GroupedNumber(n), grouped(IntegerText(n))) << n;
+  }
 }
 
 // A grouped number longer than its field goes in without its separators
