@@ -1,12 +1,14 @@
 // DOS paths from the board's records on random bytes, resolved against a
-// small tree on the in-memory host: the host path has no backslash and no
-// NUL, keeps the length of what it resolves (a match ignoring letter case
-// is as long as the name), and a path without a drive or leading backslash
-// stays relative. A path on drive D, which LISTPAGE_DRIVE_D maps to a folder
-// of the tree, stays below that folder; one on drive E, mapped to a folder
-// that does not exist, resolves to nothing, and so does one on any other
-// drive but the board's own (C:), which is neither mapped nor the board's.
-// Resolving only looks; it never makes anything.
+// small tree on the in-memory host: a name with a wildcard resolves to
+// nothing, and dots and blanks at the end of a name are dropped; the host
+// path has no backslash and no NUL, keeps the length of what it resolves (a
+// match ignoring letter case is as long as the name), and a path without a
+// drive or leading backslash stays relative. A path on drive D, which
+// LISTPAGE_DRIVE_D maps to a folder of the tree, stays below that folder;
+// one on drive E, mapped to a folder that does not exist, resolves to
+// nothing, and so does one on any other drive but the board's own (C:),
+// which is neither mapped nor the board's. Resolving only looks; it never
+// makes anything.
 #include <cstdlib>
 #include <vector>
 
@@ -62,13 +64,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path.erase(0, 2);
     rooted = true;
   }
+  // Each name as DOS reads it: a wildcard names nothing, and dots and
+  // blanks at its end go (a name of nothing else keeps its dots).
+  std::string dosNames;
+  for (size_t i = 0, start = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
+    std::string name = path.substr(start, i - start);
+    if (name.find('*') != std::string::npos || name.find('?') != std::string::npos) {
+      if (!host.empty()) abort();
+      return 0;
+    }
+    const bool dotsOnly = name.find_first_not_of(". ") == std::string::npos;
+    while (!name.empty() && (name.back() == ' ' || (!dotsOnly && name.back() == '.'))) {
+      name.pop_back();
+    }
+    dosNames += name;
+    if (i < path.size()) dosNames += path[i];
+    start = i + 1;
+  }
+  path = dosNames;
+  if (!path.empty() && path[0] == '\\') rooted = true;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
   if (drive != '\0' && drive != 'C' && drive != 'D') {
     if (!host.empty()) abort();
     return 0;
   }
-  if (!path.empty() && path[0] == '\\') rooted = true;
-  for (char& c : path) {
-    if (c == '\\') c = '/';
+  if (!rooted && path.empty()) {
+    if (!host.empty()) abort();
+    return 0;
   }
   if (!rooted) {
     // Relative or absolute as the host gives it, each name in its found case.

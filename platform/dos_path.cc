@@ -640,11 +640,39 @@ std::string SpelledOnDisk(Lookup& at, const HostConventions& host, const std::st
   return spelled;
 }
 
+// `path` with the trailing dots and blanks of each name dropped, as DOS
+// reads them ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay); false
+// for a name with a wildcard ("*", "?"), which names no file at all.
+bool WithDosNames(std::string_view path, std::string& names) {
+  names.clear();
+  names.reserve(path.size());
+  // A drive ("C:") is no name.
+  size_t start = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':' ? 2 : 0;
+  names.append(path.substr(0, start));
+  for (size_t i = start; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
+    std::string_view name = path.substr(start, i - start);
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
+    if (name.find_first_not_of(". ") == std::string_view::npos) {
+      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    } else {
+      name = name.substr(0, name.find_last_not_of(". ") + 1);
+    }
+    names.append(name);
+    if (i < path.size()) names.push_back(path[i]);
+    start = i + 1;
+  }
+  return true;
+}
+
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
+  std::string names;
+  if (!WithDosNames(path, names)) return result;
+  path = names;
   if (path.empty()) return result;
   const std::string_view given = path;
 

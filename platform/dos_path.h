@@ -57,6 +57,10 @@ struct ResolvedPath {
 
 // The host path that a DOS (or host) path names:
 //
+// 0. Trailing dots and blanks of every name are dropped, as DOS reads
+//    names ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay as they are).
+//    A name with a wildcard ("*" or "?") names no file: the path resolves
+//    to "", so nothing is opened or made for it.
 // 1. A leading drive ("C:") is dropped. A path is DOS-rooted when it had a
 //    drive, or when it then begins with a backslash.
 // 2. Every backslash becomes "/".

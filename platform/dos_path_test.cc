@@ -369,11 +369,36 @@ TEST(DriveRules, QuotesAndTrailingBlanksAreNoPartOfTheFolder) {
 // Names of every length up to 255 bytes, more than the index keeps in one
 // block, each found from its upper-case spelling; a created file that
 // differs from a read name only in case joins it.
+// DOS drops the dots and blanks at the end of every name, and a name with
+// a wildcard names no file at all.
+TEST_F(DosPathTest, NamesAsDosReadsThem) {
+  Folder("pcb");
+  File("pcb/dir1");
+  const struct {
+    Text Dos;
+    Text Host;
+  } cases[] = {
+      {"PCB\\DIR1.", "pcb/dir1"},
+      {"PCB\\DIR1 .", "pcb/dir1"},
+      {"PCB\\DIR1. . ", "pcb/dir1"},
+      {"PCB.\\DIR1", "pcb/dir1"},
+      {"PCB \\DIR1", "pcb/dir1"},
+      {"C:\\PCB..\\DIR1", board + "/pcb/dir1"},
+      {"PCB\\NEW. ", "pcb/NEW"},
+      {"*.?", ""},
+      {"PCB\\*", ""},
+      {"PC?\\DIR1", ""},
+      {"PCB\\DIR1\\*.*", ""},
+      {"PCB\\..\\PCB\\DIR1", "pcb/../pcb/dir1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
+}
+
 TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
   Folder("big");
   std::vector<std::string> names;
   for (int i = 0; i < 2000; ++i) {
-    std::string name = "n" + std::to_string(i) + ".";
+    std::string name = "n" + std::to_string(i) + "_";
     name.resize(std::max<size_t>(name.size(), 1 + i % 255), 'x');
     std::ofstream(board + "/big/" + name) << "";
     names.push_back(name);
@@ -385,7 +410,7 @@ TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     ASSERT_EQ(ResolveHostPath("BIG\\" + upper), "big/" + name);
   }
-  EXPECT_FALSE(ResolveDosPath("BIG\\N2000.").Found);
+  EXPECT_FALSE(ResolveDosPath("BIG\\N2000_").Found);
   Create("big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\twin"), "big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\Twin"), "big/Twin");

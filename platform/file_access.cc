@@ -1,5 +1,8 @@
 #include "platform/file_access.h"
 
+#include <string_view>
+#include <vector>
+
 #include "platform/dos_path.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
@@ -157,8 +160,45 @@ void CloseFile(BoardFiles& files, int fd) {
   if (fd >= 0) files.OnHost.Close(fd);
 }
 
+std::vector<std::string> BoardFolders(BoardFiles& files, const Text& name) {
+  Host& host = files.OnHost;
+  std::vector<std::string> folders;
+  const auto keep = [&](const std::string& folder) {
+    const std::string real = host.LinkTarget(folder);
+    if (!real.empty()) folders.push_back(real);
+  };
+  keep(host.CurrentFolder());
+  // The drive root that the ancestor rule finds for the name's first
+  // folder: the folder, found from the current one, that holds it.
+  std::string_view rest(name);
+  rest = rest.substr(0, rest.find('\0'));
+  std::string drive;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    drive = std::string(rest.substr(0, 2));
+    rest.remove_prefix(2);
+  }
+  const bool rooted = !drive.empty() || (!rest.empty() && rest[0] == '\\');
+  while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
+  const std::string_view first = rest.substr(0, rest.find_first_of("\\/"));
+  if (rooted && first.find_first_not_of('.') != std::string_view::npos) {
+    const ResolvedPath top = ResolveDosPath(files.Folders, drive + "\\" + std::string(first));
+    if (top.Route == PathRoute::AncestorRule && top.Found) {
+      const std::string root = FolderOfHostPath(host.Conventions(), top.HostPath);
+      // The host's own root is where the rule ends up when no folder of the
+      // board holds the name: no folder of the board at all.
+      if (root.size() > 1) keep(root);
+    }
+  }
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const ResolvedPath root = ResolveDosPath(files.Folders, std::string(1, letter) + ":\\");
+    if (root.Route == PathRoute::DriveMapping && !root.DriveMissing) keep(root.DriveFolder);
+  }
+  return folders;
+}
+
 ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
-  return PlanFileReplacement(files.OnHost, ResolveHostPath(files.Folders, name));
+  return PlanFileReplacement(files.OnHost, ResolveHostPath(files.Folders, name),
+                             BoardFolders(files, name));
 }
 
 bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& file) {

@@ -10,6 +10,8 @@
 #define LISTPAGE_PLATFORM_FILE_ACCESS_H_
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/host.h"
@@ -26,8 +28,8 @@ struct BoardFiles {
 };
 
 // True when `name` names a regular file, links followed. Folders, devices
-// and FIFOs never exist, nor does an empty name. "*" and "?" are ordinary
-// characters of a name. Opens nothing.
+// and FIFOs never exist, nor does an empty name or one with a wildcard
+// (see ResolveDosPath). Opens nothing.
 bool FileExists(BoardFiles& files, const Text& name);
 
 // Opens the regular file that `name` names for reading; -1 when there is
@@ -93,9 +95,15 @@ struct ListingOpenPlan {
 // tool asks this rather than the host.
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name);
 
+// The folders of the board, as absolute host paths with every link
+// followed, that a link at the menu's name may lead to: the current folder,
+// the drive root that the ancestor rule finds for `name` (when it goes by
+// that rule), and the folder of every mapped drive.
+std::vector<std::string> BoardFolders(BoardFiles& files, const Text& name);
+
 // What writing the file that `name` names would do (PlanFileReplacement on
-// its host path); writes nothing, so that a checking tool sees the decision
-// the writer takes.
+// its host path, a link followed only into BoardFolders); writes nothing, so
+// that a checking tool sees the decision the writer takes.
 ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name);
 
 // Opens the replacement of the file that `name` names, as PlanMenuReplacement

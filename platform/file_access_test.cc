@@ -50,14 +50,20 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
   for (const auto& c : cases) EXPECT_EQ(FileExists(files, c.Name), c.Exists) << c.Name;
 }
 
-TEST_F(FileAccessTest, WildcardsAreOrdinaryCharacters) {
+// A name with a wildcard names no file, not even one spelled so; it is
+// never opened or made.
+TEST_F(FileAccessTest, WildcardsNameNoFile) {
   WriteFile("A.LST", "x");
-  EXPECT_FALSE(FileExists(files, "*"));
-  EXPECT_FALSE(FileExists(files, "?.LST"));
-  EXPECT_FALSE(FileExists(files, "*.*"));
   WriteFile("*", "x");
-  EXPECT_TRUE(FileExists(files, "*"));
-  EXPECT_FALSE(FileExists(files, "?"));
+  for (const Text name : {"*", "?.LST", "*.*", "?", "*.?"}) {
+    EXPECT_FALSE(FileExists(files, name)) << name;
+    EXPECT_EQ(OpenFileForReading(files, name), -1) << name;
+    EXPECT_EQ(OpenOrCreateFileForReading(files, name), -1) << name;
+    EXPECT_EQ(PlanListingOpen(files, name).Kind, ListingKind::NoPath) << name;
+    EXPECT_EQ(PlanMenuReplacement(files, name).Way, ReplacementWay::Leave) << name;
+  }
+  EXPECT_FALSE(Exists("?"));
+  EXPECT_FALSE(Exists("*.?"));
 }
 
 TEST_F(FileAccessTest, ReadsAtOffsets) {

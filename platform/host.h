@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class FileType : uint8_t {  // as POSIX names the types of files
   None,                          // nothing there (or a name the host never opens)
@@ -43,13 +44,17 @@ enum class LookAt {
   TargetClosely,  // links followed, with the hard link count and identity where they cost more
 };
 
+// No open waits (for a FIFO's other end, say) or makes a terminal the
+// run's controlling terminal; what was opened is told by Describe, which
+// every opener asks before it reads or writes.
 enum class OpenFor {
   Reading,           // an existing file, read only; never waits (a FIFO opens at once)
   CreateForReading,  // a new file only (mode 0666 less the umask), then read; a link is not
                      // followed
   Rewriting,         // an existing file, read and written over its own bytes; never waits
-  Device,        // a character device or FIFO, written as it comes; fails at once without a reader
-  CreateBeside,  // a new file only (mode 0666 less the umask), written
+  Device,            // a character device or FIFO, written as it comes (WriteWithin); fails at once
+                     // without a reader
+  CreateBeside,      // a new file only (mode 0666 less the umask), written
 };
 
 enum class HostError { None, NotFound, Exists, Refused, TooManyOpen, NoRoom, Other };
@@ -85,6 +90,12 @@ struct HostConventions {
   char Separator = '/';
   bool DriveLetters = false;     // "C:" is a drive of the host itself
   bool NamesIgnoreCase = false;  // the host matches names in any letter case by itself
+};
+
+// One extended attribute of a file (an ACL is one on POSIX).
+struct FileAttribute {
+  std::string Name;
+  std::string Value;
 };
 
 // How a name read from a folder is marked in ReadFolder's names: the byte
@@ -132,9 +143,19 @@ class Host {
   // file, -1 on a failure. ReadAllAt and WriteAll go on until all are done.
   virtual int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) = 0;
   virtual int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) = 0;
+  // A write to a device or FIFO opened OpenFor::Device, which never waits
+  // for it longer than `milliseconds` to take any byte: the bytes done, 0
+  // when it took none in that time, -1 on a failure.
+  virtual int64_t WriteWithin(int file, const char* data, int64_t count, int milliseconds) = 0;
   virtual bool SetLength(int file, int64_t length) = 0;
   // The owner, group and permission bits of `like`, given to the open file.
   virtual bool GiveOwnerAndMode(int file, const EntryFacts& like) = 0;
+  // The extended attributes of `path` (links followed), names and values;
+  // none where the host or its file system has none. False when they
+  // cannot be read.
+  virtual bool ReadAttributes(const std::string& path, std::vector<FileAttribute>& attributes) = 0;
+  virtual bool SetAttribute(int file, const FileAttribute& attribute) = 0;
+  virtual bool RemoveAttribute(int file, const std::string& name) = 0;
   virtual bool Sync(int file) = 0;
   virtual bool Close(int file) = 0;
 

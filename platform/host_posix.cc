@@ -1,7 +1,11 @@
 // The POSIX host: system calls and nothing more.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -187,21 +191,21 @@ class PosixHost : public Host {
   }
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {
-    // O_NONBLOCK keeps a FIFO from holding the run; it has no effect on a
-    // regular file.
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK keeps a FIFO from holding the run (it has no effect on a
+    // regular file), O_NOCTTY a terminal from becoming the run's own.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (what) {
       case OpenFor::Reading:
-        flags |= O_RDONLY | O_NONBLOCK;
+        flags |= O_RDONLY;
         break;
       case OpenFor::CreateForReading:
-        flags |= O_RDONLY | O_NONBLOCK | O_CREAT | O_EXCL;
+        flags |= O_RDONLY | O_CREAT | O_EXCL;
         break;
       case OpenFor::Rewriting:
-        flags |= O_RDWR | O_NONBLOCK | O_NOCTTY;
+        flags |= O_RDWR;
         break;
       case OpenFor::Device:
-        flags |= O_WRONLY | O_NONBLOCK | O_NOCTTY;
+        flags |= O_WRONLY;
         break;
       case OpenFor::CreateBeside:
         flags |= O_WRONLY | O_CREAT | O_EXCL;
@@ -211,11 +215,6 @@ class PosixHost : public Host {
     const int fd =
         reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
     error = fd < 0 ? ErrorOf(errno) : HostError::None;
-    if (fd >= 0 && what == OpenFor::Device) {
-      // Open at once; written to, it may wait like any device.
-      const int now = fcntl(fd, F_GETFL);
-      if (now >= 0) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-    }
     return fd;
   }
 
@@ -241,6 +240,25 @@ class PosixHost : public Host {
     }
   }
 
+  int64_t WriteWithin(int file, const char* data, int64_t count, int milliseconds) override {
+    for (;;) {
+      const ssize_t wrote = write(file, data, static_cast<size_t>(count));
+      if (wrote >= 0) return wrote;
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+      pollfd ready = {file, POLLOUT, 0};
+      int got;
+      do {
+        got = poll(&ready, 1, milliseconds);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) return -1;
+      if (got == 0) return 0;
+      if ((ready.revents & POLLOUT) == 0) return -1;
+      // Ready: the write now takes at least one byte, or gives up at once.
+      milliseconds = 0;
+    }
+  }
+
   bool SetLength(int file, int64_t length) override {
     return ftruncate(file, static_cast<off_t>(length)) == 0;
   }
@@ -249,6 +267,65 @@ class PosixHost : public Host {
     return fchown(file, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group)) == 0 &&
            fchmod(file, static_cast<mode_t>(like.Mode)) == 0;
   }
+
+#ifdef __linux__
+  bool ReadAttributes(const std::string& path, std::vector<FileAttribute>& attributes) override {
+    attributes.clear();
+    std::vector<char> names;
+    for (;;) {
+      const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+      if (size < 0) return errno == ENOTSUP;
+      names.resize(static_cast<size_t>(size));
+      const ssize_t got = size == 0 ? 0 : listxattr(path.c_str(), names.data(), names.size());
+      if (got >= 0) {
+        names.resize(static_cast<size_t>(got));
+        break;
+      }
+      if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+    }
+    for (size_t at = 0; at < names.size();) {
+      FileAttribute attribute;
+      attribute.Name = std::string(names.data() + at);
+      at += attribute.Name.size() + 1;
+      for (;;) {
+        const ssize_t size = getxattr(path.c_str(), attribute.Name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        attribute.Value.resize(static_cast<size_t>(size));
+        const ssize_t got = getxattr(path.c_str(), attribute.Name.c_str(), attribute.Value.data(),
+                                     attribute.Value.size());
+        if (got >= 0) {
+          attribute.Value.resize(static_cast<size_t>(got));
+          break;
+        }
+        if (errno != ERANGE) return false;
+      }
+      attributes.push_back(std::move(attribute));
+    }
+    return true;
+  }
+
+  bool SetAttribute(int file, const FileAttribute& attribute) override {
+    return fsetxattr(file, attribute.Name.c_str(), attribute.Value.data(), attribute.Value.size(),
+                     0) == 0;
+  }
+
+  bool RemoveAttribute(int file, const std::string& name) override {
+    return fremovexattr(file, name.c_str()) == 0;
+  }
+#else
+  // Other systems spell these calls differently; no attributes are copied.
+  bool ReadAttributes(const std::string&, std::vector<FileAttribute>& attributes) override {
+    attributes.clear();
+    return true;
+  }
+
+  bool SetAttribute(int, const FileAttribute&) override {
+    return false;
+  }
+  bool RemoveAttribute(int, const std::string&) override {
+    return false;
+  }
+#endif
 
   bool Sync(int file) override {
     return fsync(file) == 0;

@@ -336,6 +336,11 @@ class WindowsHost : public Host {
     return wrote;
   }
 
+  // No device is ever opened for the menu here (OpenFor::Device fails).
+  int64_t WriteWithin(int file, const char* data, int64_t count, int) override {
+    return WriteSome(file, -1, data, count);
+  }
+
   bool SetLength(int file, int64_t length) override {
     FILE_END_OF_FILE_INFO end;
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
@@ -343,6 +348,16 @@ class WindowsHost : public Host {
   }
 
   bool GiveOwnerAndMode(int, const EntryFacts&) override { return true; }
+
+  // ReplaceFileW keeps the old file's access rights, attributes and
+  // streams itself; there is nothing to copy beforehand.
+  bool ReadAttributes(const std::string&, std::vector<FileAttribute>& attributes) override {
+    attributes.clear();
+    return true;
+  }
+
+  bool SetAttribute(int, const FileAttribute&) override { return false; }
+  bool RemoveAttribute(int, const std::string&) override { return false; }
 
   bool Sync(int file) override { return FlushFileBuffers(HandleOf(file)); }
 

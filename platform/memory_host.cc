@@ -180,6 +180,12 @@ void MemoryHost::SetMode(const std::string& path, uint32_t mode) {
   Nodes[Names.at(Absolute(Current, path))].Mode = mode;
 }
 
+void MemoryHost::AddAttribute(const std::string& path, const std::string& name,
+                              const std::string& value) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  Nodes[Names.at(Absolute(Current, path))].Attributes[name] = value;
+}
+
 void MemoryHost::SetEnvironment(const std::string& name, const std::string& value) {
   const std::lock_guard<std::mutex> lock(Lock);
   Environment[name] = value;
@@ -205,6 +211,13 @@ std::string MemoryHost::FileBytes(const std::string& path) {
   const std::lock_guard<std::mutex> lock(Lock);
   const auto found = Names.find(Absolute(Current, path));
   return found == Names.end() ? std::string() : Nodes[found->second].Bytes;
+}
+
+std::map<std::string, std::string> MemoryHost::AttributesOf(const std::string& path) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Names.find(Absolute(Current, path));
+  return found == Names.end() ? std::map<std::string, std::string>()
+                              : Nodes[found->second].Attributes;
 }
 
 std::set<std::string> MemoryHost::NamesIn(const std::string& folder) {
@@ -385,7 +398,7 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
   }
   if (writes && node.Type == FileType::Folder) return -1;
   // A FIFO without a reader refuses a writer that will not wait.
-  if (what == OpenFor::Device && node.Type == FileType::Fifo) {
+  if (what == OpenFor::Device && node.Type == FileType::Fifo && !Faults.FifoReaderStalls) {
     error = HostError::Other;
     return -1;
   }
@@ -456,6 +469,20 @@ int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_
   return n;
 }
 
+int64_t MemoryHost::WriteWithin(int file, const char* data, int64_t count, int milliseconds) {
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    const auto found = Files.find(file);
+    if (found == Files.end() || !found->second.Writes) return -1;
+    // The wait is not kept: the reader would never have read.
+    if (Nodes[found->second.Node].Type == FileType::Fifo && Faults.FifoReaderStalls) {
+      static_cast<void>(milliseconds);
+      return 0;
+    }
+  }
+  return WriteSome(file, -1, data, count);
+}
+
 bool MemoryHost::SetLength(int file, int64_t length) {
   const std::lock_guard<std::mutex> lock(Lock);
   const auto found = Files.find(file);
@@ -480,6 +507,38 @@ bool MemoryHost::GiveOwnerAndMode(int file, const EntryFacts& like) {
   node.Group = like.Group;
   node.Mode = like.Mode;
   return true;
+}
+
+bool MemoryHost::ReadAttributes(const std::string& path, std::vector<FileAttribute>& attributes) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  attributes.clear();
+  const auto found = Names.find(Walk(Names, Nodes, Current, path, true));
+  if (found == Names.end()) return false;
+  for (const auto& [name, value] : Nodes[found->second].Attributes) {
+    attributes.push_back(FileAttribute{name, value});
+  }
+  return true;
+}
+
+// As Linux has it: the owner (or root) may set a file's user attributes and
+// its ACL, only root the rest.
+bool MemoryHost::SetAttribute(int file, const FileAttribute& attribute) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end() || Faults.AttributesRefused) return false;
+  Node& node = Nodes[found->second.Node];
+  const bool ownersOwn =
+      attribute.Name.rfind("user.", 0) == 0 || attribute.Name.rfind("system.posix_acl_", 0) == 0;
+  if (User != 0 && (node.Owner != User || !ownersOwn)) return false;
+  node.Attributes[attribute.Name] = attribute.Value;
+  return true;
+}
+
+bool MemoryHost::RemoveAttribute(int file, const std::string& name) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end() || Faults.AttributesRefused) return false;
+  return Nodes[found->second.Node].Attributes.erase(name) != 0;
 }
 
 bool MemoryHost::Sync(int file) {

@@ -25,6 +25,10 @@ struct MemoryHostFaults {
   int OpenFilesLimit = -1;        // open files at most; -1 for no limit
   std::set<std::string> Refused;  // paths (as given) whose open is refused
   bool SyncFails = false;
+  // A FIFO has a reader that never reads: it opens for writing, and takes
+  // no byte however long a writer waits.
+  bool FifoReaderStalls = false;
+  bool AttributesRefused = false;  // no attribute can be set or removed
 };
 
 class MemoryHost : public Host {
@@ -39,6 +43,7 @@ class MemoryHost : public Host {
   void AddSpecial(const std::string& path, FileType type);  // a FIFO or device
   void SetOwner(const std::string& path, uint32_t owner, uint32_t group);
   void SetMode(const std::string& path, uint32_t mode);
+  void AddAttribute(const std::string& path, const std::string& name, const std::string& value);
   void SetEnvironment(const std::string& name, const std::string& value);
   void SetCurrentFolder(const std::string& folder);
   // What DriveStateOf tells of `letter` (upper case); Absent unless set.
@@ -49,6 +54,7 @@ class MemoryHost : public Host {
   // What a test looks at afterwards.
   bool Exists(const std::string& path);  // links not followed
   std::string FileBytes(const std::string& path);
+  std::map<std::string, std::string> AttributesOf(const std::string& path);
   std::set<std::string> NamesIn(const std::string& folder);
   int OpenFiles();
   int FolderReadCount();  // folders read through ReadFolder so far
@@ -72,8 +78,12 @@ class MemoryHost : public Host {
   EntryFacts Describe(int file) override;
   int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
   int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override;
+  int64_t WriteWithin(int file, const char* data, int64_t count, int milliseconds) override;
   bool SetLength(int file, int64_t length) override;
   bool GiveOwnerAndMode(int file, const EntryFacts& like) override;
+  bool ReadAttributes(const std::string& path, std::vector<FileAttribute>& attributes) override;
+  bool SetAttribute(int file, const FileAttribute& attribute) override;
+  bool RemoveAttribute(int file, const std::string& name) override;
   bool Sync(int file) override;
   bool Close(int file) override;
   RenameResult Rename(const std::string& from, const std::string& to) override;
@@ -86,6 +96,7 @@ class MemoryHost : public Host {
     uint32_t Owner = 1000;
     uint32_t Group = 1000;
     uint32_t Links = 0;
+    std::map<std::string, std::string> Attributes;
   };
   struct OpenFile {
     uint64_t Node = 0;

@@ -90,13 +90,75 @@ void DropTemporary(FileReplacement& file) {
 }
 
 // Opens a character device or FIFO for writing. A FIFO without a reader
-// refuses at once instead of blocking the run.
+// refuses at once instead of blocking the run, and whatever else has taken
+// the name since the plan is left alone.
 bool BeginDirect(const std::string& target, FileReplacement& file) {
   HostError error = HostError::None;
   file.Fd = file.OnHost->Open(target, OpenFor::Device, error);
   if (file.Fd < 0) return false;
+  const FileType kind = file.OnHost->Describe(file.Fd).Kind;
+  if (kind != FileType::CharacterDevice && kind != FileType::Fifo) {
+    file.OnHost->Close(file.Fd);
+    file.Fd = -1;
+    return false;
+  }
   file.Way = ReplacementWay::Direct;
   return true;
+}
+
+// Writes to a device or FIFO, giving up on one that takes nothing for
+// DirectWriteWait: a reader that never reads must not hold the run.
+bool WriteDirect(Host& host, int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const int64_t wrote = host.WriteWithin(fd, data, static_cast<int64_t>(size), DirectWriteWait);
+    if (wrote <= 0) return false;
+    data += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+// The attributes that the owner of a new file may give it: its user
+// attributes and its ACL. Security labels, capabilities and trusted
+// attributes are the system's to give.
+bool OwnerMayGive(const FileAttribute& attribute) {
+  return attribute.Name.rfind("user.", 0) == 0 || attribute.Name == "system.posix_acl_access" ||
+         attribute.Name == "system.posix_acl_default";
+}
+
+// Whether a new file beside `target` could be given all of its attributes.
+bool AttributesCopy(Host& host, const std::string& target) {
+  std::vector<FileAttribute> attributes;
+  return host.ReadAttributes(target, attributes) &&
+         std::all_of(attributes.begin(), attributes.end(), OwnerMayGive);
+}
+
+// Gives the new file the attributes of `target`, and no others (not an ACL
+// inherited from its folder that the old file did not have).
+bool CopyAttributes(Host& host, const std::string& target, FileReplacement& file) {
+  std::vector<FileAttribute> old;
+  std::vector<FileAttribute> inherited;
+  if (!host.ReadAttributes(target, old) || !host.ReadAttributes(file.TemporaryPath, inherited)) {
+    return false;
+  }
+  for (const FileAttribute& attribute : inherited) {
+    const bool kept = std::any_of(old.begin(), old.end(), [&attribute](const FileAttribute& a) {
+      return a.Name == attribute.Name;
+    });
+    if (!kept && !host.RemoveAttribute(file.Fd, attribute.Name)) return false;
+  }
+  for (const FileAttribute& attribute : old) {
+    if (!OwnerMayGive(attribute) || !host.SetAttribute(file.Fd, attribute)) return false;
+  }
+  return true;
+}
+
+// Whether `path` lies within the folder `folder` (both absolute host paths).
+bool WithinFolder(const HostConventions& conventions, const std::string& path, std::string folder) {
+  while (folder.size() > 1 && IsHostSeparator(conventions, folder.back())) folder.pop_back();
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || IsHostSeparator(conventions, folder.back()) ||
+         IsHostSeparator(conventions, path[folder.size()]);
 }
 
 // Opens the existing file for writing over its bytes; read access too, for
@@ -216,7 +278,8 @@ std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& ta
   return left;
 }
 
-ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath) {
+ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
+                                    const std::vector<std::string>& linkFolders) {
   ReplacementPlan plan;
   plan.HostPath = hostPath;
   if (hostPath.empty()) return Decide(plan, ReplacementWay::Leave, ReplacementReason::EmptyPath);
@@ -229,10 +292,26 @@ ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath) {
     case NameRefusal::AlteredName:
       return Decide(plan, ReplacementWay::Leave, ReplacementReason::AlteredName);
   }
-  if (host.Look(hostPath, LookAt::Link).Kind == FileType::Link) {
+  const EntryFacts link = host.Look(hostPath, LookAt::Link);
+  if (link.Kind == FileType::Link) {
     // The link stays; the file it points to is the one replaced.
+    plan.ThroughLink = true;
     const std::string target = host.LinkTarget(hostPath);
-    if (!target.empty()) plan.TargetPath = target;
+    if (!target.empty()) {
+      plan.TargetPath = target;
+      // A link leads the run only where its owner could have written.
+      const EntryFacts reached = host.Look(target, LookAt::Target);
+      if (reached.Kind != FileType::None && reached.Owner != link.Owner) {
+        return Decide(plan, ReplacementWay::Leave, ReplacementReason::LinkToOtherOwner);
+      }
+      const HostConventions conventions = host.Conventions();
+      if (!linkFolders.empty() &&
+          std::none_of(linkFolders.begin(), linkFolders.end(), [&](const std::string& folder) {
+            return WithinFolder(conventions, target, folder);
+          })) {
+        return Decide(plan, ReplacementWay::Leave, ReplacementReason::LinkOutsideFolders);
+      }
+    }
   }
   const std::string& target = plan.TargetPath;
   const std::string folder = FolderOfHostPath(host.Conventions(), target);
@@ -271,6 +350,8 @@ ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath) {
     inPlace = ReplacementReason::HeldOpen;
   } else if (!host.MayGiveOwnerAndGroup(facts.Owner, facts.Group)) {
     inPlace = ReplacementReason::OwnerOrGroup;
+  } else if (!AttributesCopy(host, target)) {
+    inPlace = ReplacementReason::Attributes;
   } else if (!host.MayAccess(folder, Permission::MakeFiles)) {
     inPlace = ReplacementReason::FolderNotWritable;
   }
@@ -303,9 +384,12 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
   // A folder that takes no new file: the existing file is written over.
   if (file.Fd < 0) return exists && BeginInPlace(plan.TargetPath, file);
   file.Way = ReplacementWay::Replace;
-  // The new file keeps the old one's owner, group and permissions; where
-  // the host will not allow that after all, the old file is written over.
-  if (exists && !host.GiveOwnerAndMode(file.Fd, old)) {
+  // The new file keeps the old one's attributes, owner, group and
+  // permissions (in that order: a user may set attributes only on a file of
+  // its own that it may write); where the host will not allow that after
+  // all, the old file is written over.
+  if (exists &&
+      !(CopyAttributes(host, plan.TargetPath, file) && host.GiveOwnerAndMode(file.Fd, old))) {
     DropTemporary(file);
     return BeginInPlace(plan.TargetPath, file);
   }
@@ -316,6 +400,8 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   if (file.Fd < 0 || file.Failed) return;
   if (file.Way == ReplacementWay::InPlace) {
     WriteInPlace(file, data, size);
+  } else if (file.Way == ReplacementWay::Direct) {
+    if (!WriteDirect(*file.OnHost, file.Fd, data, size)) file.Failed = true;
   } else if (!WriteAll(*file.OnHost, file.Fd, -1, data, size)) {
     file.Failed = true;
   }

@@ -2,10 +2,12 @@
 // or the whole new one, without losing what its owner set up around it.
 //
 // Usually the new bytes go to a temporary file in the same folder, which is
-// renamed over the old file only when every write succeeded. Where a rename
-// would lose something (the file's other hard links, its owner or group, or
-// because no new file can be made in its folder) the file is written in
-// place instead, as careful editors do. The choice is made by
+// renamed over the old file only when every write succeeded; it is given
+// the old file's owner, group, permissions, ACL and extended attributes
+// first. Where a rename would lose something (the file's other hard links,
+// its owner or group, an attribute a new file cannot be given, or because no
+// new file can be made in its folder) the file is written in place instead,
+// as careful editors do. The choice is made by
 // PlanFileReplacement, which writes nothing, so a checking tool can ask what
 // a run would do; BeginFileReplacement carries out a plan.
 #ifndef LISTPAGE_PLATFORM_REPLACE_FILE_H_
@@ -33,36 +35,45 @@ enum class ReplacementReason {
   OwnerOrGroup,       // a new file could not be given the old one's owner and group
   FolderNotWritable,  // no temporary file can be made beside it
   HeldOpen,           // Windows: another program holds it open without delete sharing
+  Attributes,         // a new file could not be given its ACL or extended attributes
   // Leave:
   EmptyPath,
   MissingFolder,
   Folder,
-  ReadOnly,      // no write permission bit, or none for this run's user
-  Unreadable,    // must be written in place, but its old bytes cannot be read back
-  DanglingLink,  // a link to nothing: following it could create a file elsewhere
-  NoNewFile,     // nothing there yet, and its folder takes no new file
-  Device,        // a block device or socket; on Windows a device name (CON, NUL, ...)
-  AlteredName,   // Windows: a name ending in a dot or blank, which Windows would change
+  ReadOnly,            // no write permission bit, or none for this run's user
+  Unreadable,          // must be written in place, but its old bytes cannot be read back
+  DanglingLink,        // a link to nothing: following it could create a file elsewhere
+  NoNewFile,           // nothing there yet, and its folder takes no new file
+  Device,              // a block device or socket; on Windows a device name (CON, NUL, ...)
+  AlteredName,         // Windows: a name ending in a dot or blank, which Windows would change
+  LinkToOtherOwner,    // a link whose target belongs to another user than the link
+  LinkOutsideFolders,  // a link whose target lies outside the folders it may lead to
 };
 
 struct ReplacementPlan {
   ReplacementWay Way = ReplacementWay::Leave;
   ReplacementReason Reason = ReplacementReason::EmptyPath;
-  std::string HostPath;    // the path as given
-  std::string TargetPath;  // the file written: a link's target, else HostPath
+  std::string HostPath;      // the path as given
+  std::string TargetPath;    // the file written: a link's target, else HostPath
+  bool ThroughLink = false;  // HostPath is a symbolic link, TargetPath where it leads
 };
 
 // What replacing `hostPath` would do, given the files and permissions as they
-// are now. Looks only; creates, opens and changes nothing.
+// are now. Looks only; creates, opens and changes nothing. A link is followed
+// only to a file of the link's own owner, and, when `linkFolders` names any
+// folders (absolute host paths), only to a file within one of them.
 //
 // - Leave: the path is empty, its folder is missing, it names a folder, a
-//   block device or socket, or a dangling link; the existing file has no
-//   write permission bit (also for root) or this user may not write it; or
-//   there is no file and its folder takes no new one.
+//   block device or socket, or a dangling link; it is a link that may not be
+//   followed; the existing file has no write permission bit (also for root)
+//   or this user may not write it; or there is no file and its folder takes
+//   no new one.
 // - Direct: a character device or FIFO.
 // - InPlace: an existing regular file with more than one hard link, or one
-//   whose owner and group this user cannot give a new file, or in a folder
-//   where this user cannot make one (Leave, Unreadable, if the file cannot
+//   whose owner and group this user cannot give a new file, or with an
+//   extended attribute other than user attributes and ACLs (which the owner
+//   of a new file may give it), or in a folder where this user cannot make
+//   one (Leave, Unreadable, if the file cannot
 //   also be read, since its old bytes are kept for a failed write).
 // - Replace: every other case, including a file not there yet.
 //
@@ -70,7 +81,8 @@ struct ReplacementPlan {
 // that Windows would change, and read-only means the read-only attribute. A
 // file held open without delete sharing is written InPlace, as is one with
 // more than one hard link.
-ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath);
+ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
+                                    const std::vector<std::string>& linkFolders = {});
 
 struct FileReplacement {
   Host* OnHost = nullptr;
@@ -106,11 +118,16 @@ std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& ta
 // temporary file, or its owner and group, that a Replace plan expected, the
 // existing file is written in place instead.
 //
+// A device or FIFO that takes no byte for DirectWriteWait milliseconds is
+// given up: nothing more is written to it.
+//
 // An in-place write holds back SIGINT, SIGTERM and SIGHUP until it is
 // finished: there is no temporary file to remove, and an interrupt must
 // find either the old bytes or the whole new content, not the start of one
 // over the rest of the other.
 bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file);
+
+constexpr int DirectWriteWait = 5000;
 
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);

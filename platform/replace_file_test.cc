@@ -1,5 +1,6 @@
 #include "platform/replace_file.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,10 +10,14 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "tests/file_attributes.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
 
@@ -61,15 +66,15 @@ bool ReplaceInChild(const std::string& hostPath, uid_t uid, long sizeLimit, Outc
     FinishFileReplacement(file);
     // Way, reason and start in one status; Leave never begins, so the code
     // for dropped privileges cannot occur here.
-    _exit((began ? 64 : 0) | static_cast<int>(plan.Way) << 4 | static_cast<int>(plan.Reason));
+    _exit((began ? 128 : 0) | static_cast<int>(plan.Way) << 5 | static_cast<int>(plan.Reason));
   }
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) == CannotDropPrivileges) return false;
   const int code = WEXITSTATUS(status);
-  outcome.Began = (code & 64) != 0;
-  outcome.Way = static_cast<ReplacementWay>((code >> 4) & 3);
-  outcome.Reason = static_cast<ReplacementReason>(code & 15);
+  outcome.Began = (code & 128) != 0;
+  outcome.Way = static_cast<ReplacementWay>((code >> 5) & 3);
+  outcome.Reason = static_cast<ReplacementReason>(code & 31);
   return true;
 }
 
@@ -317,8 +322,123 @@ TEST(ReplaceFile, AsAnUnprivilegedUser) {
        R::NoNewFile,
        false,
        {}},
+      {"root's link to a file of this user's is not followed",
+       [&](const std::string& gen) {
+         MakeOld(gen + "/real", 0644, Nobody);
+         ASSERT_EQ(symlink("real", (gen + "/menu").c_str()), 0);
+         folderOf(0777, Nobody)(gen);
+       },
+       "gen/menu",
+       0,
+       W::Leave,
+       R::LinkToOtherOwner,
+       false,
+       {}},
   };
   RunCases(cases, Nobody);
+}
+
+// A FIFO whose reader never reads takes what its buffer holds and then
+// nothing: the write gives up after a while, and the run goes on.
+TEST(ReplaceFile, FifoThatIsNeverReadIsGivenUp) {
+  TempFolder folder;
+  const std::string fifo = folder.Path() + "/menu";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+#ifdef F_SETPIPE_SZ
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+#endif
+  const ReplacementPlan plan = PlanFileReplacement(SystemHost(), fifo);
+  EXPECT_EQ(plan.Way, ReplacementWay::Direct);
+  FileReplacement file;
+  ASSERT_TRUE(BeginFileReplacement(SystemHost(), plan, file));
+  // More than any pipe buffer holds.
+  const std::string content = NewContent();
+  for (int i = 0; i < 1000 && !file.Failed; ++i) {
+    WriteReplacement(file, content.data(), content.size());
+  }
+  EXPECT_TRUE(file.Failed);
+  FinishFileReplacement(file);
+  EXPECT_EQ(file.Fd, -1);
+  close(reader);
+}
+
+const std::string NobodyMayWrite = AclWithUserWriting(Nobody);
+
+// The new menu keeps the old one's ACL and extended attributes, and only
+// those: not an ACL that its folder would give a new file. An attribute
+// that a new file cannot be given makes the plan write in place.
+TEST(ReplaceFile, AclAndAttributesGoOverToTheNewFile) {
+  TempFolder probe;
+  const std::string test = probe.Path() + "/probe";
+  WriteFile(test, "");
+  if (!SetAttribute(test, "user.probe", "1")) {
+    GTEST_SKIP() << "this file system (" << probe.Path() << ") takes no user attributes";
+  }
+  if (!SetAttribute(test, "system.posix_acl_access", NobodyMayWrite)) {
+    GTEST_SKIP() << "this file system (" << probe.Path() << ") takes no ACLs";
+  }
+  const struct {
+    const char* What;
+    std::map<std::string, std::string> Old;  // the old menu's attributes
+    bool FolderAcl;                          // its folder gives new files an ACL
+    ReplacementWay Way;
+    ReplacementReason Reason;
+    bool NeedsRoot;
+  } cases[] = {
+      {"an ACL and a user attribute",
+       {{"system.posix_acl_access", NobodyMayWrite}, {"user.note", "keep me"}},
+       false,
+       ReplacementWay::Replace,
+       ReplacementReason::None,
+       false},
+      {"no ACL, in a folder whose new files get one",
+       {},
+       true,
+       ReplacementWay::Replace,
+       ReplacementReason::None,
+       false},
+      {"a trusted attribute, which only the system gives",
+       {{"trusted.note", "keep me"}},
+       false,
+       ReplacementWay::InPlace,
+       ReplacementReason::Attributes,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    if (c.NeedsRoot && geteuid() != 0) {
+      std::printf("skipped (needs root): %s\n", c.What);
+      continue;
+    }
+    TempFolder folder;
+    const std::string menu = folder.Path() + "/menu";
+    if (c.FolderAcl) {
+      ASSERT_TRUE(SetAttribute(folder.Path(), "system.posix_acl_default", NobodyMayWrite));
+    }
+    MakeOld(menu, 0640, geteuid());
+    for (const auto& [name, value] : c.Old) ASSERT_TRUE(SetAttribute(menu, name, value)) << name;
+    struct stat before;
+    ASSERT_EQ(stat(menu.c_str(), &before), 0);
+    const std::map<std::string, std::string> old = AttributesOf(menu);
+
+    const ReplacementPlan plan = PlanFileReplacement(SystemHost(), menu);
+    EXPECT_EQ(plan.Way, c.Way);
+    EXPECT_EQ(plan.Reason, c.Reason);
+    FileReplacement file;
+    ASSERT_TRUE(BeginFileReplacement(SystemHost(), plan, file));
+    const std::string content = NewContent();
+    WriteReplacement(file, content.data(), content.size());
+    FinishFileReplacement(file);
+
+    struct stat after;
+    ASSERT_EQ(stat(menu.c_str(), &after), 0);
+    EXPECT_EQ(ReadWholeFile(menu), content);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.Way == ReplacementWay::Replace);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(AttributesOf(menu), old);
+  }
 }
 
 TEST(ReplaceFile, BlockDeviceIsLeft) {

@@ -3,16 +3,22 @@
 // that user's, what that user may not write stays untouched), a board of
 // root's and LISTPAGE_RUN_AS=root keep root, and a run that cannot stop
 // being root does nothing at all. Every test here needs root.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/board_user.h"
+#include "tests/file_attributes.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
@@ -52,19 +58,21 @@ directory-list pcb/gen/dir.lst
   C:\PCB\GROUP\DIR3 | Only one group may write here
 )";
 
-// The board, every entry owned by `uid`:`gid`, but for pcb/gen/rootmenu
-// (root's, mode 0644) and pcb/roots (root's, mode 0770).
+// The board that `text` describes (BoardText unless a test says otherwise),
+// every entry owned by `uid`:`gid`; BoardText's pcb/gen/rootmenu is root's
+// (mode 0644), and so is pcb/roots (mode 0770).
 struct Board {
   TempFolder Folder;
-  Board(uint32_t uid, uint32_t gid) {
+  Board(uint32_t uid, uint32_t gid, const char* text = BoardText) {
     std::string error;
-    EXPECT_TRUE(BuildBoard(BoardText, Folder.Path(), error)) << error;
+    EXPECT_TRUE(BuildBoard(text, Folder.Path(), error)) << error;
     EXPECT_EQ(lchown(Folder.Path().c_str(), uid, gid), 0);
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(Folder.Path(), ec);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
       EXPECT_EQ(lchown(it->path().c_str(), uid, gid), 0);
     }
+    if (text != BoardText) return;
     EXPECT_EQ(lchown(Path("pcb/gen/rootmenu").c_str(), 0, 0), 0);
     EXPECT_EQ(chmod(Path("pcb/gen/rootmenu").c_str(), 0644), 0);
     EXPECT_EQ(mkdir(Path("pcb/roots").c_str(), 0770), 0);
@@ -281,6 +289,171 @@ TEST(BoardUserRun, RunThatCannotStopBeingRootDoesNothing) {
     EXPECT_EQ(checked.Verdict, "listpage would do nothing: started as root, it cannot become uid " +
                                    std::to_string(stranger) + ", who owns " + board.Folder.Path());
   }
+}
+
+// A board of one conference, its menu pcb/gen/dirmenu, whose listing DIR1
+// is named as spelled, with a trailing dot, with a blank and a dot, and
+// whose fourth row names wildcards; `moreRows` rows of DIR1 follow, for a
+// menu of more bytes than a pipe holds.
+std::string SafetyBoardText(int moreRows) {
+  std::string text = R"(board-title Safe As Root
+conference-file pcb/cnames.dat
+conference 0
+  name Safety
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+listing pcb/dir/dir1
+  + ONE.ZIP 100 06-01-95 One
+  + TWO.ZIP 200 06-01-95 Two
+file pcb/gen/dirmenu
+  | the old menu
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\DIR1 | As spelled
+  C:\PCB\DIR\DIR1. | A trailing dot
+  C:\PCB\DIR\DIR1 . | A blank and a dot
+  C:\PCB\DIR\*.? | Wildcards
+)";
+  for (int i = 0; i < moreRows; ++i) text += "  C:\\PCB\\DIR\\DIR1 | More\n";
+  return text;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// DOS reads "DIR1." and "DIR1 ." as DIR1, and a name with a wildcard names
+// no file: nothing is made for either, and the wildcard row counts 0.
+TEST(BoardUserRun, DosNamesCountTheFileTheyNameAndWildcardsNone) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const std::string text = SafetyBoardText(0);
+  Board board(stranger, stranger, text.c_str());
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  std::set<std::string> changed;
+  for (const auto& [name, change] : TreeChanges(before, SnapshotTree(board.Folder.Path()))) {
+    changed.insert(name);
+  }
+  EXPECT_EQ(changed, std::set<std::string>({"/pcb/gen/dirmenu"}));
+  const std::string menu = ReadWholeFile(board.Path("pcb/gen/dirmenu"));
+  EXPECT_EQ(CountOf(menu, "[        2]"), 3u) << "DIR1 in its three spellings";
+  EXPECT_EQ(CountOf(menu, "[        0]"), 1u) << "the wildcards";
+}
+
+// A FIFO menu whose reader never reads takes what its buffer holds; the run
+// gives it up after a few seconds and ends normally.
+TEST(BoardUserRun, FifoMenuThatIsNeverReadEndsTheRun) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const std::string text = SafetyBoardText(40);
+  Board board(stranger, stranger, text.c_str());
+  const std::string fifo = board.Path("pcb/gen/dirmenu");
+  ASSERT_EQ(unlink(fifo.c_str()), 0);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(lchown(fifo.c_str(), stranger, stranger), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+#ifdef F_SETPIPE_SZ
+  fcntl(reader, F_SETPIPE_SZ, 4096);
+#endif
+  const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  close(reader);
+}
+
+// A menu that is a link is followed only to a file of the link's owner
+// within the board's folders; listpage-check shows where it leads and why
+// it is left.
+TEST(BoardUserRun, MenuLinkOutOfTheBoardIsLeftAlone) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const struct {
+    const char* What;
+    uint32_t Owner;     // of the board and the link
+    const char* RunAs;  // LISTPAGE_RUN_AS, or none
+    const char* Why;
+  } cases[] = {
+      {"the board's user", stranger, nullptr,
+       "the menu path is a link to a file of another owner than the link's"},
+      {"root by request", stranger, "root",
+       "the menu path is a link to a file of another owner than the link's"},
+      {"a board of root's", 0, nullptr,
+       "the menu path is a link that leads outside the board's folders (the current folder, its "
+       "drive root and the mapped drives)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempFolder outside;
+    ASSERT_EQ(chmod(outside.Path().c_str(), 0755), 0);
+    const std::string target = outside.Path() + "/profile.sh";
+    WriteFile(target, "root's own file\n");
+    ASSERT_EQ(chmod(target.c_str(), 0644), 0);
+    const std::string text = SafetyBoardText(0);
+    Board board(c.Owner, c.Owner, text.c_str());
+    const std::string menu = board.Path("pcb/gen/dirmenu");
+    ASSERT_EQ(unlink(menu.c_str()), 0);
+    ASSERT_EQ(symlink(target.c_str(), menu.c_str()), 0);
+    ASSERT_EQ(lchown(menu.c_str(), c.Owner, c.Owner), 0);
+    ScopedVariable runAs("LISTPAGE_RUN_AS", c.RunAs);
+
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+    EXPECT_NE(report.Output.find("\n  a link to       " + target +
+                                 "\n  listpage leaves it: " + c.Why + "\n"),
+              std::string::npos)
+        << report.Output;
+    std::vector<std::string> json = {"--json"};
+    json.insert(json.end(), Conference0.begin(), Conference0.end());
+    const nlohmann::json document = nlohmann::json::parse(
+        RunProgram(CheckBinary, json, board.Folder.Path()).Output, nullptr, false);
+    ASSERT_TRUE(document.is_object());
+    EXPECT_EQ(document["menu"]["link_target"], target);
+    EXPECT_EQ(document["menu"]["action"], "leave");
+
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(target), "root's own file\n");
+    EXPECT_EQ(OwnerOf(target), "0:0");
+    struct stat info;
+    ASSERT_EQ(lstat(menu.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+  }
+}
+
+// The new menu takes the old one's place with its ACL, its extended
+// attributes, its mode and its owner.
+TEST(BoardUserRun, MenuKeepsItsAclAndAttributes) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const std::string text = SafetyBoardText(0);
+  Board board(stranger, stranger, text.c_str());
+  const std::string menu = board.Path("pcb/gen/dirmenu");
+  if (!SetAttribute(menu, "user.note", "the sysop's note")) {
+    GTEST_SKIP() << "this file system (" << board.Folder.Path() << ") takes no user attributes";
+  }
+  if (!SetAttribute(menu, "system.posix_acl_access", AclWithUserWriting(65534))) {
+    GTEST_SKIP() << "this file system (" << board.Folder.Path() << ") takes no ACLs";
+  }
+  struct stat before;
+  ASSERT_EQ(stat(menu.c_str(), &before), 0);
+  ASSERT_EQ(before.st_mode & 07777, 0660u);
+  const std::map<std::string, std::string> attributes = AttributesOf(menu);
+
+  EXPECT_EQ(RunProgram(ListpageBinary, Conference0, board.Folder.Path()).ExitStatus, 0);
+  struct stat after;
+  ASSERT_EQ(stat(menu.c_str(), &after), 0);
+  EXPECT_NE(ReadWholeFile(menu), OldMenu);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+  EXPECT_EQ(after.st_mode & 07777, 0660u);
+  EXPECT_EQ(OwnerOf(menu), Owner(stranger, stranger));
+  EXPECT_EQ(AttributesOf(menu), attributes);
 }
 
 }  // namespace

@@ -642,6 +642,8 @@ void CheckLeftTemporaries(BoardFiles& files, const std::string& target, BoardChe
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
   CheckLeftTemporaries(files, plan.TargetPath, check);
+  // A link to nothing has no target to show; its reason says so.
+  if (plan.ThroughLink && plan.TargetPath != plan.HostPath) check.MenuLinkTarget = plan.TargetPath;
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
@@ -667,6 +669,9 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       break;
     case ReplacementReason::FolderNotWritable:
       check.MenuReason = "its folder takes no temporary file";
+      break;
+    case ReplacementReason::Attributes:
+      check.MenuReason = "a new file could not be given its ACL or extended attributes";
       break;
     case ReplacementReason::HeldOpen:
       check.MenuReason = "another program holds it open, so it cannot be replaced";
@@ -702,6 +707,14 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       break;
     case ReplacementReason::AlteredName:
       check.MenuReason = "the menu's name ends in a dot or a blank, which Windows drops";
+      break;
+    case ReplacementReason::LinkToOtherOwner:
+      check.MenuReason = "the menu path is a link to a file of another owner than the link's";
+      break;
+    case ReplacementReason::LinkOutsideFolders:
+      check.MenuReason =
+          "the menu path is a link that leads outside the board's folders (the current folder, "
+          "its drive root and the mapped drives)";
       break;
   }
   if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {

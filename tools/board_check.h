@@ -168,7 +168,8 @@ struct BoardCheck {
   // The menu.
   MenuAction Menu = MenuAction::Leave;
   Text MenuReason;
-  int64_t MenuSize = 0;  // bytes of the menu listpage would write
+  std::string MenuLinkTarget;  // where the menu path leads, when it is a symbolic link
+  int64_t MenuSize = 0;        // bytes of the menu listpage would write
   // A description's Ctrl-Z stands in the menu and ends the display there.
   bool MenuEndsAtCtrlZ = false;
   // Temporary files beside the menu that earlier runs left.

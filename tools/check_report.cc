@@ -455,6 +455,9 @@ std::string CheckReportText(const BoardCheck& check) {
         (check.MenuFile.HostPath.empty() ? std::string("(none)")
                                          : HostText(check.MenuFile.HostPath, check.CurrentFolder)) +
         "\n";
+    if (!check.MenuLinkTarget.empty()) {
+      out += "  a link to       " + HostText(check.MenuLinkTarget, check.CurrentFolder) + "\n";
+    }
     switch (check.Menu) {
       case MenuAction::Replace:
         out += "  listpage replaces it once the new menu is complete";
@@ -584,6 +587,7 @@ std::string CheckReportJson(const BoardCheck& check) {
 
     Json& menu = json["menu"];
     menu["host_path"] = check.MenuFile.HostPath;
+    menu["link_target"] = check.MenuLinkTarget.empty() ? Json(nullptr) : Json(check.MenuLinkTarget);
     menu["action"] = MenuActionName(check.Menu);
     menu["reason"] = BoardText(check.MenuReason);
     menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
