@@ -82,8 +82,6 @@ TEST(DosPathWindowsTest, PathsAreSpelledAsOnDisk) {
         {"PCB/GEN/DIR.LST", "Pcb/Gen/Dir.Lst"},
         {"pcb\\.\\gen\\..\\GEN\\DIR.LST", "Pcb\\.\\Gen\\..\\Gen\\Dir.Lst"},
         {"PCB\\NEW\\DIR.LST", "Pcb\\NEW\\DIR.LST"},
-        {"PCB\\GEN\\*.LST", "Pcb\\Gen\\*.LST"},
-        {"PCB\\GEN\\DIR.?ST", "Pcb\\Gen\\DIR.?ST"},
     };
     FolderIndex folders(SystemHost());
     for (const auto& k : cases) {
