@@ -97,6 +97,9 @@ struct FolderIndexState {
   std::string MemoFolder;     // the folder part as given, "/" separated
   std::string MemoHostFolder;
   bool MemoCaseDiffers = false;  // a component of it was found in another case
+  // On a host that matches names in any letter case: folders as written
+  // (ending in a separator), each as the disk spells it.
+  std::unordered_map<std::string, std::string> SpelledFolders;
   // The folders (by spelling, then by identity) that a thread looks at or
   // reads just now: another thread that wants one waits for it rather than
   // read it too.
@@ -111,6 +114,13 @@ struct FolderIndexState {
 
 namespace {
 
+// A name that matched several entries of its folder, in different cases.
+struct NamesInCases {
+  std::string Folder;  // "" or ending in "/"
+  std::vector<std::string> Names;
+  std::string Taken;
+};
+
 // One lookup in the index, by a thread that holds its lock through `Lock`.
 struct Lookup {
   FolderIndexState& Index;
@@ -119,6 +129,9 @@ struct Lookup {
   std::string Current;  // the run's current folder
   // Why a folder on the way could not be read just now, when FailureMayPass.
   HostError FolderNotRead = HostError::None;
+  // Where given, every name of the path that matches several entries is
+  // noted here, and every folder on the way is read to tell.
+  std::vector<NamesInCases>* Several = nullptr;
 };
 
 // What `path` stands for, links not followed, asked without the lock.
@@ -329,6 +342,23 @@ FolderEntries& ReadEntriesOf(Lookup& at, const std::string& key, const std::stri
   return *kept;
 }
 
+// Notes every entry of `folder` that `name` matches ignoring case, and the
+// one that was `taken`.
+void NoteSeveralCases(Lookup& at, const FolderEntries& entries, const std::string& folder,
+                      std::string_view name, const std::string& taken) {
+  NamesInCases several{folder, {}, taken};
+  const auto range =
+      std::equal_range(entries.Sorted.begin(), entries.Sorted.end(), name, FoldedOrder{entries});
+  for (auto offset = range.first; offset != range.second; ++offset) {
+    several.Names.emplace_back(NameAt(entries, *offset));
+  }
+  const auto created = entries.Created.find(FoldedName(name));
+  if (created != entries.Created.end()) several.Names.push_back(created->second.First);
+  std::sort(several.Names.begin(), several.Names.end());
+  several.Names.erase(std::unique(several.Names.begin(), several.Names.end()), several.Names.end());
+  at.Several->push_back(std::move(several));
+}
+
 // The entry of `folder` ("" for the current folder, else ending in "/") that
 // `name` stands for: `name` itself when it exists as spelled, else the first
 // entry in bytewise order that matches it ignoring letter case. False when
@@ -344,6 +374,8 @@ bool FindEntry(Lookup& at, const std::string& folder, std::string_view name, std
   FolderEntries* entries = KnownEntriesOf(at, key);
   // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
   const bool dots = name == "." || name == "..";
+  // A question of every case needs the names of every folder on the way.
+  readAtOnce = readAtOnce || at.Several != nullptr;
   if (readAtOnce && entries == nullptr && !dots) entries = &ReadEntriesOf(at, key, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
@@ -358,17 +390,17 @@ bool FindEntry(Lookup& at, const std::string& folder, std::string_view name, std
   }
   FolderEntry match;
   if (!FindFolded(*entries, name, match)) return false;
+  entry = match.First;
+  if (regularFile != nullptr) *regularFile = match.RegularFile;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name) {
     const FileType kind = TypeUnlocked(at, folder + std::string(name));
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
-      return true;
     }
   }
-  entry = match.First;
-  if (regularFile != nullptr) *regularFile = match.RegularFile;
+  if (match.Several && at.Several != nullptr) NoteSeveralCases(at, *entries, folder, name, entry);
   return true;
 }
 
@@ -386,7 +418,7 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
   const std::string first = !rest.empty() && rest[0] == '/' ? "/" : base;
-  if (KnownEntriesOf(at, IndexKey(at.Current, first)) == nullptr) {
+  if (at.Several == nullptr && KnownEntriesOf(at, IndexKey(at.Current, first)) == nullptr) {
     std::string path = base + std::string(rest);
     const FileType kind = TypeUnlocked(at, path);
     if (kind != FileType::None) {
@@ -428,17 +460,22 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
 // that name in any letter case, ending in "/"; "/" where none does.
 std::string AncestorDriveRoot(Lookup& at, std::string_view first) {
   if (first.empty()) return "/";
+  // The folders looked in on the way are none of the path's own.
+  std::vector<NamesInCases>* several = std::exchange(at.Several, nullptr);
   std::string folder = at.Current;
   std::string entry;
+  bool found = false;
   while (!folder.empty() && folder != "/") {
     folder += '/';
-    if (FindEntry(at, folder, first, entry)) return folder;
+    found = FindEntry(at, folder, first, entry);
+    if (found) break;
     folder.resize(folder.size() - 1);
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos) break;
     folder.resize(slash);
   }
-  return "/";
+  at.Several = several;
+  return found ? folder : "/";
 }
 
 // The folder that a drive variable's value names: batch files write
@@ -571,6 +608,67 @@ std::string MappedDriveRoot(const HostConventions& host, std::string folder) {
   return folder;
 }
 
+// Where the names of `path` that the board's path gave begin: past the
+// mapped drive's folder, a drive ("C:"), a leading separator, or a UNC
+// path's server and share.
+size_t NamesStart(const HostConventions& host, const std::string& path,
+                  const std::string& driveRoot) {
+  if (!driveRoot.empty()) return driveRoot.size();
+  size_t start = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':' ? 2 : 0;
+  const auto separatorAt = [&](size_t i) {
+    return i < path.size() && IsHostSeparator(host, path[i]);
+  };
+  if (start == 0 && separatorAt(0) && separatorAt(1)) {
+    start = 2;
+    for (int part = 0; part < 2; ++part) {
+      while (start < path.size() && !separatorAt(start)) ++start;
+      if (part == 0 && separatorAt(start)) ++start;
+    }
+  }
+  while (separatorAt(start)) ++start;
+  return start;
+}
+
+// On a host that matches names in any letter case itself: `path` with each
+// name from `start` on as its folder spells it, up to the first that is not
+// there, which keeps the spelling written, as does every name after it.
+// "." and ".." stay as they are. A folder is asked for once a run.
+std::string SpelledOnDisk(Lookup& at, const HostConventions& host, const std::string& path,
+                          size_t start) {
+  size_t folderEnd = path.size();
+  while (folderEnd > start && !IsHostSeparator(host, path[folderEnd - 1])) --folderEnd;
+  std::string spelled;
+  size_t done = start;
+  if (folderEnd > start) {
+    const auto known = at.Index.SpelledFolders.find(path.substr(0, folderEnd));
+    if (known != at.Index.SpelledFolders.end()) {
+      spelled = known->second;
+      done = folderEnd;
+    }
+  }
+  if (done == start) spelled = path.substr(0, start);
+  while (done < path.size()) {
+    if (IsHostSeparator(host, path[done])) {
+      spelled += path[done++];
+      if (done == folderEnd) at.Index.SpelledFolders.emplace(path.substr(0, folderEnd), spelled);
+      continue;
+    }
+    size_t end = done;
+    while (end < path.size() && !IsHostSeparator(host, path[end])) ++end;
+    const std::string name = path.substr(done, end - done);
+    std::string onDisk = name;
+    if (name != "." && name != "..") {
+      at.Lock.unlock();
+      onDisk = at.OnHost.NameOnDisk(spelled + name);
+      at.Lock.lock();
+      if (onDisk.empty()) return spelled + path.substr(done);
+    }
+    spelled += onDisk;
+    done = end;
+  }
+  return spelled;
+}
+
 // `path` with the trailing dots and blanks of each name dropped, as DOS
 // reads them ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay); false
 // for a name with a wildcard ("*", "?"), which names no file at all.
@@ -659,10 +757,12 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   }
   if (conventions.NamesIgnoreCase) {
     // The host finds every name in any letter case itself.
-    result.HostPath = driveRoot + hostPath;
-    const FileType kind = TypeUnlocked(at, result.HostPath);
+    const std::string written = driveRoot + hostPath;
+    const FileType kind = TypeUnlocked(at, written);
     result.Found = kind != FileType::None;
     result.RegularFile = kind == FileType::RegularFile;
+    result.HostPath =
+        SpelledOnDisk(at, conventions, written, NamesStart(conventions, written, driveRoot));
     return result;
   }
 
@@ -684,8 +784,10 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
 
   FolderIndexState& index = at.Index;
   const std::string& current = at.Current;
-  const bool sameStart = index.MemoValid && index.MemoRoute == result.Route &&
-                         index.MemoDriveRoot == driveRoot && index.MemoCurrentFolder == current;
+  // A question of every case looks at every folder on the way again.
+  const bool sameStart = at.Several == nullptr && index.MemoValid &&
+                         index.MemoRoute == result.Route && index.MemoDriveRoot == driveRoot &&
+                         index.MemoCurrentFolder == current;
   if (!(sameStart && index.MemoFolder == folder)) {
     // The folders of a board's listings mostly share their parents: the part
     // that the last folder shares, up to a separator, is not looked up again.
@@ -805,6 +907,29 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
 
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
   return ResolveDosPath(folders, dosPath).HostPath;
+}
+
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
+                            std::vector<SeveralCases>& severalCases) {
+  std::vector<NamesInCases> several;
+  ResolvedPath resolved;
+  {
+    FolderIndexState& index = *folders.State;
+    std::unique_lock<std::mutex> lock(index.Lock);
+    Lookup at{index, folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost), &several};
+    resolved = ResolveWithIndex(at, dosPath);
+  }
+  severalCases.clear();
+  for (const NamesInCases& names : several) {
+    SeveralCases cases;
+    for (const std::string& name : names.Names) {
+      if (name == names.Taken) cases.Taken = cases.Entries.size();
+      const std::string path = names.Folder + name;
+      cases.Entries.push_back({path, folders.OnHost.Look(path, LookAt::Target)});
+    }
+    severalCases.push_back(std::move(cases));
+  }
+  return resolved;
 }
 
 char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath) {

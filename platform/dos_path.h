@@ -90,7 +90,11 @@ struct ResolvedPath {
 // 5. A component that does not exist as spelled is matched against its
 //    folder's entries ignoring ASCII letter case, the first in bytewise order
 //    when several match. A component with no match keeps its spelling, so a
-//    file that is created gets the name as written.
+//    file that is created gets the name as written. On a host that matches
+//    names in any letter case itself (Windows) every component that exists
+//    is spelled as its folder holds it, so that a report shows the name as
+//    the sysop sees it ("ListPage.Cnf"); the drive and a mapping's folder
+//    stay as written.
 //
 // A NUL byte ends the path, as it does for DOS. "" stays "".
 //
@@ -123,6 +127,26 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
+
+// One name of a path that its folder holds in more than one letter case
+// ("DIR13" made empty by a run, "dir13" restored from a backup): every entry
+// it matches, and the one that rule 5 takes.
+struct NameInCase {
+  std::string HostPath;  // the folder as the path reaches it, then the entry's name
+  EntryFacts Facts;      // links followed
+};
+struct SeveralCases {
+  std::vector<NameInCase> Entries;  // in bytewise order
+  size_t Taken = 0;                 // the entry the path resolves to
+};
+
+// ResolveDosPath, also naming each component on the way that matches
+// several entries of its folder, with the one taken. Every folder on the way
+// is read for it (a run reads one only where a name is not there as
+// spelled), so it is a checking tool's question. Nothing is found on a host
+// that matches names in any letter case itself.
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
+                            std::vector<SeveralCases>& severalCases);
 
 // Makes the drive of `conferenceFilePath` (the conference file as the
 // command line names it) the board's own drive, C: when it names none; C:

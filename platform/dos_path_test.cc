@@ -162,6 +162,69 @@ TEST_F(DosPathTest, AFileTheRunCreatesIsFoundInAnyCase) {
   EXPECT_EQ(ResolveHostPath("made"), "Made");
 }
 
+// A name that its folder holds in several letter cases (an empty DIR13 that
+// a run made, dir13 restored from a backup) is named with every entry it
+// matches and the one the run takes: the name as written, else the first in
+// bytewise order. A folder on the way counts as much as the last name; the
+// folders looked in for the drive root do not.
+TEST_F(DosPathTest, NamesInSeveralCasesAndTheOneTaken) {
+  Folder("pcb");
+  std::ofstream(board + "/pcb/DIR13") << "";
+  std::ofstream(board + "/pcb/dir13") << "12345";
+  std::ofstream(board + "/pcb/dir1") << "1";
+  Folder("GEN");
+  Folder("gen");
+  File("gen/MENU");
+  Folder("work");
+  constexpr FileType Regular = FileType::RegularFile;
+  constexpr FileType Directory = FileType::Folder;
+  const struct {
+    const char* DosPath;
+    std::string HostPath;              // the one taken
+    std::vector<std::string> Entries;  // every entry matched, of one name
+    std::vector<FileType> Kinds;
+  } cases[] = {
+      {"..\\PCB\\DIR13", "../pcb/DIR13", {"../pcb/DIR13", "../pcb/dir13"}, {Regular, Regular}},
+      {"..\\PCB\\dir13", "../pcb/dir13", {"../pcb/DIR13", "../pcb/dir13"}, {Regular, Regular}},
+      {"..\\PCB\\Dir13", "../pcb/DIR13", {"../pcb/DIR13", "../pcb/dir13"}, {Regular, Regular}},
+      {"..\\PCB\\DIR1", "../pcb/dir1", {}, {}},
+      {"..\\gen\\menu", "../gen/MENU", {"../GEN", "../gen"}, {Directory, Directory}},
+      {"..\\Gen\\menu", "../GEN/menu", {"../GEN", "../gen"}, {Directory, Directory}},
+      {"C:\\PCB\\DIR13",
+       board + "/pcb/DIR13",
+       {board + "/pcb/DIR13", board + "/pcb/dir13"},
+       {Regular, Regular}},
+  };
+  Enter("work");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.DosPath);
+    std::vector<SeveralCases> several;
+    const ResolvedPath resolved = ::ResolveDosPath(*folders, c.DosPath, several);
+    EXPECT_EQ(resolved.HostPath, c.HostPath);
+    // The run, which reads no folder where it need not, takes the same.
+    FolderIndex run(SystemHost());
+    EXPECT_EQ(::ResolveHostPath(run, c.DosPath), c.HostPath);
+    if (c.Entries.empty()) {
+      EXPECT_TRUE(several.empty());
+      continue;
+    }
+    ASSERT_EQ(several.size(), 1u);
+    std::vector<std::string> entries;
+    std::vector<FileType> kinds;
+    for (const NameInCase& entry : several[0].Entries) {
+      entries.push_back(entry.HostPath);
+      kinds.push_back(entry.Facts.Kind);
+    }
+    EXPECT_EQ(entries, c.Entries);
+    EXPECT_EQ(kinds, c.Kinds);
+    EXPECT_EQ(c.HostPath.rfind(several[0].Entries[several[0].Taken].HostPath, 0), 0u);
+    if (kinds[0] == FileType::RegularFile) {
+      EXPECT_EQ(several[0].Entries[0].Facts.Length, 0);
+      EXPECT_EQ(several[0].Entries[1].Facts.Length, 5);
+    }
+  }
+}
+
 // Sets an environment variable for the length of a test.
 struct EnvironmentVariable {
   std::string Name;

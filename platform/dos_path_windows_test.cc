@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/dos_path.h"
@@ -43,7 +44,9 @@ TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
       {"pcb\\gen\\dir", "pcb\\gen\\dir", PathRoute::Relative, false},
       {"\\PCB\\DIR", "\\PCB\\DIR", PathRoute::HostAbsolute, false},
       {"C:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
-      {"c:\\pcb\\gen\\dir", c + "\\pcb\\gen\\dir", PathRoute::DriveMapping, true},
+      // The names that exist as the disk spells them; the mapping's folder as set.
+      {"c:\\pcb\\gen\\dir", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
+      {"c:\\pcb\\gen\\new\\x", c + "\\PCB\\GEN\\new\\x", PathRoute::DriveMapping, false},
       {Text("C:\\PCB\\GEN\\DIR\0junk", 20), c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
       {"C:/PCB//GEN/./DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
       {"C:PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
@@ -60,6 +63,40 @@ TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
     EXPECT_EQ(resolved.Found, k.Found) << k.DosPath;
     EXPECT_EQ(ResolveHostPath(folders, k.DosPath), k.HostPath) << k.DosPath;
   }
+}
+
+// A path is spelled as the disk spells what exists of it, however the
+// board's files write it; what does not exist keeps its spelling.
+TEST(DosPathWindowsTest, PathsAreSpelledAsOnDisk) {
+  TempFolder board;
+  WriteFile(board.Path() + "/ListPage.Cnf", "The Board");
+  WriteFile(board.Path() + "/Pcb/Gen/Dir.Lst", "");
+  {
+    InFolder inFolder(board.Path());
+    const struct {
+      Text DosPath;
+      Text HostPath;
+    } cases[] = {
+        {"LISTPAGE.CNF", "ListPage.Cnf"},
+        {"pcb\\GEN\\dir.lst", "Pcb\\Gen\\Dir.Lst"},
+        {"PCB/GEN/DIR.LST", "Pcb/Gen/Dir.Lst"},
+        {"pcb\\.\\gen\\..\\GEN\\DIR.LST", "Pcb\\.\\Gen\\..\\Gen\\Dir.Lst"},
+        {"PCB\\NEW\\DIR.LST", "Pcb\\NEW\\DIR.LST"},
+    };
+    FolderIndex folders(SystemHost());
+    for (const auto& k : cases) {
+      EXPECT_EQ(ResolveHostPath(folders, k.DosPath), k.HostPath) << k.DosPath;
+      // A folder is asked for once, and answers the same the next time.
+      EXPECT_EQ(ResolveHostPath(folders, k.DosPath), k.HostPath) << k.DosPath;
+    }
+  }
+  // A Windows path of its own: the drive as written, the rest as on disk.
+  const std::string folder = Backslashed(board.Path());
+  std::string lower = folder;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  FolderIndex folders(SystemHost());
+  EXPECT_EQ(ResolveHostPath(folders, lower + "\\pcb\\gen\\DIR.LST"),
+            lower.substr(0, 2) + folder.substr(2) + "\\Pcb\\Gen\\Dir.Lst");
 }
 
 // An unmapped drive is the machine's own: a letter it has names its own

@@ -133,6 +133,12 @@ class Host {
                           HostError& error) = 0;
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
+  // The last name of `path` as its folder holds it, on a host that finds
+  // names in any letter case itself ("ListPage.Cnf" for "LISTPAGE.CNF");
+  // "" when nothing is there. The name as given where the host keeps a
+  // spelling that a host path cannot hold, and on a host that matches names
+  // as spelled.
+  virtual std::string NameOnDisk(const std::string& path) = 0;
   virtual NameRefusal RefusedName(const std::string& path) = 0;
   // Asked as the effective user, as the host will judge the open itself.
   virtual bool MayAccess(const std::string& path, Permission what) = 0;

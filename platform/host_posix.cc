@@ -147,6 +147,13 @@ class PosixHost : public Host {
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
   }
 
+  // Names are matched as spelled: one that is there is its own spelling.
+  std::string NameOnDisk(const std::string& path) override {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return std::string();
+    return path.substr(path.rfind('/') + 1);
+  }
+
   NameRefusal RefusedName(const std::string&) override {
     return NameRefusal::None;
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/host_path.h"
 #include "platform/windows_path.h"
 #include "text/code_page.h"
 
@@ -89,39 +90,38 @@ bool CanBeReplaced(const std::wstring& path) {
   return GetLastError() != ERROR_SHARING_VIOLATION;
 }
 
+// The last name of `path` as its folder spells it; false when nothing is
+// there. FindFirstFileW takes "*", "?", "<", ">" and '"' as patterns, which
+// would find some other name: no file has them in its name.
+bool FindName(const std::wstring& path, std::wstring& name) {
+  if (path.find_first_of(L"*?<>\"") != std::wstring::npos) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  name = found.cFileName;
+  return true;
+}
+
 // `path` of an existing file with its last name spelled as the folder spells
 // it, so that a replaced file keeps its name's letter case.
 std::wstring AsSpelled(const std::wstring& path) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(path.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return path;
-  FindClose(search);
+  std::wstring name;
+  if (!FindName(path, name)) return path;
   const size_t separator = path.find_last_of(L"\\/");
   const size_t start = separator == std::wstring::npos
                            ? (path.size() >= 2 && path[1] == L':' ? 2 : 0)
                            : separator + 1;
-  return path.substr(0, start) + found.cFileName;
+  return path.substr(0, start) + name;
 }
 
-// `name` in code page 437 bytes, as NameToUtf16 would give it back; false
-// when a character has no byte.
-bool CodePageName(std::wstring_view name, std::string& bytes) {
-  static const std::u16string high = [] {
-    std::string all;
-    for (int b = 0x80; b <= 0xFF; ++b) all.push_back(static_cast<char>(b));
-    return NameToUtf16(all);
-  }();
-  for (const wchar_t c : name) {
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-      continue;
-    }
-    const size_t at = high.find(static_cast<char16_t>(c));
-    if (at == std::u16string::npos) return false;
-    bytes.push_back(static_cast<char>(0x80 + at));
-  }
-  return true;
+// A name that Windows gives back, as the code page 437 bytes of a host path;
+// false when one of its characters has no byte.
+bool HostName(const wchar_t* wide, std::string& name) {
+  const std::wstring_view view(wide);
+  return NameFromUtf16(std::u16string(view.begin(), view.end()), name);
 }
+
 
 class WindowsHost : public Host {
  public:
@@ -179,7 +179,7 @@ class WindowsHost : public Host {
     do {
       const std::wstring_view name(found.cFileName);
       std::string bytes;
-      if (name == L"." || name == L".." || !CodePageName(name, bytes)) continue;
+      if (name == L"." || name == L".." || !HostName(found.cFileName, bytes)) continue;
       const bool regular =
           (found.dwFileAttributes &
            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -197,6 +197,14 @@ class WindowsHost : public Host {
   }
 
   std::string LinkTarget(const std::string& path) override { return path; }
+
+  std::string NameOnDisk(const std::string& path) override {
+    std::wstring wide;
+    std::wstring found;
+    if (!WindowsPath(path, wide) || !FindName(wide, found)) return std::string();
+    std::string name;
+    return HostName(found.c_str(), name) ? name : NameOfHostPath(Conventions(), path);
+  }
 
   NameRefusal RefusedName(const std::string& path) override {
     std::wstring wide;

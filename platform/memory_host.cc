@@ -309,6 +309,12 @@ std::string MemoryHost::LinkTarget(const std::string& path) {
   return Names.count(target) != 0 ? target : std::string();
 }
 
+// Names are matched as spelled, as on POSIX.
+std::string MemoryHost::NameOnDisk(const std::string& path) {
+  if (Look(path, LookAt::Link).Kind == FileType::None) return std::string();
+  return path.substr(path.rfind('/') + 1);
+}
+
 NameRefusal MemoryHost::RefusedName(const std::string&) {
   return NameRefusal::None;
 }

@@ -72,6 +72,7 @@ class MemoryHost : public Host {
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error) override;
   std::string LinkTarget(const std::string& path) override;
+  std::string NameOnDisk(const std::string& path) override;
   NameRefusal RefusedName(const std::string& path) override;
   bool MayAccess(const std::string& path, Permission what) override;
   bool MayGiveOwnerAndGroup(uint32_t owner, uint32_t group) override;

@@ -21,6 +21,49 @@ ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementRe
   return plan;
 }
 
+// The name of a temporary file for the file `name`: "." NAME "." PID "." N
+// ".tmp", hidden on POSIX and told from other runs' by the process id.
+std::string TemporaryName(const std::string& name, long processId, int attempt) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", processId, attempt);
+  return "." + name + suffix;
+}
+
+bool SameName(const HostConventions& host, std::string_view a, std::string_view b) {
+  if (!host.NamesIgnoreCase) return a == b;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+// Decimal digits and nothing else, as a number; -1 otherwise.
+long DigitsValue(std::string_view digits) {
+  if (digits.empty() || digits.size() > 9) return -1;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The process id in `entry` when it is a name that TemporaryName gives for
+// `name`; -1 when it is not.
+long TemporaryProcess(const HostConventions& host, std::string_view entry,
+                      const std::string& name) {
+  constexpr std::string_view End = ".tmp";
+  if (entry.size() < name.size() + 2 + End.size() || entry[0] != '.' ||
+      !SameName(host, entry.substr(1, name.size()), name) || entry[name.size() + 1] != '.' ||
+      !SameName(host, entry.substr(entry.size() - End.size()), End)) {
+    return -1;
+  }
+  const std::string_view numbers =
+      entry.substr(name.size() + 2, entry.size() - name.size() - 2 - End.size());
+  const size_t dot = numbers.find('.');
+  if (dot == std::string_view::npos || DigitsValue(numbers.substr(dot + 1)) < 0) return -1;
+  return DigitsValue(numbers.substr(0, dot));
+}
+
 // Creates a fresh temporary file beside `target`, with the mode a new file
 // would get (0666 less the umask).
 int CreateTemporaryBeside(Host& host, const std::string& target, std::string& temporaryPath) {
@@ -28,9 +71,7 @@ int CreateTemporaryBeside(Host& host, const std::string& target, std::string& te
   const std::string name = NameOfHostPath(conventions, target);
   const std::string prefix = target.substr(0, target.size() - name.size());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%d.tmp", host.ProcessId(), attempt);
-    temporaryPath = prefix + "." + name + suffix;
+    temporaryPath = prefix + TemporaryName(name, host.ProcessId(), attempt);
     // The interrupt handler must know the name before the file exists.
     SetInterruptRemovePath(temporaryPath.c_str());
     HostError error = HostError::None;
@@ -43,61 +84,17 @@ int CreateTemporaryBeside(Host& host, const std::string& target, std::string& te
   return -1;
 }
 
-// The process number in `entry` when it is a temporary file's name as
-// CreateTemporaryBeside makes them for the file `name`: "." name "."
-// process "." attempt ".tmp", both numbers in decimal digits.
-bool TemporaryProcess(const HostConventions& conventions, std::string_view entry,
-                      const std::string& name, long& process) {
-  const std::string_view end = ".tmp";
-  if (entry.size() < name.size() + 2 + end.size() || entry[0] != '.' ||
-      entry.substr(entry.size() - end.size()) != end) {
-    return false;
-  }
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char a = entry[i + 1];
-    const char b = name[i];
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (a != b && !(conventions.NamesIgnoreCase && upper(a) == upper(b))) return false;
-  }
-  std::string_view numbers = entry.substr(name.size() + 1);
-  numbers.remove_suffix(end.size());
-  if (numbers.empty() || numbers[0] != '.') return false;
-  numbers.remove_prefix(1);
-  const size_t dot = numbers.find('.');
-  if (dot == 0 || dot == std::string_view::npos || dot > 18 || dot + 1 == numbers.size()) {
-    return false;
-  }
-  process = 0;
-  for (size_t i = 0; i < numbers.size(); ++i) {
-    if (i == dot) continue;
-    if (numbers[i] < '0' || numbers[i] > '9') return false;
-    if (i < dot) process = process * 10 + (numbers[i] - '0');
-  }
-  return true;
-}
-
 // Removes the temporary files beside `target` that runs killed outright
 // (SIGKILL, a power cut) left behind: those of CreateTemporaryBeside's
 // naming whose process no longer exists. Any other file stays, as does one
 // that cannot be looked at for want of memory.
 void RemoveStaleTemporaries(Host& host, const std::string& target) {
   try {
-    const HostConventions conventions = host.Conventions();
-    const std::string name = NameOfHostPath(conventions, target);
-    const std::string folder = target.substr(0, target.size() - name.size());
-    std::string names;
-    EntryFacts facts;
-    HostError error = HostError::None;
-    if (name.empty() || !host.ReadFolder(folder, names, facts, error)) return;
-    for (size_t at = 0; at < names.size();) {
-      const std::string_view entry(names.data() + at + 1);
-      at += entry.size() + 2;
-      long process = 0;
-      if (!TemporaryProcess(conventions, entry, name, process) || !host.ProcessEnded(process)) {
-        continue;
+    for (const LeftTemporary& left : FindLeftTemporaries(host, target)) {
+      if (!host.ProcessEnded(left.ProcessId)) continue;  // see RunRemovesTemporary
+      if (host.Look(left.HostPath, LookAt::Link).Kind == FileType::RegularFile) {
+        host.Remove(left.HostPath);
       }
-      const std::string path = folder + std::string(entry);
-      if (host.Look(path, LookAt::Link).Kind == FileType::RegularFile) host.Remove(path);
     }
   } catch (const std::bad_alloc&) {
   }
@@ -277,6 +274,35 @@ void CopyInPlace(Host& host, const std::string& temporary, const std::string& ta
 }
 
 }  // namespace
+
+std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& target) {
+  std::vector<LeftTemporary> left;
+  const HostConventions conventions = host.Conventions();
+  const std::string name = NameOfHostPath(conventions, target);
+  if (name.empty()) return left;
+  const std::string prefix = target.substr(0, target.size() - name.size());
+  std::string names;
+  EntryFacts folder;
+  HostError error = HostError::None;
+  if (!host.ReadFolder(prefix, names, folder, error)) return left;
+  // Each name follows its mark and ends in a NUL.
+  for (size_t at = 1; at < names.size(); at = names.find('\0', at) + 2) {
+    const std::string_view entry(names.data() + at);
+    const long process = TemporaryProcess(conventions, entry, name);
+    if (process < 0) continue;
+    LeftTemporary temporary;
+    temporary.HostPath = prefix + std::string(entry);
+    temporary.ProcessId = process;
+    temporary.Length = host.Look(temporary.HostPath, LookAt::Link).Length;
+    left.push_back(std::move(temporary));
+  }
+  return left;
+}
+
+bool RunRemovesTemporary(Host& host, const ReplacementPlan& plan, const LeftTemporary& left) {
+  return (plan.Way == ReplacementWay::Replace || plan.Way == ReplacementWay::InPlace) &&
+         host.ProcessEnded(left.ProcessId);
+}
 
 ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
                                     const std::vector<std::string>& linkFolders) {

@@ -99,6 +99,24 @@ struct FileReplacement {
   InterruptMask SavedInterrupts;
 };
 
+// A temporary file that a replacement of a file made beside it and neither
+// put in place nor removed: its run was ended first (SIGKILL, a power cut).
+// Runs name them "." NAME "." PID "." N ".tmp", NAME the file's name.
+struct LeftTemporary {
+  std::string HostPath;
+  long ProcessId = 0;  // of the run that made it
+  int64_t Length = 0;
+};
+
+// The temporary files of earlier replacements of `target` (a plan's
+// TargetPath) beside it, in the order its folder lists them. Reads the
+// folder; changes nothing.
+std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& target);
+
+// Whether a run that carries out `plan` removes `left`: a run that writes
+// the file removes the temporary files whose process no longer exists.
+bool RunRemovesTemporary(Host& host, const ReplacementPlan& plan, const LeftTemporary& left);
+
 // Opens the replacement that `plan` describes; false (and nothing to write
 // to) for Leave, or when the host refuses. Should the host refuse the
 // temporary file, or its owner and group, that a Replace plan expected, the

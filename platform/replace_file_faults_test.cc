@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/memory_host.h"
 #include "platform/replace_file.h"
@@ -163,6 +164,41 @@ TEST(ReplaceFileFaults, PlansFollowKindsAndRights) {
     EXPECT_EQ(plan.Reason, c.Reason) << c.Path;
     EXPECT_EQ(plan.TargetPath, c.Target) << c.Path;
   }
+}
+
+// A run ended before it put its temporary file in place (SIGKILL, a power
+// cut) leaves it beside the menu; later ones find it by its name, and tell
+// it from names that only look like one.
+TEST(ReplaceFileFaults, TemporaryFilesOfEndedRunsAreFound) {
+  MemoryHost host;
+  host.AddFile("/board/MENU", OldMenu);
+  FileReplacement ended;
+  ASSERT_TRUE(BeginFileReplacement(host, PlanFileReplacement(host, "/board/MENU"), ended));
+  WriteReplacement(ended, NewMenu.data(), 1000);
+  host.Close(ended.Fd);  // and the run is gone
+  SetInterruptRemovePath(nullptr);
+  host.AddFile("/board/.MENU.77.3.tmp", "0123456789");
+  for (const char* other : {"/board/.MENU.x.0.tmp", "/board/.MENU.77.tmp", "/board/.MENU.77.0.tmpx",
+                            "/board/.MENU..0.tmp", "/board/.menu.5.0.tmp", "/board/MENU.5.0.tmp",
+                            "/board/.MENUS.5.0.tmp", "/board/.OTHER.1.0.tmp"}) {
+    host.AddFile(other, "");
+  }
+  std::set<std::tuple<std::string, long, int64_t>> found;
+  for (const LeftTemporary& left : FindLeftTemporaries(host, "/board/MENU")) {
+    found.insert({left.HostPath, left.ProcessId, left.Length});
+  }
+  const std::set<std::tuple<std::string, long, int64_t>> expected = {
+      {"/board/.MENU.4242.0.tmp", 4242, 1000}, {"/board/.MENU.77.3.tmp", 77, 10}};
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(FindLeftTemporaries(host, "/board/OTHER").size(), 1u);
+  EXPECT_TRUE(FindLeftTemporaries(host, "/nowhere/MENU").empty());
+
+  // A replacement that ends leaves none.
+  MemoryHost clean;
+  clean.AddFile("/board/MENU", OldMenu);
+  FileReplacement file;
+  Replace(clean, file);
+  EXPECT_TRUE(FindLeftTemporaries(clean, "/board/MENU").empty());
 }
 
 }  // namespace

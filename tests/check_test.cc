@@ -53,6 +53,11 @@ CheckRun RunCheck(const std::string& root, const std::string& folder,
   return run;
 }
 
+// A host path as a report spells it: with backslashes on Windows.
+std::string AsReported(const std::string& path) {
+  return std::filesystem::path(path).make_preferred().string();
+}
+
 std::string LastLine(const std::string& text) {
   std::string trimmed = text;
   while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
@@ -250,15 +255,16 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   const CheckRun run = RunCheck(board.Path(), board.Path(), {"3", "C:\\PCB\\MAIN\\CNAMES.@@@"});
   const Json& json = run.Document;
   EXPECT_EQ(json["configuration"]["board_title"], "The Check Board");
-  EXPECT_EQ(json["configuration"]["host_path"], board.Path() + "/LISTPAGE.CNF");
-  EXPECT_EQ(json["conference_file"]["host_path"], board.Path() + "/pcb/main/cnames.@@@");
+  EXPECT_EQ(json["configuration"]["host_path"], AsReported(board.Path() + "/LISTPAGE.CNF"));
+  EXPECT_EQ(json["conference_file"]["host_path"],
+            AsReported(board.Path() + "/pcb/main/cnames.@@@"));
   EXPECT_EQ(json["conference_file"]["record_size"], 548);
   EXPECT_EQ(json["conference_file"]["conferences"], 9);
   EXPECT_EQ(json["conference"]["name"], "Old Dates");
   EXPECT_EQ(json["conference"]["menu_file"]["kind"], "missing");
   ASSERT_EQ(json["directories"].size(), 2u);
   const Json& dates = json["directories"][0];
-  EXPECT_EQ(dates["listing"]["host_path"], board.Path() + "/pcb/dir/dates");
+  EXPECT_EQ(dates["listing"]["host_path"], AsReported(board.Path() + "/pcb/dir/dates"));
   EXPECT_EQ(dates["files"], 1);
   EXPECT_EQ(dates["bytes"], 100);
   EXPECT_EQ(dates["lines"], 4);
@@ -268,6 +274,25 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["directories"][1]["upload_listing"], true);
   EXPECT_EQ(json["menu"]["action"], "replace");
   EXPECT_EQ(json["menu"]["size"], 669 + 2 * 140 + 545 + 10);
+}
+
+// A report spells host paths as the disk does, whatever letter case the
+// board's files and LISTPAGE.CNF's own name use, on every host.
+TEST_F(CheckTest, ReportSpellsPathsAsOnDisk) {
+  // Written anew: a rename to another case of the same name may keep the old one.
+  const std::string configuration = ReadWholeFile(board.Path() + "/LISTPAGE.CNF");
+  ASSERT_TRUE(std::filesystem::remove(board.Path() + "/LISTPAGE.CNF"));
+  WriteFile(board.Path() + "/ListPage.Cnf", configuration);
+  const CheckRun run = RunCheck(board.Path(), board.Path(), {"0", "C:\\PCB\\MAIN\\CNAMES.@@@"});
+  EXPECT_EQ(run.Report.ExitStatus, 0) << run.Report.Output;
+  const std::string found = AsReported(board.Path() + "/ListPage.Cnf");
+  EXPECT_EQ(run.Document["configuration"]["host_path"], found);
+  EXPECT_NE(run.Report.Output.find("found           " + found + "\n"), std::string::npos)
+      << run.Report.Output;
+  EXPECT_NE(run.Report.Output.find(" -> " + AsReported("pcb/main/cnames.@@@")), std::string::npos)
+      << run.Report.Output;
+  EXPECT_EQ(run.Document["conference"]["menu_file"]["host_path"],
+            AsReported(board.Path() + "/pcb/gen/DIR"));
 }
 
 // A drive that is not mapped while another is names no file (exit 1); one
@@ -420,7 +445,8 @@ TEST_F(CheckTest, ConferenceList) {
   EXPECT_EQ(conferences[1]["name"], "No Dirs");
   EXPECT_EQ(conferences[1]["has_directory_list"], false);
   EXPECT_EQ(conferences[1]["has_menu_path"], true);
-  EXPECT_EQ(conferences[7]["directory_list"]["host_path"], board.Path() + "/pcb/gen/typo.lst");
+  EXPECT_EQ(conferences[7]["directory_list"]["host_path"],
+            AsReported(board.Path() + "/pcb/gen/typo.lst"));
 
   const CheckRun missing = RunCheck(board.Path(), board.Path(), {"C:\\PCB\\NONE.@@@"});
   EXPECT_EQ(missing.Report.ExitStatus, 2);
@@ -524,6 +550,23 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
   std::ofstream(board.Path() + "/tail.@@@", std::ios::binary)
       << ReadWholeFile(board.Path() + "/cnames") + std::string(100, 'x');
   ASSERT_TRUE(std::filesystem::create_directories(board.Path() + "/sub/deeper"));
+  // A board restored from a backup in lower case over the names that runs
+  // made as their records spell them; a run killed while it wrote a menu.
+  ASSERT_TRUE(
+      BuildBoard("conference-file twins.@@@\nconference 0\n  name Twins\n"
+                 "  upload-listing UPLOADS\n  menu-file MENUT\n  directory-list TWINS\n"
+                 "directory-list twins\n  TWIN | Restored\n  FOLDER\\LIST | Restored\n"
+                 "listing twin\n  + A.ZIP 100 05-17-94 A\n"
+                 "listing folder/list\n  + B.ZIP 7 05-17-94 B\n"
+                 "file menut\n  | the old menu\n",
+                 board.Path(), error))
+      << error;
+#ifndef _WIN32
+  WriteFile(board.Path() + "/TWIN", "");
+  WriteFile(board.Path() + "/MENUT", "");
+  ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/FOLDER"));
+#endif
+  WriteFile(board.Path() + "/.MENUT.99999999.0.tmp", "the new me");
 
   const struct {
     const char* What;
@@ -624,12 +667,49 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
        "/command_line/conference_number",
        0,
        1},
+#ifndef _WIN32
+      {"a listing in two letter cases",
+       "",
+       {"0", "twins.@@@"},
+       "directory 1: listing \"TWIN\" answers to 2 names that differ only in letter case: TWIN "
+       "(0 bytes), twin (36 bytes); listpage reads TWIN",
+       "/directories/0/listing/several_cases/0/names/1",
+       Json({{"host_path", "twin"}, {"kind", "regular-file"}, {"size", 36}}),
+       1},
+      {"a listing's folder in two letter cases",
+       "",
+       {"0", "twins.@@@"},
+       "directory 2: listing \"FOLDER\\LIST\" answers to 2 names that differ only in letter "
+       "case: FOLDER (a folder), folder (a folder); listpage goes through FOLDER",
+       "/directories/1/listing/several_cases/0/taken",
+       "FOLDER",
+       1},
+      {"a menu in two letter cases",
+       "",
+       {"0", "twins.@@@"},
+       "the menu file \"MENUT\" answers to 2 names that differ only in letter case: MENUT (0 "
+       "bytes), menut (",
+       "/conference/menu_file/several_cases/0/taken",
+       "MENUT",
+       1},
+#endif
+      {"a temporary file of a run that never finished",
+       "",
+       {"0", "twins.@@@"},
+       "beside the menu lies a temporary file of a run that never finished: "
+       ".MENUT.99999999.0.tmp (10 bytes, process 99999999, gone: listpage removes it)",
+       "/menu/left_temporaries/0",
+       Json({{"host_path", ".MENUT.99999999.0.tmp"},
+             {"process_id", 99999999},
+             {"size", 10},
+             {"run_removes", true}}),
+       1},
       {"no LISTPAGE.CNF here",
        "sub/deeper",
        {"0", "cnames"},
        "holds one, so run it there (a LISTPAGE.CNF here needs the board title as its first line)",
        "/configuration/nearest_above",
-       Json(std::filesystem::path(board.Path()).make_preferred().string()),
+       Json(AsReported(board.Path())),
        2},
   };
   for (const auto& c : cases) {

@@ -122,3 +122,20 @@ std::u16string NameToUtf16(std::string_view name) {
   }
   return wide;
 }
+
+bool NameFromUtf16(std::u16string_view wide, std::string& name) {
+  name.clear();
+  name.reserve(wide.size());
+  const std::array<GlyphByte, 255>& table = GlyphBytes();
+  for (const char16_t unit : wide) {
+    if (unit < 0x80) {
+      name.push_back(static_cast<char>(unit));
+      continue;
+    }
+    // The letters of the bytes from 0x80 on; a byte below it is itself.
+    const auto found = std::lower_bound(table.begin(), table.end(), GlyphByte{unit, 0});
+    if (found == table.end() || found->first != unit || found->second < 0x80) return false;
+    name.push_back(static_cast<char>(found->second));
+  }
+  return true;
+}

@@ -30,4 +30,8 @@ int ReadGlyph(std::string_view text, size_t& at);
 // 437 letters.
 std::u16string NameToUtf16(std::string_view name);
 
+// The way back: the code page 437 bytes of a UTF-16 name, each character
+// that NameToUtf16 makes of one byte. False when a character has none.
+bool NameFromUtf16(std::u16string_view wide, std::string& name);
+
 #endif  // LISTPAGE_TEXT_CODE_PAGE_H_

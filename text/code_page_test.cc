@@ -89,7 +89,26 @@ TEST(CodePage, NamesAboveAsciiAreTheirCodePageLetters) {
        u"A\u0001B"},
       {"\x7F", u"\u007F"},
   };
-  for (const auto& c : cases) EXPECT_EQ(NameToUtf16(c.Name), c.Expected) << c.Name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(NameToUtf16(c.Name), c.Expected) << c.Name;
+    std::string back;
+    EXPECT_TRUE(NameFromUtf16(c.Expected, back)) << c.Name;
+    EXPECT_EQ(back, c.Name);
+  }
+}
+
+// Every byte comes back from its name's UTF-16; a character that no byte
+// stands for in a name (a control picture, a letter outside the code page)
+// has no way back.
+TEST(CodePage, NamesComeBackFromUtf16) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every.push_back(static_cast<char>(b));
+  std::string back;
+  ASSERT_TRUE(NameFromUtf16(NameToUtf16(every), back));
+  EXPECT_EQ(back, every);
+  for (const char16_t* name : {u"\u263A", u"A\u0151", u"\u4E2D"}) {
+    EXPECT_FALSE(NameFromUtf16(name, back));
+  }
 }
 
 }  // namespace

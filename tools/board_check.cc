@@ -118,6 +118,10 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.Kind = plan.Kind;
   path.Drive = resolved.Drive;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
+  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
+  for (SeveralCases& several : path.NamesInSeveralCases) {
+    for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
+  }
   // An unmapped drive is looked for under the board (POSIX) or is the host's
   // own drive of that letter (Windows, where the path is a host path).
   const bool unmapped =
@@ -331,6 +335,37 @@ Text LineList(const LineWarning& warning) {
   return list;
 }
 
+Text EntrySize(const EntryFacts& facts) {
+  switch (facts.Kind) {
+    case FileType::RegularFile:
+      return Plural(facts.Length, "byte", "bytes");
+    case FileType::Folder:
+      return "a folder";
+    case FileType::None:
+      return "a link to nothing";
+    default:
+      return "a device or FIFO";
+  }
+}
+
+// A path whose names its folders hold in several letter cases: every
+// spelling, and the one that listpage `uses` (reads, writes).
+void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
+                      std::vector<Text>& warnings) {
+  for (const SeveralCases& several : path.NamesInSeveralCases) {
+    Text names;
+    for (const NameInCase& entry : several.Entries) {
+      if (!names.empty()) names += ", ";
+      names += entry.HostPath + " (" + EntrySize(entry.Facts) + ")";
+    }
+    const std::string& taken = several.Entries[several.Taken].HostPath;
+    warnings.push_back(what + " \"" + path.DosPath + "\" answers to " +
+                       std::to_string(several.Entries.size()) +
+                       " names that differ only in letter case: " + names + "; listpage " +
+                       (taken == path.HostPath ? uses : "goes through") + " " + taken);
+  }
+}
+
 // A path and where it leads: the host path, or where there is none, how the
 // path rules came to nothing (the drive, its variable and its folder).
 Text Where(const PathCheck& path) {
@@ -393,6 +428,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
     case EntryKind::RegularFile:
       break;
   }
+  NoteSeveralCases(name + ": listing", listing, "reads", warnings);
   static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
@@ -576,9 +612,36 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
   return std::string();
 }
 
+// Temporary files beside the menu that runs never finished with.
+void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardCheck& check) {
+  for (LeftTemporary& file : FindLeftTemporaries(files.OnHost, plan.TargetPath)) {
+    const bool removes = RunRemovesTemporary(files.OnHost, plan, file);
+    file.HostPath = HostSpelling(file.HostPath);
+    check.LeftTemporaries.push_back({std::move(file), removes});
+  }
+  if (check.LeftTemporaries.empty()) return;
+  Text listed;
+  for (const TemporaryCheck& temporary : check.LeftTemporaries) {
+    if (!listed.empty()) listed += ", ";
+    listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
+              ", process " + std::to_string(temporary.File.ProcessId);
+    if (temporary.RunRemoves.has_value()) {
+      listed += *temporary.RunRemoves ? ", gone: listpage removes it"
+                                      : ", which listpage leaves: still running or the menu not written";
+    }
+    listed += ")";
+  }
+  const size_t count = check.LeftTemporaries.size();
+  check.Warnings.push_back(
+      "beside the menu " +
+      Text(count == 1 ? "lies a temporary file" : std::to_string(count) + " temporary files lie") +
+      " of a run that never finished: " + listed);
+}
+
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
+  CheckLeftTemporaries(files, plan, check);
   // A link to nothing has no target to show; its reason says so.
   if (plan.ThroughLink && plan.TargetPath != plan.HostPath) check.MenuLinkTarget = plan.TargetPath;
   switch (plan.Way) {
@@ -722,6 +785,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.BoardTitle = WithoutFilling(check.BoardTitle, ' ');
 
   check.ConferenceFile = CheckPath(files, check.ConferenceFilePath);
+  NoteSeveralCases("the conference file", check.ConferenceFile, "reads", check.Warnings);
   if (!FileExists(files, check.ConferenceFilePath)) {
     check.Verdict =
         check.ConferenceFilePath.empty()
@@ -746,6 +810,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.DirectoryList = CheckPath(files, record.DirectoryListPath);
   check.UploadListing = CheckPath(files, TrimBlanks(record.UploadListingPath));
   check.MenuFile = CheckPath(files, record.MenuFilePath);
+  NoteSeveralCases("the directory list", check.DirectoryList, "reads", check.Warnings);
+  NoteSeveralCases("the menu file", check.MenuFile, "writes", check.Warnings);
   if (!check.RecordInFile) {
     check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
                              " lies beyond the end of the conference file, which holds " +

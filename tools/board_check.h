@@ -7,11 +7,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/board_user.h"
+#include "platform/dos_path.h"
 #include "platform/file_access.h"
+#include "platform/replace_file.h"
 #include "text/text.h"
 
 // What a host path names, as the run's open of a listing sees it.
@@ -33,6 +36,9 @@ struct PathCheck {
   EntryKind Kind = EntryKind::NoPath;
   bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
   DriveFacts Drive;            // the path's drive, as the run reaches it
+  // The names on the way that their folder holds in more than one letter
+  // case, and the one the run takes of each (host paths as HostPath).
+  std::vector<SeveralCases> NamesInSeveralCases;
 };
 
 // Listing lines that are not counted, or not whole, for one reason. The
@@ -80,6 +86,14 @@ struct DirectoryCheck {
   // Lines that are neither entries nor warned of: headings, separators,
   // blank lines, description continuation lines.
   int64_t OtherLines = 0;
+};
+
+// A temporary file of an earlier run beside the menu (FindLeftTemporaries).
+struct TemporaryCheck {
+  LeftTemporary File;  // its host path as HostPath
+  // Whether a run removes it (RunRemovesTemporary): its process is gone and
+  // the run writes the menu.
+  std::optional<bool> RunRemoves;
 };
 
 // What listpage would do with the menu file.
@@ -158,6 +172,8 @@ struct BoardCheck {
   int64_t MenuSize = 0;        // bytes of the menu listpage would write
   // A description's Ctrl-Z stands in the menu and ends the display there.
   bool MenuEndsAtCtrlZ = false;
+  // Temporary files beside the menu that earlier runs left.
+  std::vector<TemporaryCheck> LeftTemporaries;
 
   // Things that need a sysop's look, one sentence each.
   std::vector<Text> Warnings;

@@ -187,6 +187,19 @@ const char* OutcomeName(RunOutcome outcome) {
   return "";
 }
 
+const char* FileTypeName(FileType type) {
+  switch (type) {
+    case FileType::None:
+      return "none";
+    case FileType::RegularFile:
+      return "regular-file";
+    case FileType::Folder:
+      return "folder";
+    default:
+      return "device";
+  }
+}
+
 const char* DriveReachName(DriveReach reach) {
   switch (reach) {
     case DriveReach::NoDrive:
@@ -241,6 +254,17 @@ Json PathJson(const PathCheck& path) {
   json["host_path"] = path.HostPath;
   json["resolution"] = path.Resolution;
   json["kind"] = KindName(path.Kind);
+  json["several_cases"] = Json::array();
+  for (const SeveralCases& several : path.NamesInSeveralCases) {
+    Json names = Json::array();
+    for (const NameInCase& entry : several.Entries) {
+      names.push_back({{"host_path", entry.HostPath},
+                       {"kind", FileTypeName(entry.Facts.Kind)},
+                       {"size", entry.Facts.Length}});
+    }
+    json["several_cases"].push_back(
+        {{"names", names}, {"taken", several.Entries[several.Taken].HostPath}});
+  }
   json["drive"] = DriveJson(path.Drive);
   return json;
 }
@@ -406,7 +430,8 @@ std::string CheckReportText(const BoardCheck& check) {
       for (const DirectoryCheck& d : check.Directories) {
         bool warned = d.Listing.Kind != EntryKind::RegularFile;
         for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
-        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty();
+        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty() ||
+                 !d.Listing.NamesInSeveralCases.empty();
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
         out +=
@@ -569,6 +594,15 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["rows"] = check.Directories.size();
     menu["row_numbers_wrap"] = check.RowNumbersWrap;
     menu["ends_at_description_ctrl_z"] = check.MenuEndsAtCtrlZ;
+    menu["left_temporaries"] = Json::array();
+    for (const TemporaryCheck& temporary : check.LeftTemporaries) {
+      menu["left_temporaries"].push_back(
+          {{"host_path", temporary.File.HostPath},
+           {"process_id", temporary.File.ProcessId},
+           {"size", temporary.File.Length},
+           {"run_removes",
+            temporary.RunRemoves.has_value() ? Json(*temporary.RunRemoves) : Json(nullptr)}});
+    }
   }
 
   json["warnings"] = Json::array();
