@@ -916,8 +916,10 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
   {
     FolderIndexState& index = *folders.State;
     std::unique_lock<std::mutex> lock(index.Lock);
-    Lookup at{index, folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost), &several};
+    Lookup at{index,           folders.OnHost, lock, RunCurrentFolder(index, folders.OnHost),
+              HostError::None, &several};
     resolved = ResolveWithIndex(at, dosPath);
+    resolved.FolderNotRead = at.FolderNotRead;
   }
   severalCases.clear();
   for (const NamesInCases& names : several) {

@@ -122,7 +122,6 @@ bool HostName(const wchar_t* wide, std::string& name) {
   return NameFromUtf16(std::u16string(view.begin(), view.end()), name);
 }
 
-
 class WindowsHost : public Host {
  public:
   HostConventions Conventions() override {
