@@ -18,6 +18,7 @@
 #include "listpage_version.h"
 #include "platform/board_user.h"
 #include "platform/command_arguments.h"
+#include "platform/help_words.h"
 #include "platform/interrupt.h"
 #include "platform/standard_files.h"
 
@@ -65,8 +66,7 @@ std::string UsageText() {
 bool AsksForUsage(int argc, char** argv) {
   if (argc <= 1) return true;
   if (argc != 2) return false;
-  return std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-         std::strcmp(argv[1], "/?") == 0;
+  return IsHelpWord(argv[1]);
 }
 
 // The state of the run.

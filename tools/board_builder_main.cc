@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "listpage_version.h"
+#include "platform/help_words.h"
 #include "platform/standard_files.h"
 #include "tools/board_builder.h"
 
@@ -51,8 +52,7 @@ int main(int argc, char** argv) {
     std::printf("listpage-board %s\n", ListpageVersion);
     return 0;
   }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-                    std::strcmp(argv[1], "/?") == 0)) {
+  if (argc == 2 && IsHelpWord(argv[1])) {
     std::fputs(UsageText, stdout);
     std::fputs(HelpText, stdout);
     return 0;

@@ -12,6 +12,7 @@
 #include "platform/access_times.h"
 #include "platform/board_user.h"
 #include "platform/command_arguments.h"
+#include "platform/help_words.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
 #include "tools/check_report.h"
@@ -33,7 +34,8 @@ constexpr char Documents[] =
     "See listpage-check.txt and listpage.txt, beside listpage-check.exe.\n";
 #else
 constexpr char HintExample[] = "(a path whose backslashes the shell removed)";
-constexpr char NightlyGate[] = "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n";
+constexpr char NightlyGate[] =
+    "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n";
 constexpr char Documents[] = "See listpage-check(1) and listpage(1).\n";
 #endif
 
@@ -110,8 +112,7 @@ int main(int argc, char** argv) {
       json = true;
     } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
       quiet = true;
-    } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
-                               std::strcmp(arg, "/?") == 0)) {
+    } else if (!optionsEnd && IsHelpWord(arg)) {
       Print(UsageText + HelpText());
       return 0;
     } else if (!optionsEnd && std::strcmp(arg, "--version") == 0) {

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "listpage_version.h"
 #include "platform/file_access.h"
+#include "platform/help_words.h"
 #include "platform/key_input.h"
 #include "platform/standard_files.h"
 #include "platform/terminal_display.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
+    if (IsHelpWord(arg)) {
       std::fputs(Usage, stdout);
       return 0;
     } else if (arg == "--version") {
