@@ -32,19 +32,22 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
 
   // The workers count ahead; the screen follows the rows in order, and a
   // listing that is slow to read holds it at its row with its path shown.
-  ListingScan scan;
-  StartListingScan(scan, files, state.Table, ScanThreadCount());
-  for (int r = 1; r <= state.Table.RowCount; ++r) {
-    const DirectoryRow& row = state.Table.Row(r);
-    ShowListingPath(screen, row.ListingPath);
-    const ListingCount count = TakeListingCount(scan, r);
-    state.Totals.DirFiles = count.Files;
-    state.Totals.DirBytes = count.Bytes;
-    FinishDirectoryRow(r, state.Table, state.Totals);
-    ShowDirectoryRow(screen, r, row);
-    ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
+  // What the rows show is drawn when the screen is seen: a terminal shows
+  // a few frames a second, and without one only the last screen counts.
+  {
+    ListingScan scan;
+    StartListingScan(scan, files, state.Table, ScanThreadCount());
+    const ScanBacklogScope backlog(screen);
+    for (int r = 1; r <= state.Table.RowCount; ++r) {
+      ShowListingPath(screen, state.Table.ListingPath(r));
+      const ListingCount count = TakeListingCount(scan, r);
+      state.Totals.DirFiles = count.Files;
+      state.Totals.DirBytes = count.Bytes;
+      ShowDirectoryRow(screen, r, FinishDirectoryRow(r, state.Table, state.Totals));
+      ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
+    }
+    FinishListingScan(scan);
   }
-  FinishListingScan(scan);
 
   ShowMenuHeading(screen, conference.ConferenceName);
   WriteMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,

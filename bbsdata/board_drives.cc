@@ -21,7 +21,7 @@ DriveStop PlanDriveStop(BoardFiles& files, const ConferenceRecord& conference,
   NoteDrive(files, conference.UploadListingPath, stop);
   NoteDrive(files, conference.MenuFilePath, stop);
   for (int r = 1; r <= table.RowCount && !stop.Stops; ++r) {
-    NoteDrive(files, Text(table.Row(r).ListingPath), stop);
+    NoteDrive(files, Text(table.ListingPath(r)), stop);
   }
   return stop;
 }

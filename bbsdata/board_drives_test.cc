@@ -71,10 +71,10 @@ TEST(PlanDriveStop, StopsForTheFirstPathOnADriveThatIsNotReady) {
     conference.MenuFilePath = c.Board.Menu;
     DirectoryTable table;
     SizeDirectoryTable(table, 4);
-    table.Row(1).ListingPath = "C:\\D1";
-    table.Row(2).ListingPath = c.Board.Listing;
-    table.Row(3).ListingPath = "C:\\D3";
-    table.Row(4).ListingPath = c.Board.Upload;
+    SetListingPath(table, 1, "C:\\D1");
+    SetListingPath(table, 2, c.Board.Listing);
+    SetListingPath(table, 3, "C:\\D3");
+    SetListingPath(table, 4, c.Board.Upload);
     const DriveStop stop = PlanDriveStop(files, conference, table);
     EXPECT_EQ(stop.Stops, c.Stops) << c.Name;
     EXPECT_EQ(stop.Path, c.Path) << c.Name;
@@ -94,7 +94,7 @@ TEST(PlanDriveStop, AHostWithoutDriveLettersIsNotAskedForThem) {
   ConferenceRecord conference;
   DirectoryTable table;
   SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = "E:\\CD\\LIST";
+  SetListingPath(table, 1, "E:\\CD\\LIST");
   // On a host without drive letters of its own, E: is reached by the
   // ancestor rule (no drive is mapped), never asked of the host.
   EXPECT_FALSE(PlanDriveStop(files, conference, table).Stops);

@@ -1,6 +1,8 @@
 #include "bbsdata/directory_list.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -11,13 +13,33 @@ constexpr size_t ListingPathOffset = 0;
 constexpr size_t ListingPathSize = 30;
 constexpr size_t DescriptionOffset = 60;
 constexpr size_t DescriptionSize = 35;
-constexpr int DescriptionWidth = 36;
+constexpr size_t DescriptionWidth = 36;
 
 // Records are read this many at a time.
 constexpr int64_t RecordsPerRead = 256;
 
-Text DescriptionText(const Text& description) {
-  return description + RepeatChar(DescriptionWidth - static_cast<int>(description.size()), 0xFA);
+// The description trimmed of blanks (spaces and NULs) at both ends; the
+// table pads it with 0xFA to 36 characters.
+std::string_view TrimmedDescription(const char* field) {
+  std::string_view text(field, DescriptionSize);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
+// `description` filled with 0xFA to 36 characters, in `filled`.
+std::string_view FilledDescription(std::string_view description, char* filled) {
+  const size_t length = std::min<size_t>(description.size(), DescriptionWidth);
+  std::memcpy(filled, description.data(), length);
+  std::memset(filled + length, '\xfa', DescriptionWidth - length);
+  return std::string_view(filled, DescriptionWidth);
+}
+
+// The listing path field with its leading blanks removed.
+std::string_view LeftTrimmedPath(const char* field) {
+  std::string_view text(field, ListingPathSize);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
+  return text;
 }
 
 }  // namespace
@@ -30,7 +52,9 @@ bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
   const int64_t records =
       std::min<int64_t>(FileLength(files, fd) / DirectoryListRecordSize, MaxDirectoryListRecords);
   const int n = static_cast<int>(records);
-  SizeDirectoryTable(table, n + 1);
+  // Room for every row's texts at once, so that the texts are never moved
+  // while they grow: only what the rows fill of it is ever touched.
+  SizeDirectoryTable(table, n + 1, static_cast<size_t>(n + 1) * (ListingPathSize + DescriptionWidth));
 
   std::vector<char> block(static_cast<size_t>(RecordsPerRead * DirectoryListRecordSize));
   for (int64_t first = 0; first < records; first += RecordsPerRead) {
@@ -41,16 +65,15 @@ bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
                count * DirectoryListRecordSize);
     for (int64_t i = 0; i < count; ++i) {
       const char* record = block.data() + i * DirectoryListRecordSize;
-      DirectoryRow& row = table.Row(static_cast<int>(first + i) + 1);
-      row.ListingPath = TrimLeading(Text(record + ListingPathOffset, ListingPathSize));
-      row.Description =
-          DescriptionText(TrimBlanks(Text(record + DescriptionOffset, DescriptionSize)));
+      char filled[DescriptionWidth];
+      SetListingTexts(table, static_cast<int>(first + i) + 1,
+                      LeftTrimmedPath(record + ListingPathOffset),
+                      FilledDescription(TrimmedDescription(record + DescriptionOffset), filled));
     }
   }
   CloseFile(files, fd);
 
-  DirectoryRow& upload = table.Row(n + 1);
-  upload.ListingPath = uploadListingPath;
-  upload.Description = DescriptionText("New Uploads");
+  char filled[DescriptionWidth];
+  SetListingTexts(table, n + 1, uploadListingPath, FilledDescription("New Uploads", filled));
   return true;
 }

@@ -51,7 +51,7 @@ TEST_F(DirectoryListTest, OneRowPerWholeRecordThenTheUploadRow) {
     for (int i = 1; content.size() < s.Bytes; ++i) content += ListRecord(Numbered("L", i), "D");
     Load(content.substr(0, s.Bytes));
     ASSERT_EQ(table.RowCount, s.RowCount) << s.Bytes;
-    ASSERT_EQ(table.Rows.size(), static_cast<size_t>(s.RowCount));
+    ASSERT_EQ(table.Kept.size(), static_cast<size_t>(s.RowCount));
     for (int r = 1; r < s.RowCount; ++r) {
       EXPECT_EQ(table.Row(r).ListingPath, SetFieldLeft(Numbered("L", r), 30));
       EXPECT_EQ(table.Row(r).Description, "D" + Dots(35));
@@ -89,7 +89,7 @@ TEST_F(DirectoryListTest, MissingListLeavesTheTableAlone) {
     table = DirectoryTable();
     EXPECT_FALSE(LoadDirectoryList(files, path, "UP", table)) << path;
     EXPECT_EQ(table.RowCount, 0) << path;
-    EXPECT_TRUE(table.Rows.empty()) << path;
+    EXPECT_TRUE(table.Kept.empty()) << path;
   }
 }
 
@@ -98,7 +98,7 @@ TEST_F(DirectoryListTest, AtMost32766Records) {
   for (int i = 1; i <= 32770; ++i) content += ListRecord(std::to_string(i), "");
   Load(content, "UP");
   ASSERT_EQ(table.RowCount, 32767);
-  ASSERT_EQ(table.Rows.size(), 32767u);
+  ASSERT_EQ(table.Kept.size(), 32767u);
   EXPECT_EQ(table.Row(1).ListingPath, SetFieldLeft("1", 30));
   EXPECT_EQ(table.Row(257).ListingPath, SetFieldLeft("257", 30));
   EXPECT_EQ(table.Row(32766).ListingPath, SetFieldLeft("32766", 30));

@@ -71,11 +71,12 @@ void BM_MakeMenuText(benchmark::State& state) {
   DirectoryTable table;
   SizeDirectoryTable(table, static_cast<int>(state.range(0)));
   for (int r = 1; r <= table.RowCount; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     row.NumberText = "001";
     row.Description = RepeatChar(36, 0xFA);
     row.FilesText = "[        1]";
     row.BytesText = "[         12,345]";
+    SetDirectoryRow(table, r, row);
   }
   for (auto _ : state) {
     benchmark::DoNotOptimize(MakeMenuText(table, "        1", "         12,345"));

@@ -1,6 +1,9 @@
 #include "console/scan_screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
 
 namespace {
 
@@ -101,11 +104,58 @@ void DrawScanScreen(Screen& screen, const Text& conferenceName, const Text& boar
   SetCursor(screen, FirstTableRow, 1, 0);
 }
 
-void ShowListingPath(Screen& screen, const Text& listingPath) {
-  WriteAt(screen, listingPath, 24, 47, YellowOnGrey);
+namespace {
+
+// The scan backlog on the screen, if it has one.
+ScanScreenBacklog* ScanBacklogOf(Screen& screen) {
+  ScreenBacklog* backlog = screen.Backlog.Backlog;
+  if (backlog == nullptr || typeid(*backlog) != typeid(ScanScreenBacklog)) return nullptr;
+  return static_cast<ScanScreenBacklog*>(backlog);
+}
+
+// Where the scanning field starts: row 24, column 47.
+constexpr int PathRow = 24;
+constexpr int PathColumn = 47;
+
+constexpr int TotalFilesColumn = 48;
+constexpr int TotalBytesColumn = 61;
+constexpr int TotalsRow = 20;
+
+}  // namespace
+
+void ShowListingPath(Screen& screen, std::string_view listingPath) {
+  if (ScanScreenBacklog* backlog = ScanBacklogOf(screen)) {
+    BeginScreenBacklogChange(screen);
+    // Only what falls on the screen: the cells up to its end.
+    const size_t n = std::min(listingPath.size(), ScanScreenBacklog::PathCells);
+    std::memcpy(backlog->Path, listingPath.data(), n);
+    backlog->PathLength = std::max(backlog->PathLength, n);
+    backlog->Pending = backlog->Pending || n > 0;
+    EndScreenChange(screen);
+    return;
+  }
+  WriteAt(screen, listingPath, PathRow, PathColumn, YellowOnGrey);
 }
 
 void ShowDirectoryRow(Screen& screen, int r, const DirectoryRow& row) {
+  ScanScreenBacklog* backlog = ScanBacklogOf(screen);
+  if (backlog != nullptr && r > 10 && row.Description.size() >= 34 && row.FilesText.size() == 11 &&
+      row.BytesText.size() == 17) {
+    // A row whose texts fill its columns: the table's last ten such rows
+    // are all that a drawing of it needs.
+    BeginScreenBacklogChange(screen);
+    ScanScreenBacklog::TableLine& line = backlog->Lines[backlog->NextLine];
+    const Text number = ScreenNumberText(r);
+    std::memcpy(line.Number, number.data(), sizeof line.Number);
+    std::memcpy(line.Description, row.Description.data(), sizeof line.Description);
+    std::memcpy(line.Files, row.FilesText.data(), sizeof line.Files);
+    std::memcpy(line.Bytes, row.BytesText.data(), sizeof line.Bytes);
+    backlog->NextLine = (backlog->NextLine + 1) % 10;
+    backlog->LineCount = std::min(backlog->LineCount + 1, 10);
+    backlog->Pending = true;
+    EndScreenChange(screen);
+    return;
+  }
   const Text texts[4] = {ScreenNumberText(r), LeftPart(row.Description, 34), row.FilesText,
                          row.BytesText};
   const TableColumn columns[4] = {NumberColumn, DescriptionColumn, FilesColumn, BytesColumn};
@@ -124,8 +174,63 @@ void ShowDirectoryRow(Screen& screen, int r, const DirectoryRow& row) {
 }
 
 void ShowRunningTotals(Screen& screen, const Text& totalFilesField, const Text& totalBytesField) {
-  WriteAt(screen, totalFilesField, 20, 48, YellowOnGrey);
-  WriteAt(screen, totalBytesField, 20, 61, YellowOnGrey);
+  ScanScreenBacklog* backlog = ScanBacklogOf(screen);
+  if (backlog != nullptr && totalFilesField.size() == sizeof backlog->TotalFiles &&
+      totalBytesField.size() == sizeof backlog->TotalBytes) {
+    BeginScreenBacklogChange(screen);
+    std::memcpy(backlog->TotalFiles, totalFilesField.data(), sizeof backlog->TotalFiles);
+    std::memcpy(backlog->TotalBytes, totalBytesField.data(), sizeof backlog->TotalBytes);
+    backlog->TotalsShown = true;
+    backlog->Pending = true;
+    EndScreenChange(screen);
+    return;
+  }
+  WriteAt(screen, totalFilesField, TotalsRow, TotalFilesColumn, YellowOnGrey);
+  WriteAt(screen, totalBytesField, TotalsRow, TotalBytesColumn, YellowOnGrey);
+}
+
+// The three parts of the backlog change cells that none of the others
+// touches (the scanning field, the table's columns, the totals line), so
+// each is drawn as a whole. The paths leave the field as the last of them
+// over the others; n rows, each filling its columns' last line after a
+// scroll of one line, leave what one scroll of n lines and the n rows in
+// its last n lines leave.
+void ScanScreenBacklog::Draw(Screen& screen) {
+  if (PathLength > 0) {
+    WriteAt(screen, std::string_view(Path, PathLength), PathRow, PathColumn, YellowOnGrey);
+    PathLength = 0;
+  }
+  if (LineCount > 0) {
+    const TableColumn columns[4] = {NumberColumn, DescriptionColumn, FilesColumn, BytesColumn};
+    for (const TableColumn& column : columns) {
+      ScrollUp(screen, FirstTableRow, column.Left, LastTableRow, column.Right, LineCount, -1);
+    }
+    for (int i = 0; i < LineCount; ++i) {
+      const TableLine& line = Lines[(NextLine - LineCount + i + 10) % 10];
+      const int row = LastTableRow - LineCount + 1 + i;
+      WriteAt(screen, std::string_view(line.Number, sizeof line.Number), row, NumberColumn.Left, WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Description, sizeof line.Description), row,
+              DescriptionColumn.Left, WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Files, sizeof line.Files), row, FilesColumn.Left, WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Bytes, sizeof line.Bytes), row, BytesColumn.Left, WhiteOnGrey);
+    }
+    LineCount = 0;
+  }
+  if (TotalsShown) {
+    WriteAt(screen, std::string_view(TotalFiles, sizeof TotalFiles), TotalsRow, TotalFilesColumn,
+            YellowOnGrey);
+    WriteAt(screen, std::string_view(TotalBytes, sizeof TotalBytes), TotalsRow, TotalBytesColumn,
+            YellowOnGrey);
+    TotalsShown = false;
+  }
+}
+
+void StartScanBacklog(Screen& screen, ScanScreenBacklog& backlog) {
+  SetScreenBacklog(screen, &backlog);
+}
+
+void FinishScanBacklog(Screen& screen) {
+  SetScreenBacklog(screen, nullptr);
 }
 
 void ShowMenuHeading(Screen& screen, const Text& conferenceName) {

@@ -61,7 +61,7 @@ void PlaceCursor(Screen& screen, int64_t row, int64_t column) {
   screen.Cursor.Column = static_cast<int>(std::clamp<int64_t>(column, 1, ScreenColumns));
 }
 
-void Write(Screen& screen, const Text& text, int64_t start, unsigned char attribute) {
+void Write(Screen& screen, std::string_view text, int64_t start, unsigned char attribute) {
   // Only the bytes whose cell numbers fall on the screen.
   const int64_t length = static_cast<int64_t>(text.size());
   const int64_t first = std::max<int64_t>(0, -start);
@@ -117,13 +117,14 @@ ScreenCell CellAt(const Screen& screen, int row, int column) {
   return screen.Cells[static_cast<size_t>((row - 1) * ScreenColumns + (column - 1))];
 }
 
-void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute) {
+void WriteAt(Screen& screen, std::string_view text, int row, int column, int attribute) {
   if (text.empty()) return;
   ChangeScope scope(screen);
   Write(screen, text, (int64_t{row} - 1) * ScreenColumns + (int64_t{column} - 1), Byte(attribute));
 }
 
-void WriteCentered(Screen& screen, const Text& text, int row, int left, int right, int attribute) {
+void WriteCentered(Screen& screen, std::string_view text, int row, int left, int right,
+                   int attribute) {
   const int64_t width = int64_t{right} - left + 1;
   const int64_t length = static_cast<int64_t>(text.size());
   if (length == 0 || length > width) return;

@@ -13,6 +13,8 @@
 #ifndef LISTPAGE_CONSOLE_SCREEN_H_
 #define LISTPAGE_CONSOLE_SCREEN_H_
 
+#include <string_view>
+
 #include "records/screen_image.h"
 #include "text/text.h"
 
@@ -27,6 +29,34 @@ struct ScreenDisplayLink {
   ScreenDisplayLink& operator=(const ScreenDisplayLink&) { return *this; }
 };
 
+struct Screen;
+
+// Drawing that the screen's owner has put off until the screen is seen: the
+// cells it would change, and nothing else, are drawn when a display is about
+// to show the model, before any other operation changes the screen, and when
+// the backlog is taken off the screen. So every frame a display shows, and
+// the model once the backlog is drawn, is the screen as it would be had
+// every operation drawn at once. The owner changes a backlog only inside
+// BeginScreenBacklogChange and EndScreenChange.
+struct ScreenBacklog {
+  bool Pending = false;  // there is something to draw
+  // Draws what was put off, with the screen's operations; Pending is false
+  // by then. Called with the screen held (BeginScreenChange).
+  virtual void Draw(Screen& screen) = 0;
+
+ protected:
+  ~ScreenBacklog() = default;
+};
+
+// The backlog of a screen. A copy of a screen has none (nor the cells that
+// its backlog would draw).
+struct ScreenBacklogLink {
+  ScreenBacklog* Backlog = nullptr;
+  ScreenBacklogLink() = default;
+  ScreenBacklogLink(const ScreenBacklogLink&) {}
+  ScreenBacklogLink& operator=(const ScreenBacklogLink&) { return *this; }
+};
+
 // The model is a screen image (records/screen_image.h) and starts blank:
 // spaces in attribute 7, the cursor visible at row 1, column 1.
 struct Screen : ScreenImage {
@@ -39,6 +69,7 @@ struct Screen : ScreenImage {
   bool LineEndMovesCursor = false;
   int LineEndFd = -1;
   ScreenDisplayLink Link;
+  ScreenBacklogLink Backlog;
 };
 
 // The program's one screen.
@@ -49,11 +80,12 @@ ScreenCell CellAt(const Screen& screen, int row, int column);
 
 // The k-th byte of `text` goes into cell number (row - 1) * 80 + (column - 1)
 // + k with `attribute`; every byte is stored as it is. The cursor stays.
-void WriteAt(Screen& screen, const Text& text, int row, int column, int attribute);
+void WriteAt(Screen& screen, std::string_view text, int row, int column, int attribute);
 
 // WriteAt at column left + (width - length) / 2 of the span left..right;
 // a text longer than the span writes nothing.
-void WriteCentered(Screen& screen, const Text& text, int row, int left, int right, int attribute);
+void WriteCentered(Screen& screen, std::string_view text, int row, int left, int right,
+                   int attribute);
 
 // A frame of `frameStyle` (1 single, 2 double, 3 double sides, 4 double top
 // and bottom, 5-8 full, dark, medium and light shade blocks; any other value
@@ -102,7 +134,22 @@ void MoveCursorToNextLine(Screen& screen);
 // Called by every operation around its change of the cells or the cursor:
 // the display that shows the screen, if any, holds off while the model
 // changes and learns that there is something new to show (screen_display.cc).
+// Begin draws the screen's backlog first. A thread may begin again inside
+// its own change of the same screen (the backlog's drawing does); only the
+// outermost end lets the display go on.
 void BeginScreenChange(Screen& screen);
 void EndScreenChange(Screen& screen);
+
+// As BeginScreenChange, but the backlog is left as it is: for its owner's
+// changes of it.
+void BeginScreenBacklogChange(Screen& screen);
+
+// Puts `backlog` on the screen, or takes the screen's backlog off (nullptr)
+// once it is drawn.
+void SetScreenBacklog(Screen& screen, ScreenBacklog* backlog);
+
+// Draws the screen's backlog, if it has anything to draw, in the calling
+// thread, which holds the screen already (or is the only one that uses it).
+void DrawScreenBacklog(Screen& screen);
 
 #endif  // LISTPAGE_CONSOLE_SCREEN_H_

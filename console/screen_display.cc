@@ -41,6 +41,8 @@ void Paint(ScreenDisplay& display) {
     }
     if (display.Stopping) return;
     display.Changed = false;
+    // What the program has put off is drawn now, when it is to be seen.
+    DrawScreenBacklog(*display.Model);
     CopyModel(*display.Model, frame);
     // The terminal may be slow; the program never waits for it.
     lock.unlock();
@@ -62,19 +64,88 @@ void* RunPainter(void* display) {
 
 }  // namespace
 
-void BeginScreenChange(Screen& screen) {
+namespace {
+
+// The screen whose change the calling thread is making, and how deep: a
+// change begun inside another of the same screen neither takes the
+// display's lock again nor lets it go.
+thread_local const Screen* ChangingScreen = nullptr;
+thread_local int ChangeDepth = 0;
+
+// Begins a change; true when it is the outermost one of the thread.
+bool BeginChange(Screen& screen) {
+  if (ChangingScreen == &screen) {
+    ++ChangeDepth;
+    return false;
+  }
   if (screen.Link.Display != nullptr) screen.Link.Display->Lock.lock();
+  if (ChangingScreen == nullptr) {
+    ChangingScreen = &screen;
+    ChangeDepth = 1;
+  }
+  return true;
 }
 
-void EndScreenChange(Screen& screen) {
+}  // namespace
+
+void DrawScreenBacklog(Screen& screen) {
+  ScreenBacklog* backlog = screen.Backlog.Backlog;
+  if (backlog == nullptr || !backlog->Pending) return;
+  const Screen* changing = ChangingScreen;
+  const int depth = ChangeDepth;
+  // The operations that draw it are inside this thread's change.
+  ChangingScreen = &screen;
+  ChangeDepth = depth + 1;
+  backlog->Pending = false;
+  backlog->Draw(screen);
+  ChangingScreen = changing;
+  ChangeDepth = depth;
+}
+
+void BeginScreenChange(Screen& screen) {
+  BeginChange(screen);
+  DrawScreenBacklog(screen);
+}
+
+void BeginScreenBacklogChange(Screen& screen) {
+  BeginChange(screen);
+}
+
+namespace {
+
+// Ends a change; the display learns of it when `changed`.
+void EndChange(Screen& screen, bool changed) {
+  if (ChangingScreen == &screen) {
+    if (--ChangeDepth > 0) return;
+    ChangingScreen = nullptr;
+  }
   ScreenDisplay* display = screen.Link.Display;
   if (display == nullptr) return;
-  display->Changed = true;
-  display->EverChanged = true;
-  const bool wake = display->PainterWaiting;
-  display->PainterWaiting = false;
+  bool wake = false;
+  if (changed) {
+    display->Changed = true;
+    display->EverChanged = true;
+    wake = display->PainterWaiting;
+    display->PainterWaiting = false;
+  }
   display->Lock.unlock();
   if (wake) display->Wake.notify_one();
+}
+
+}  // namespace
+
+void EndScreenChange(Screen& screen) {
+  EndChange(screen, true);
+}
+
+void SetScreenBacklog(Screen& screen, ScreenBacklog* backlog) {
+  // Putting a backlog on, or taking an empty one off, changes nothing shown.
+  BeginChange(screen);
+  const ScreenBacklog* old = screen.Backlog.Backlog;
+  const bool draws = old != nullptr && old->Pending;
+  DrawScreenBacklog(screen);
+  screen.Backlog.Backlog = backlog;
+  EndChange(screen, draws);
 }
 
 namespace {
@@ -146,6 +217,7 @@ void FinishScreenDisplay(Screen& screen) {
   screen.Link.Display = nullptr;
 
   if (display->EverChanged) {
+    DrawScreenBacklog(screen);
     ScreenImage frame;
     CopyModel(screen, frame);
     ShowTerminalFrame(display->Terminal, frame);

@@ -85,21 +85,35 @@ ListingCount AddListingCounts(ListingCount a, ListingCount b) {
   return a;
 }
 
-void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {
-  DirectoryRow& row = table.Row(r);
-  totals.DirFilesField = SetNumberField(GroupedNumber(totals.DirFiles), 9);
+namespace {
+
+// A number field of `width` bytes (at most 15, which a text holds without
+// an allocation of its own), written over the last one.
+template <typename Value>
+void SetField(Text& field, Value value, int width) {
+  const auto size = static_cast<size_t>(width);
+  if (field.size() != size) field.assign(size, ' ');
+  WriteNumberField(value, width, field.data());
+}
+
+}  // namespace
+
+DirectoryRow FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {
+  SetField(totals.DirFilesField, totals.DirFiles, 9);
   // A directory's bytes are grouped like the conference total, so a
   // directory of more than 2 GiB shows its true size.
-  totals.DirBytesField = SetNumberField(GroupedNumber(static_cast<double>(totals.DirBytes)), 15);
+  SetField(totals.DirBytesField, static_cast<double>(totals.DirBytes), 15);
+  // The row keeps its counts; its texts, "[" and each field and "]", are
+  // made from them as the fields above are.
+  DirectoryRow row = table.Row(r);
+  PutScannedTexts(row, r, totals.DirFilesField, totals.DirBytesField);
+  SetScannedCounts(table, r, totals.DirFiles, totals.DirBytes);
   totals.TotalFiles = static_cast<int32_t>(static_cast<uint32_t>(totals.TotalFiles) +
                                            static_cast<uint32_t>(totals.DirFiles));
   totals.DirFiles = 0;
   totals.TotalBytes += static_cast<double>(totals.DirBytes);
   totals.DirBytes = 0;
-  totals.TotalFilesField = SetNumberField(GroupedNumber(totals.TotalFiles), 9);
-  totals.TotalBytesField = SetNumberField(GroupedNumber(totals.TotalBytes), 15);
-
-  row.NumberText = RightPart("000" + TrimLeading(IntegerText(r)), 3);
-  row.FilesText = "[" + RightPart(RepeatChar(9, ' ') + TrimBlanks(totals.DirFilesField), 9) + "]";
-  row.BytesText = "[" + RightPart(RepeatChar(15, ' ') + TrimBlanks(totals.DirBytesField), 15) + "]";
+  SetField(totals.TotalFilesField, totals.TotalFiles, 9);
+  SetField(totals.TotalBytesField, totals.TotalBytes, 15);
+  return row;
 }

@@ -59,10 +59,11 @@ int32_t FileEntrySize(std::string_view line);
 bool CountListingLine(std::string_view line, ListingCount& count);
 
 // The end of a row's scan: makes row r's texts and the totals from the
-// DirFiles and DirBytes counted for it, and sets both back to 0. It draws
+// DirFiles and DirBytes counted for it, and sets both back to 0; returns
+// the row's texts, as table.Row (r) gives them from now on. It draws
 // nothing: the caller shows the row. A tool that reads a listing its own way
 // (to say more about its lines) ends each row with it, so that its texts and
 // totals are the scan's own.
-void FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals);
+DirectoryRow FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals);
 
 #endif  // LISTPAGE_LISTING_LISTING_SCAN_H_

@@ -33,8 +33,8 @@ struct ScanFixture : ::testing::Test {
     const Text path = "LISTING." + std::to_string(r);
     std::ofstream(path, std::ios::binary) << content;
     SizeDirectoryTable(table, r);
-    table.Row(r).ListingPath = path + "  ";  // left-trimmed paths keep their field's tail
-    table.Row(r).Description = RepeatChar(36, 0xFA);
+    SetListingPath(table, r, path + "  ");  // left-trimmed paths keep their field's tail
+    SetDescription(table, r, RepeatChar(36, 0xFA));
     ScanDirectoryRow(files, r, table, totals, reader);
   }
 };
@@ -60,7 +60,7 @@ TEST_F(ScanFixture, EmptyAndMissingListingsCountNothing) {
   EXPECT_EQ(table.Row(1).FilesText, "[        0]");
   EXPECT_EQ(table.Row(1).BytesText, "[              0]");
   SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = "";
+  SetListingPath(table, 1, "");
   ScanDirectoryRow(files, 1, table, totals, reader);
   EXPECT_EQ(table.Row(1).FilesText, "[        0]");
 }

@@ -50,7 +50,9 @@ struct Row {
 DirectoryTable TableOf(const std::vector<Row>& rows) {
   DirectoryTable table;
   SizeDirectoryTable(table, static_cast<int>(rows.size()));
-  for (size_t i = 0; i < rows.size(); ++i) table.Rows[i].ListingPath = rows[i].ListingPath;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SetListingPath(table, static_cast<int>(i) + 1, rows[i].ListingPath);
+  }
   return table;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <new>
 
 #include "menu/menu_templates.h"
@@ -54,6 +56,9 @@ struct MenuOutput {
   void Line(const Text& text) {
     Buffer += text;
     Buffer += LineEnd;
+    FlushWhenFull();
+  }
+  void FlushWhenFull() {
     if (File != nullptr && Buffer.size() >= FlushSize) Flush();
   }
   void Flush() {
@@ -62,28 +67,45 @@ struct MenuOutput {
   }
 };
 
-Text RowLine(const DirectoryRow& row) {
-  const MenuBytes& b = Bytes();
-  Text line;
-  line.reserve(140);
-  line += b.RowStart;
-  line += row.NumberText;
-  line += b.Bar;
-  line += b.CellJoin;
+// The parts of a row's line around its four texts: the start, the bar and
+// join between two texts, and the end with the line end.
+struct RowLineParts {
+  Text Start = Bytes().RowStart;
+  Text Join = Bytes().Bar + Bytes().CellJoin;
+  Text End = Bytes().RowEnd + LineEnd;
+};
+
+const RowLineParts& RowParts() {
+  static const RowLineParts parts;
+  return parts;
+}
+
+// Copies `text` to `at` and returns the end of the copy.
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// Row r's line, with its line end, at the end of `out`'s buffer.
+void WriteRowLine(MenuOutput& out, const DirectoryRow& row) {
+  const RowLineParts& parts = RowParts();
+  char line[512];
+  char* at = Put(line, parts.Start);
+  at = Put(at, row.NumberText);
+  at = Put(at, parts.Join);
   // The host stops showing a display file at its first Ctrl-Z, so one in a
   // description would end the menu there for every caller: a space stands
   // in its place.
-  const size_t description = line.size();
-  line += row.Description;
-  std::replace(line.begin() + static_cast<std::ptrdiff_t>(description), line.end(), CtrlZ, ' ');
-  line += b.Bar;
-  line += b.CellJoin;
-  line += row.FilesText;
-  line += b.Bar;
-  line += b.CellJoin;
-  line += row.BytesText;
-  line += b.RowEnd;
-  return line;
+  char* const description = at;
+  at = Put(at, row.Description);
+  std::replace(description, at, CtrlZ, ' ');
+  at = Put(at, parts.Join);
+  at = Put(at, row.FilesText);
+  at = Put(at, parts.Join);
+  at = Put(at, row.BytesText);
+  at = Put(at, parts.End);
+  out.Buffer.append(line, static_cast<size_t>(at - line));
+  out.FlushWhenFull();
 }
 
 void WriteTotalsBox(MenuOutput& out, const Text& totalFilesField, const Text& totalBytesField) {
@@ -118,7 +140,7 @@ void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFi
   out.Line(b.ColumnBoxTop);  // opens the boxes around the table rows
   const int rowCount = table.RowCount;
   for (int r = 1; r <= rowCount; ++r) {
-    out.Line(RowLine(table.Row(r)));
+    WriteRowLine(out, table.Row(r));
     if (r == 10 || (rowCount <= 10 && r == rowCount)) {
       // The end of the first page: the totals box, drawn once.
       WriteTotalsBox(out, totalFilesField, totalBytesField);
@@ -175,6 +197,8 @@ void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryT
   try {
     MenuOutput out;
     out.File = &file;
+    // Room for a whole write and the line that fills it.
+    out.Buffer.reserve(FlushSize + 4096);
     WriteMenu(out, table, totalFilesField, totalBytesField);
     out.Flush();
   } catch (const std::bad_alloc&) {

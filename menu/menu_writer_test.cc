@@ -86,13 +86,14 @@ DirectoryTable MakeTable(int rowCount) {
   DirectoryTable table;
   SizeDirectoryTable(table, rowCount);
   for (int r = 1; r <= rowCount; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     char number[8];
     std::snprintf(number, sizeof number, "%03d", r % 1000);
     row.NumberText = number;
     row.Description = SetFieldLeft("Directory " + std::to_string(r), 36);
     row.FilesText = "[" + SetFieldRight(std::to_string(r), 9) + "]";
     row.BytesText = "[" + SetFieldRight(std::to_string(r * 1000), 15) + "]";
+    SetDirectoryRow(table, r, row);
   }
   return table;
 }
@@ -190,11 +191,12 @@ TEST(MenuWriter, OnePageEndsBelowTheTotalsBox) {
 TEST(MenuWriter, ExampleRowLine) {
   DirectoryTable table;
   SizeDirectoryTable(table, 1);
-  DirectoryRow& row = table.Row(1);
+  DirectoryRow row;
   row.NumberText = "001";
   row.Description = "Utilities" + N(27, Dot);
   row.FilesText = "[       12]";
   row.BytesText = "[        345,678]";
+  SetDirectoryRow(table, 1, row);
   const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
   const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V + T.CellJoin +
                     "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd + "\r\n";
@@ -207,14 +209,14 @@ TEST(MenuWriter, ExampleRowLine) {
 // as a space, so that the menu's only Ctrl-Z stays the one at its end.
 TEST(MenuWriter, CtrlZInADescriptionBecomesASpace) {
   DirectoryTable table = MakeTable(12);
-  table.Row(2).Description =
+  SetDescription(table, 2,
       "\x1aStart, mid\x1a\x1a"
       "dle, end" +
-      N(11, Dot) + "\x1a";
-  table.Row(11).Description = N(36, "\x1a");
+      N(11, Dot) + "\x1a");
+  SetDescription(table, 11, N(36, "\x1a"));
   DirectoryTable shown = table;
-  shown.Row(2).Description = " Start, mid  dle, end" + N(11, Dot) + " ";
-  shown.Row(11).Description = SP(36);
+  SetDescription(shown, 2, " Start, mid  dle, end" + N(11, Dot) + " ");
+  SetDescription(shown, 11, SP(36));
   const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
   Text expected;
   for (const Text& line : ExpectedLines(shown)) expected += line + "\r\n";

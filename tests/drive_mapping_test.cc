@@ -58,12 +58,13 @@ Text ExpectedMenu(const Counts& onCdrom, const char* totalFiles, const char* tot
   DirectoryTable table;
   SizeDirectoryTable(table, 4);
   for (int r = 1; r <= 4; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     row.NumberText = "00" + std::to_string(r);
     const Text description = rows[r - 1].Description;
     row.Description = description + RepeatChar(36 - static_cast<int>(description.size()), 0xFA);
     row.FilesText = "[" + SetFieldRight(rows[r - 1].Row.Files, 9) + "]";
     row.BytesText = "[" + SetFieldRight(rows[r - 1].Row.Bytes, 15) + "]";
+    SetDirectoryRow(table, r, row);
   }
   return MakeMenuText(table, SetFieldRight(totalFiles, 9), SetFieldRight(totalBytes, 15));
 }

@@ -75,12 +75,13 @@ DirectoryTable ExpectedMainTable() {
               {"Missing listing", "0", "0"},
               {"New Uploads", "1", "42"}};
   for (int r = 1; r <= 4; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     row.NumberText = "00" + std::to_string(r);
     const Text description = rows[r - 1].Description;
     row.Description = description + Dots(36 - static_cast<int>(description.size()));
     row.FilesText = "[" + SetFieldRight(rows[r - 1].Files, 9) + "]";
     row.BytesText = "[" + SetFieldRight(rows[r - 1].Bytes, 15) + "]";
+    SetDirectoryRow(table, r, row);
   }
   return table;
 }
@@ -315,12 +316,13 @@ TEST(EndToEndNumbers, LongCountsCtrlZAndGarbageYears) {
               {"New Uploads", "[        0]", "[              0]"}};
   for (int r = 1; r <= 3; ++r) {
     const auto& expected = rows[r - 1];
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     row.NumberText = "00" + std::to_string(r);
     row.Description =
         expected.Description + Dots(36 - static_cast<int>(expected.Description.size()));
     row.FilesText = expected.FilesText;
     row.BytesText = expected.BytesText;
+    SetDirectoryRow(table, r, row);
   }
   const std::string menu = ReadWholeFile(root + "/pcb/DIRMENU");
   EXPECT_EQ(menu, MakeMenuText(table, "   10,007", " 10006555889122"));

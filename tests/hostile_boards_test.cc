@@ -80,12 +80,12 @@ Text Field(const Text& value, size_t width, char fill) {
 size_t MenuSize(int rows) {
   DirectoryTable table;
   SizeDirectoryTable(table, rows);
-  for (DirectoryRow& row : table.Rows) {
-    row.NumberText = "000";
-    row.Description = Text(36, ' ');
-    row.FilesText = Text(11, ' ');
-    row.BytesText = Text(17, ' ');
-  }
+  DirectoryRow row;
+  row.NumberText = "000";
+  row.Description = Text(36, ' ');
+  row.FilesText = Text(11, ' ');
+  row.BytesText = Text(17, ' ');
+  for (int r = 1; r <= rows; ++r) SetDirectoryRow(table, r, row);
   return MakeMenuText(table, Text(9, ' '), Text(15, ' ')).size();
 }
 
@@ -464,8 +464,8 @@ BoardTable LoadBoardTable(const HostileBoard& board) {
     LoadConferenceRecord(files, conferenceFile, number, record);
     DirectoryTable table;
     LoadDirectoryList(files, record.DirectoryListPath, record.UploadListingPath, table);
-    for (const DirectoryRow& row : table.Rows) {
-      found.ListingNames.insert(LastComponent(row.ListingPath));
+    for (int r = 1; r <= table.RowCount; ++r) {
+      found.ListingNames.insert(LastComponent(table.ListingPath(r)));
     }
     found.RowCount = table.RowCount;
   }

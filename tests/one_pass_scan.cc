@@ -22,7 +22,7 @@ void ScanDirectoryRow(BoardFiles& files, int r, DirectoryTable& table, ScanTotal
 ListingCount OnePassCount(BoardFiles& files, const Text& path, LineReader& reader) {
   DirectoryTable table;
   SizeDirectoryTable(table, 1);
-  table.Row(1).ListingPath = path;
+  SetListingPath(table, 1, path);
   ScanTotals totals;
   ScanDirectoryRow(files, 1, table, totals, reader);
   ListingCount count;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -258,21 +259,69 @@ namespace {
 
 // The digits of `magnitude` with a comma before every group of three, after
 // a "-" when `negative`: what GroupNumberText makes of the number text of a
-// whole number, without making that text first.
+// whole number, without making that text first. It ends at `end`; the
+// result is its start (at most 26 bytes before `end`).
+char* GroupWholeDigits(uint64_t magnitude, bool negative, char* end) {
+  char* start = end;
+  // Three digits at a time, then the first group without zeros in front.
+  while (magnitude >= 1000) {
+    const auto group = static_cast<unsigned>(magnitude % 1000);
+    magnitude /= 1000;
+    start -= 3;
+    start[0] = static_cast<char>('0' + group / 100);
+    start[1] = static_cast<char>('0' + group / 10 % 10);
+    start[2] = static_cast<char>('0' + group % 10);
+    *--start = ',';
+  }
+  auto first = static_cast<unsigned>(magnitude);
+  do {
+    *--start = static_cast<char>('0' + first % 10);
+    first /= 10;
+  } while (first != 0);
+  if (negative) *--start = '-';
+  return start;
+}
+
 Text GroupWholeNumber(uint64_t magnitude, bool negative) {
   char text[32];
-  char* start = text + sizeof text;
-  int digits = 0;
-  do {
-    if (digits > 0 && digits % 3 == 0) *--start = ',';
-    *--start = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++digits;
-  } while (magnitude != 0);
-  if (negative) *--start = '-';
-  const auto size = static_cast<size_t>(text + sizeof text - start);
-  if (size > GroupingWidth) return "%" + Text(text + sizeof text - 18, 18);
+  char* const end = text + sizeof text;
+  const char* start = GroupWholeDigits(magnitude, negative, end);
+  const auto size = static_cast<size_t>(end - start);
+  if (size > GroupingWidth) return "%" + Text(end - 18, 18);
   return Text(start, size);
+}
+
+// SetNumberField for the grouped text of a whole number.
+void WriteWholeNumberField(uint64_t magnitude, bool negative, int width, char* field) {
+  const auto fieldWidth = static_cast<size_t>(width);
+  char text[32];
+  char* const end = text + sizeof text;
+  char* start = GroupWholeDigits(magnitude, negative, end);
+  auto size = static_cast<size_t>(end - start);
+  if (size > GroupingWidth) {
+    // "%" and the last 18, cut like every text.
+    *(end - 19) = '%';
+    start = end - 19;
+    size = 19;
+  } else if (size > fieldWidth) {
+    // Without its separators, if that fits.
+    char* digits = end;
+    for (const char* p = end; p != start;) {
+      if (*--p != ',') *--digits = *p;
+    }
+    const auto digitCount = static_cast<size_t>(end - digits);
+    if (digitCount <= fieldWidth) {
+      start = digits;
+      size = digitCount;
+    } else {
+      // The grouped text's first bytes; the digits overwrote its tail.
+      GroupWholeDigits(magnitude, negative, end);
+    }
+  }
+  // Blanks, then the number's last bytes, or its first `width` bytes.
+  const size_t blanks = size < fieldWidth ? fieldWidth - size : 0;
+  for (size_t k = 0; k < blanks; ++k) field[k] = ' ';
+  for (size_t k = blanks; k < fieldWidth; ++k) field[k] = start[k - blanks];
 }
 
 }  // namespace
@@ -300,4 +349,19 @@ Text SetNumberField(const Text& grouped, int width) {
   Text digits = grouped;
   std::erase(digits, ',');
   return SetFieldRight(static_cast<int>(digits.size()) <= width ? digits : grouped, width);
+}
+
+void WriteNumberField(int32_t n, int width, char* field) {
+  const auto magnitude = static_cast<uint32_t>(n);
+  WriteWholeNumberField(n < 0 ? 0u - magnitude : magnitude, n < 0, width, field);
+}
+
+void WriteNumberField(double x, int width, char* field) {
+  // Below 10^15 a whole value converts to a 64-bit integer and back exactly.
+  if (x > -1e15 && x < 1e15 && static_cast<double>(static_cast<int64_t>(x)) == x) {
+    WriteWholeNumberField(static_cast<uint64_t>(x < 0 ? -x : x), x < 0, width, field);
+    return;
+  }
+  const Text text = SetNumberField(GroupedNumber(x), width);
+  std::memcpy(field, text.data(), static_cast<size_t>(width));
 }

@@ -43,4 +43,10 @@ Text GroupedNumber(double x);
 // a number whose digits do not fit either keeps its first characters.
 Text SetNumberField(const Text& grouped, int width);
 
+// SetNumberField (GroupedNumber (n), width) written into the `width` bytes
+// at `field` (width 1 to 32), without making the texts on the way: the scan
+// makes four of them for every directory.
+void WriteNumberField(int32_t n, int width, char* field);
+void WriteNumberField(double x, int width, char* field);
+
 #endif  // LISTPAGE_TEXT_NUMBERS_H_

@@ -453,4 +453,43 @@ TEST(SetNumberFieldTest, SeparatorsGoBeforeDigits) {
   EXPECT_EQ(SetNumberField(GroupedNumber(1e15), 15), "%00,000,000,000");
 }
 
+// The field written in place is the field made from the grouped text, for
+// every kind of value: short and cut, separators dropped, negative, past
+// 10^15, with a fraction, and the "%" form.
+TEST(WriteNumberFieldTest, MatchesTheFieldOfTheGroupedText) {
+  const int32_t integers[] = {0,        1,          -1,         999,        1000,
+                              12345,    9999999,    10000000,   -12345678,  -123456789,
+                              999999999, 1000000000, 2147483647, -2147483647 - 1};
+  const double doubles[] = {0,
+                            1,
+                            -1,
+                            12345,
+                            2147483648.0,
+                            999999999999999.0,
+                            -999999999999999.0,
+                            1000000000000.0,
+                            10005555889123.0,
+                            1e15,
+                            -1e15,
+                            1e18,
+                            123456789012345678.0,
+                            1e300,
+                            0.5,
+                            1234.5,
+                            -0.4,
+                            std::numeric_limits<double>::infinity()};
+  for (int width = 1; width <= 20; ++width) {
+    for (const int32_t n : integers) {
+      std::string field(static_cast<size_t>(width), '?');
+      WriteNumberField(n, width, field.data());
+      EXPECT_EQ(field, SetNumberField(GroupedNumber(n), width)) << n << " in " << width;
+    }
+    for (const double x : doubles) {
+      std::string field(static_cast<size_t>(width), '?');
+      WriteNumberField(x, width, field.data());
+      EXPECT_EQ(field, SetNumberField(GroupedNumber(x), width)) << x << " in " << width;
+    }
+  }
+}
+
 }  // namespace

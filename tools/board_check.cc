@@ -851,7 +851,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   reader->NeverCreate = true;
   ScanTotals totals;
   for (int r = 1; r <= table.RowCount; ++r) {
-    DirectoryRow& row = table.Row(r);
+    const DirectoryRow row = table.Row(r);
     DirectoryCheck directory;
     directory.Number = r;
     directory.IsUploadRow = r == table.RowCount;
@@ -859,8 +859,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     CheckDescription(directory);
     directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate);
     ScanListing(files, *reader, directory, totals);
-    FinishDirectoryRow(r, table, totals);
-    directory.NumberText = Text(row.NumberText);
+    directory.NumberText = Text(FinishDirectoryRow(r, table, totals).NumberText);
     directory.FilesField = totals.DirFilesField;
     directory.BytesField = totals.DirBytesField;
     NoteDirectoryWarnings(directory, check, check.Warnings);

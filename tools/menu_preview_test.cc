@@ -12,13 +12,14 @@ DirectoryTable MakeTable(int rowCount) {
   DirectoryTable table;
   SizeDirectoryTable(table, rowCount);
   for (int r = 1; r <= rowCount; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     char number[12];  // any int
     std::snprintf(number, sizeof number, "%03d", r);
     row.NumberText = number;
     row.Description = SetFieldLeft("Directory " + std::to_string(r), 36);
     row.FilesText = "[" + SetFieldRight(std::to_string(r), 9) + "]";
     row.BytesText = "[" + SetFieldRight(std::to_string(r * 1000), 15) + "]";
+    SetDirectoryRow(table, r, row);
   }
   return table;
 }
