@@ -54,7 +54,8 @@ bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
   const int n = static_cast<int>(records);
   // Room for every row's texts at once, so that the texts are never moved
   // while they grow: only what the rows fill of it is ever touched.
-  SizeDirectoryTable(table, n + 1, static_cast<size_t>(n + 1) * (ListingPathSize + DescriptionWidth));
+  SizeDirectoryTable(table, n + 1,
+                     static_cast<size_t>(n + 1) * (ListingPathSize + DescriptionWidth));
 
   std::vector<char> block(static_cast<size_t>(RecordsPerRead * DirectoryListRecordSize));
   for (int64_t first = 0; first < records; first += RecordsPerRead) {

@@ -208,11 +208,14 @@ void ScanScreenBacklog::Draw(Screen& screen) {
     for (int i = 0; i < LineCount; ++i) {
       const TableLine& line = Lines[(NextLine - LineCount + i + 10) % 10];
       const int row = LastTableRow - LineCount + 1 + i;
-      WriteAt(screen, std::string_view(line.Number, sizeof line.Number), row, NumberColumn.Left, WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Number, sizeof line.Number), row, NumberColumn.Left,
+              WhiteOnGrey);
       WriteAt(screen, std::string_view(line.Description, sizeof line.Description), row,
               DescriptionColumn.Left, WhiteOnGrey);
-      WriteAt(screen, std::string_view(line.Files, sizeof line.Files), row, FilesColumn.Left, WhiteOnGrey);
-      WriteAt(screen, std::string_view(line.Bytes, sizeof line.Bytes), row, BytesColumn.Left, WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Files, sizeof line.Files), row, FilesColumn.Left,
+              WhiteOnGrey);
+      WriteAt(screen, std::string_view(line.Bytes, sizeof line.Bytes), row, BytesColumn.Left,
+              WhiteOnGrey);
     }
     LineCount = 0;
   }

@@ -287,4 +287,128 @@ TEST(ScanScreenRedirected, AllRowsLandOnRowEightAndLineEndsGoToTheOutput) {
   std::fclose(output);
 }
 
+// One step of a scan as the run shows it.
+struct ScanStep {
+  enum { Path, Row, Totals, Other } Kind;
+  Text A, B;  // the path, or the two totals texts
+  int R = 0;  // the row
+  DirectoryRow Shown;
+};
+
+ScanStep Step(decltype(ScanStep::Path) kind, const Text& a = "", const Text& b = "") {
+  ScanStep step;
+  step.Kind = kind;
+  step.A = a;
+  step.B = b;
+  return step;
+}
+
+// A scan of `rows` rows with paths of every length (a shorter one leaves
+// the tail of a longer), and now and then a row or totals whose texts do
+// not fill their places, or another operation on the screen in between.
+std::vector<ScanStep> ScanSteps(int rows, unsigned seed) {
+  std::vector<ScanStep> steps;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int r = 1; r <= rows; ++r) {
+    ScanStep path = Step(ScanStep::Path, Text(next() % 41, static_cast<char>('a' + r % 26)));
+    if (r % 7 == 3) path.A = Text("C:\\PCB\0\0 ", 9) + std::to_string(r);
+    steps.push_back(path);
+    ScanStep row = Step(ScanStep::Row);
+    row.R = r;
+    const unsigned shape = next() % 16;
+    row.Shown = Row(shape == 0 ? Text("short") : Description(r) + std::to_string(r),
+                    shape == 1 ? "[ 1]" : "[" + SetFieldRight(std::to_string(r), 9) + "]",
+                    shape == 2 ? "[             12,345,678]"
+                               : "[" + SetFieldRight(std::to_string(r * 7), 15) + "]");
+    steps.push_back(row);
+    ScanStep totals = Step(ScanStep::Totals, SetFieldRight(std::to_string(r), 9),
+                           SetFieldRight(std::to_string(r * 12345), 15));
+    if (next() % 20 == 0) totals.A = "12";
+    steps.push_back(totals);
+    if (next() % 25 == 0) steps.push_back(Step(ScanStep::Other));
+  }
+  return steps;
+}
+
+void TakeStep(Screen& screen, const ScanStep& step) {
+  switch (step.Kind) {
+    case ScanStep::Path:
+      ShowListingPath(screen, step.A);
+      break;
+    case ScanStep::Row:
+      ShowDirectoryRow(screen, step.R, step.Shown);
+      break;
+    case ScanStep::Totals:
+      ShowRunningTotals(screen, step.A, step.B);
+      break;
+    case ScanStep::Other:
+      // Over the table, the scanning field and the totals at once.
+      WriteAt(screen, "x", 12, 20, 0x4F);
+      PaintAttribute(screen, 17, 1, 24, 60, 0x1E);
+      break;
+  }
+}
+
+// A scan shown with the rows put off leaves the screen that one drawn at
+// once leaves, and a frame taken at any step (the display draws the backlog
+// first) shows the screen as it stood then.
+TEST(ScanScreenBacklog, FramesAndTheEndShowWhatDrawingAtOnceShows) {
+  for (const bool cursorMoves : {true, false}) {
+    for (const int rows : {0, 1, 9, 10, 11, 12, 19, 20, 21, 23, 40, 75}) {
+      for (const unsigned seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows, seed " + std::to_string(seed) +
+                     (cursorMoves ? "" : ", line ends elsewhere"));
+        Screen atOnce;
+        Screen putOff;
+        for (Screen* screen : {&atOnce, &putOff}) {
+          screen->LineEndMovesCursor = cursorMoves;
+          DrawScanScreen(*screen, ConferenceName, BoardTitle("Backlog Board"));
+        }
+        ScanScreenBacklog backlog;
+        StartScanBacklog(putOff, backlog);
+        const std::vector<ScanStep> steps = ScanSteps(rows, seed);
+        for (size_t k = 0; k < steps.size(); ++k) {
+          TakeStep(atOnce, steps[k]);
+          TakeStep(putOff, steps[k]);
+          if (k % 13 == 5) {
+            DrawScreenBacklog(putOff);
+            ASSERT_EQ(CharacterPicture(putOff), CharacterPicture(atOnce)) << "step " << k;
+            ASSERT_EQ(AttributePicture(putOff), AttributePicture(atOnce)) << "step " << k;
+          }
+        }
+        FinishScanBacklog(putOff);
+        EXPECT_EQ(putOff.Backlog.Backlog, nullptr);
+        EXPECT_EQ(CharacterPicture(putOff), CharacterPicture(atOnce));
+        EXPECT_EQ(AttributePicture(putOff), AttributePicture(atOnce));
+        EXPECT_EQ(putOff.Cursor.Row, atOnce.Cursor.Row);
+        // What comes after the scan comes over the same screen.
+        ShowMenuHeading(atOnce, ConferenceName);
+        ShowMenuHeading(putOff, ConferenceName);
+        EXPECT_EQ(CharacterPicture(putOff), CharacterPicture(atOnce));
+      }
+    }
+  }
+}
+
+// An operation of the screen's own draws the backlog before it changes the
+// screen, so that it comes over the rows shown before it.
+TEST(ScanScreenBacklog, AnOperationComesOverTheRowsShownBeforeIt) {
+  Screen screen;
+  screen.LineEndMovesCursor = true;
+  DrawScanScreen(screen, ConferenceName, BoardTitle("Backlog Board"));
+  ScanBacklogScope scope(screen);
+  for (int r = 1; r <= 30; ++r) ShowDirectoryRow(screen, r, Row(Description(r)));
+  ShowListingPath(screen, "C:\\PCB\\DIR30");
+  EXPECT_TRUE(scope.Backlog.Pending);
+  EXPECT_EQ(GlyphsAt(screen, 17, 5, 76), TableLine(10)) << "put off: the table as row 10 left it";
+  WriteAt(screen, "!", 17, 5, 0x4F);
+  EXPECT_FALSE(scope.Backlog.Pending);
+  EXPECT_EQ(GlyphsAt(screen, 16, 5, 76), TableLine(29));
+  EXPECT_EQ(GlyphsAt(screen, 17, 5, 76), "!" + TableLine(30).substr(1));
+  EXPECT_EQ(CharactersAt(screen, 24, 47, 12), "C:\\PCB\\DIR30");
+}
+
 }  // namespace

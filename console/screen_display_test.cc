@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -22,6 +24,7 @@ struct PseudoTerminal {
   int Master = -1;
   int Terminal = -1;
   std::string Received;
+  std::mutex ReceivedLock;  // guards Received while the reader runs
   std::thread Reader;
 
   PseudoTerminal(int rows, int columns) {
@@ -43,9 +46,15 @@ struct PseudoTerminal {
       for (;;) {
         const ssize_t n = read(Master, buffer, sizeof buffer);
         if (n <= 0) return;
+        const std::lock_guard<std::mutex> lock(ReceivedLock);
         Received.append(buffer, static_cast<size_t>(n));
       }
     });
+  }
+  // What the display has sent so far.
+  std::string ReceivedSoFar() {
+    const std::lock_guard<std::mutex> lock(ReceivedLock);
+    return Received;
   }
   // Everything the display sent, once it has finished.
   const std::string& AllReceived() {
@@ -110,6 +119,35 @@ TEST(ScreenDisplay, TerminalEndsShowingTheModel) {
     EXPECT_TRUE(replay.CursorVisible);
     EXPECT_EQ(replay.Unknown, "");
   }
+}
+
+// Rows that the scan puts off reach the terminal while the program does
+// nothing more to the screen, as while it waits for a slow listing: the
+// display draws them when it takes its next frame.
+TEST(ScreenDisplay, PutOffRowsReachTheTerminalWhileTheProgramWaits) {
+  PseudoTerminal terminal(25, 80);
+  ASSERT_GE(terminal.Terminal, 0);
+  Screen atOnce;
+  atOnce.LineEndMovesCursor = true;
+  RunScanScreen(atOnce, 500);
+  Screen screen;
+  screen.LineEndMovesCursor = true;
+  StartScreenDisplayOn(screen, terminal.Terminal);
+  {
+    ScanBacklogScope backlog(screen);
+    RunScanScreen(screen, 500);
+    bool shown = false;
+    for (int tries = 0; tries < 500 && !shown; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      TerminalReplay replay = StartReplay(25, 80);
+      ReplayBytes(replay, terminal.ReceivedSoFar());
+      shown = ReplayShows(replay, atOnce, nullptr);
+    }
+    EXPECT_TRUE(shown) << "the terminal never showed the last row";
+  }
+  FinishScreenDisplay(screen);
+  EXPECT_EQ(CharacterPicture(screen), CharacterPicture(atOnce));
+  EXPECT_EQ(AttributePicture(screen), AttributePicture(atOnce));
 }
 
 TEST(ScreenDisplay, FinishedScreenIsAPlainModelAgain) {

@@ -47,15 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A list that does not exist leaves the table alone.
     SizeDirectoryTable(table, 2);
     LoadDirectoryList(board.Files, "NO-SUCH.LST", upload, table);
-    if (table.RowCount != 2 || table.Rows.size() != 2 || !table.Row(1).Description.empty()) abort();
+    if (table.RowCount != 2 || table.Kept.size() != 2 || !table.Row(1).Description.empty()) abort();
     return 0;
   }
   LoadDirectoryList(board.Files, (how & 2) ? "dir.lst" : "DIR.LST", upload, table);
 
   const size_t records = std::min<size_t>(list.size() / 96, MaxDirectoryListRecords);
-  if (table.RowCount != static_cast<int>(records) + 1 || table.Rows.size() != records + 1) abort();
+  if (table.RowCount != static_cast<int>(records) + 1 || table.Kept.size() != records + 1) abort();
   for (size_t i = 0; i < records; ++i) {
-    const DirectoryRow& row = table.Rows[i];
+    const DirectoryRow row = table.Row(static_cast<int>(i) + 1);
     const std::string_view record(list.data() + i * 96, 96);
     // The path with blanks and NULs at its start dropped, the description
     // with both ends trimmed and filled out with dots to 36 characters.
@@ -73,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
   }
-  const DirectoryRow& last = table.Rows[records];
+  const DirectoryRow last = table.Row(static_cast<int>(records) + 1);
   if (last.ListingPath != upload) abort();
   if (last.Description != "New Uploads" + Text(25, '\xfa')) abort();
-  for (const DirectoryRow& row : table.Rows) {
+  for (int r = 1; r <= table.RowCount; ++r) {
+    const DirectoryRow row = table.Row(r);
     if (!row.NumberText.empty() || !row.FilesText.empty() || !row.BytesText.empty()) abort();
   }
   return 0;

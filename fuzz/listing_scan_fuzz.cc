@@ -115,13 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScanTotals totals;
   const Text tail = (how & 1) ? Text("  \0\0 ", 5) : Text();
   for (int r = 1; r <= rows; ++r) {
-    table.Row(r).ListingPath = paths[static_cast<size_t>(r - 1)] + tail;
-    table.Row(r).Description = Text(36, '\xfa');
+    SetListingTexts(table, r, paths[static_cast<size_t>(r - 1)] + tail, Text(36, '\xfa'));
   }
   // A blank path reads as an empty listing.
   const bool blankSecond = (how & 8) != 0 && rows >= 2;
   if (blankSecond) {
-    table.Row(2).ListingPath = tail;
+    SetListingPath(table, 2, tail);
     listings[1].clear();
   }
   int32_t totalFiles = 0;
@@ -133,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CountByTheRules(LinesByTheRules(listings[static_cast<size_t>(r - 1)]));
     totalFiles += expected.Files;
     totalBytes += static_cast<double>(expected.Bytes);
-    const DirectoryRow& row = table.Row(r);
+    const DirectoryRow row = table.Row(r);
     if (row.NumberText != "00" + std::to_string(r)) abort();
     if (row.FilesText != "[" + SetNumberField(GroupedNumber(expected.Files), 9) + "]") abort();
     if (row.BytesText !=

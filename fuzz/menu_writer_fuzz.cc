@@ -37,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rows = in.Small(0, 45);
   SizeDirectoryTable(table, rows);
   for (int r = 1; r <= rows; ++r) {
-    DirectoryRow& row = table.Row(r);
+    DirectoryRow row;
     row.NumberText = SetFieldLeft(in.Bytes(3), 3);
     row.Description = SetFieldLeft(in.Bytes(36), 36);
     row.FilesText = SetFieldLeft(in.Bytes(11), 11);
     row.BytesText = SetFieldLeft(in.Bytes(17), 17);
+    SetDirectoryRow(table, r, row);
   }
   const Text files = SetFieldLeft(in.Bytes(9), 9);
   const Text bytes = SetFieldLeft(in.Bytes(15), 15);
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Text bar = MenuTemplate("│");
   const Text join = MenuTemplate(menu_template::CellJoin);
   for (int r = 1; r <= rows; ++r) {
-    const DirectoryRow& row = table.Row(r);
+    const DirectoryRow row = table.Row(r);
     // A Ctrl-Z in a description is written as a space.
     Text description = row.Description;
     for (char& c : description) {

@@ -63,12 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.SplitLength = std::max(options.SplitLength, least);
     const Text path = "L" + std::to_string(i + 1);
     WriteFuzzFile(board, path, listings[i]);
-    table.Rows[i].ListingPath = path;
+    SetListingPath(table, static_cast<int>(i) + 1, path);
   }
 
   std::vector<ListingCount> expected;
   for (size_t i = 0; i < listings.size(); ++i) {
-    const Text& path = table.Rows[i].ListingPath;
+    const Text path(table.ListingPath(static_cast<int>(i) + 1));
     expected.push_back(OnePassCountOf(listings[i]));
 
     // The kernels on ranges cut where the input says.

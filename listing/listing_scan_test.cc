@@ -236,6 +236,34 @@ TEST_F(ScanFixture, LongCountsDropTheirSeparatorsFirst) {
   }
 }
 
+// The row that FinishDirectoryRow gives back is the one the table gives
+// from then on, for the run to show without making its texts again.
+TEST(FinishDirectoryRow, GivesTheRowAsTheTableKeepsIt) {
+  const struct {
+    int Row;
+    int32_t Files;
+    int64_t Bytes;
+  } cases[] = {{1, 0, 0}, {2, 3, 12345}, {1234, 10000000, 10005555889123}, {32767, -1, -7}};
+  DirectoryTable table;
+  SizeDirectoryTable(table, MaxRowCount);
+  ScanTotals totals;
+  for (const auto& c : cases) {
+    SetListingTexts(table, c.Row, "C:\\PCB\\L" + std::to_string(c.Row) + "   ",
+                    "Files" + RepeatChar(31, 0xFA));
+    totals.DirFiles = c.Files;
+    totals.DirBytes = c.Bytes;
+    const DirectoryRow row = FinishDirectoryRow(c.Row, table, totals);
+    const DirectoryRow kept = table.Row(c.Row);
+    EXPECT_EQ(row.ListingPath, kept.ListingPath.View()) << c.Row;
+    EXPECT_EQ(row.Description, kept.Description.View()) << c.Row;
+    EXPECT_EQ(row.NumberText, kept.NumberText.View()) << c.Row;
+    EXPECT_EQ(row.FilesText, kept.FilesText.View()) << c.Row;
+    EXPECT_EQ(row.BytesText, kept.BytesText.View()) << c.Row;
+    EXPECT_EQ(row.FilesText, "[" + totals.DirFilesField + "]") << c.Row;
+    EXPECT_EQ(row.BytesText, "[" + totals.DirBytesField + "]") << c.Row;
+  }
+}
+
 TEST_F(ScanFixture, BytesPastTwoGigabytesStayExact) {
   Text listing;
   for (int i = 0; i < 300; ++i) listing += Entry("BIG.ISO", "9999999", "03-01-96") + "\r\n";

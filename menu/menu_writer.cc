@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <new>
+#include <string_view>
 
 #include "menu/menu_templates.h"
 #include "platform/file_access.h"

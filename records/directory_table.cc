@@ -46,6 +46,9 @@ void WriteNumberText(int r, char* text) {
 
 }  // namespace
 
+// A row of 32,767 takes this, beside its texts in KeptTexts.
+static_assert(sizeof(KeptRow) == 24);
+
 void WriteDirFilesField(int32_t files, char* field) {
   WriteNumberField(files, 9, field);
 }
@@ -99,8 +102,7 @@ void PutScannedTexts(DirectoryRow& row, int r, std::string_view dirFilesField,
 FixedText<30> DirectoryTable::ListingPath(int r) const {
   const KeptRow& kept = KeptRowOf(*this, r);
   FixedText<30> path;
-  PutKeptText(path, KeptTexts, kept.TextStart, kept.PathLength, kept.PathTailLength,
-              kept.PathTail);
+  PutKeptText(path, KeptTexts, kept.TextStart, kept.PathLength, kept.PathTailLength, kept.PathTail);
   return path;
 }
 

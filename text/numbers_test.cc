@@ -457,9 +457,9 @@ TEST(SetNumberFieldTest, SeparatorsGoBeforeDigits) {
 // every kind of value: short and cut, separators dropped, negative, past
 // 10^15, with a fraction, and the "%" form.
 TEST(WriteNumberFieldTest, MatchesTheFieldOfTheGroupedText) {
-  const int32_t integers[] = {0,        1,          -1,         999,        1000,
-                              12345,    9999999,    10000000,   -12345678,  -123456789,
-                              999999999, 1000000000, 2147483647, -2147483647 - 1};
+  const int32_t integers[] = {
+      0,        1,         -1,         999,       1000,       12345,      9999999,
+      10000000, -12345678, -123456789, 999999999, 1000000000, 2147483647, -2147483647 - 1};
   const double doubles[] = {0,
                             1,
                             -1,
