@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "bbsdata/line_reader.h"
 #include "listing/listing_scan.h"
+#include "bbsdata/line_reader.h"
 #include "menu/menu_writer.h"
 #include "tools/board_builder.h"
 

@@ -17,13 +17,10 @@ Text N(int count, const Text& piece) {
   for (int i = 0; i < count; ++i) t += piece;
   return t;
 }
-const Text SP(int count) {
-  return N(count, " ");
-}
+const Text SP(int count) { return N(count, " "); }
 
 struct Templates {
-  Text TitleBarLine =
-      "@CLS@@X71" + Block + "@X7B@BOARDNAME:76C@@POS:79@@X71" + Block + "@X07@POFF@";
+  Text TitleBarLine = "@CLS@@X71" + Block + "@X7B@BOARDNAME:76C@@POS:79@@X71" + Block + "@X07@POFF@";
   Text ColourResetLine = "@X07";
   Text OuterBoxTop = "@X7F" + TL + N(77, H) + "@X70" + TR + "@X07";
   Text ColumnBoxTop = "@X7F" + V + " @X70" + TL + N(3, H) + "@X7F" + TR + "@X70" + TL + N(36, H) +
@@ -40,8 +37,8 @@ struct Templates {
   Text CellJoin = "@X70" + V + "@X7F";
   Text RowEnd = V + " @POS:79@@X70" + V + "@X07";
   Text TotalsBoxTop = "@X7F" + V + " @X70" + TL + N(73, H) + "@X7F" + TR + " @X70" + V + "@X07";
-  Text TotalsStart =
-      "@X7F" + V + " @X70" + V + " @X7ECurrent Conference Directory Totals" + SP(7) + "@X71[@X7E";
+  Text TotalsStart = "@X7F" + V + " @X70" + V + " @X7ECurrent Conference Directory Totals" + SP(7) +
+                     "@X71[@X7E";
   Text TotalsMiddle = "@X71]  [@X7E";
   Text TotalsEnd = "@X71]@X7F" + V + " @X70" + V + "@X07";
   Text TotalsBoxBottom = "@X7F" + V + " @X70" + BL + "@X7F" + N(73, H) + BR + " @X70" + V + "@X07";
@@ -66,26 +63,16 @@ TEST(MenuTemplates, BytesAndLengthsAreExact) {
     const Text& Expected;
     size_t Length;
   } cases[] = {
-      {m::TitleBarLine, T.TitleBarLine, 52},
-      {m::ColourResetLine, T.ColourResetLine, 4},
-      {m::OuterBoxTop, T.OuterBoxTop, 91},
-      {m::ColumnBoxTop, T.ColumnBoxTop, 123},
-      {m::ColumnHeadings, T.ColumnHeadings, 139},
-      {m::ColumnBoxBottom, T.ColumnBoxBottom, 123},
-      {m::RowStart, T.RowStart, 22},
-      {m::CellJoin, T.CellJoin, 9},
-      {m::RowEnd, T.RowEnd, 19},
-      {m::TotalsBoxTop, T.TotalsBoxTop, 99},
-      {m::TotalsStart, T.TotalsStart, 67},
-      {m::TotalsMiddle, T.TotalsMiddle, 12},
-      {m::TotalsEnd, T.TotalsEnd, 20},
-      {m::TotalsBoxBottom, T.TotalsBoxBottom, 99},
-      {m::OuterBoxBottom, T.OuterBoxBottom, 91},
-      {m::MorePageBreak, T.MorePageBreak, 19},
-      {m::BlankRow, T.BlankRow, 138},
-      {m::PageRestart, T.PageRestart, 6},
-      {m::MenuEnd, T.MenuEnd, 12},
-      {m::FillerRow, T.FillerRow, 154},
+      {m::TitleBarLine, T.TitleBarLine, 52},       {m::ColourResetLine, T.ColourResetLine, 4},
+      {m::OuterBoxTop, T.OuterBoxTop, 91},         {m::ColumnBoxTop, T.ColumnBoxTop, 123},
+      {m::ColumnHeadings, T.ColumnHeadings, 139},  {m::ColumnBoxBottom, T.ColumnBoxBottom, 123},
+      {m::RowStart, T.RowStart, 22},               {m::CellJoin, T.CellJoin, 9},
+      {m::RowEnd, T.RowEnd, 19},                   {m::TotalsBoxTop, T.TotalsBoxTop, 99},
+      {m::TotalsStart, T.TotalsStart, 67},         {m::TotalsMiddle, T.TotalsMiddle, 12},
+      {m::TotalsEnd, T.TotalsEnd, 20},             {m::TotalsBoxBottom, T.TotalsBoxBottom, 99},
+      {m::OuterBoxBottom, T.OuterBoxBottom, 91},   {m::MorePageBreak, T.MorePageBreak, 19},
+      {m::BlankRow, T.BlankRow, 138},              {m::PageRestart, T.PageRestart, 6},
+      {m::MenuEnd, T.MenuEnd, 12},                 {m::FillerRow, T.FillerRow, 154},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Expected.size(), c.Length) << c.Shown;
@@ -185,16 +172,17 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
     EXPECT_EQ(Count(menu, T.FillerRow), c.FillerRows);
     // The totals box and its line are written exactly once on any menu with rows.
     EXPECT_EQ(Count(menu, T.TotalsStart), c.RowCount > 0 ? 1u : 0u);
-    EXPECT_EQ(Count(menu, "@MORE@"),
-              c.RowCount > 10 ? static_cast<size_t>((c.RowCount - 1) / 10) : 0u);
+    EXPECT_EQ(Count(menu, "@MORE@"), c.RowCount > 10 ? static_cast<size_t>((c.RowCount - 1) / 10)
+                                                     : 0u);
     EXPECT_EQ(Count(menu, "@PON@"), c.RowCount > 10 ? 1u : 0u);
     EXPECT_EQ(Count(menu, "\x1a"), c.RowCount > 0 ? 1u : 0u);
   }
 }
 
 TEST(MenuWriter, OnePageEndsBelowTheTotalsBox) {
-  for (const auto& [rows, end] : std::vector<std::pair<int, Text>>{
-           {1, "\x1b[14;1H\x1a\r\n"}, {9, "\x1b[22;1H\x1a\r\n"}, {10, "\x1b[23;1H\x1a\r\n"}}) {
+  for (const auto& [rows, end] :
+       std::vector<std::pair<int, Text>>{{1, "\x1b[14;1H\x1a\r\n"}, {9, "\x1b[22;1H\x1a\r\n"},
+                                         {10, "\x1b[23;1H\x1a\r\n"}}) {
     const Text menu = MakeMenuText(MakeTable(rows), TotalFilesField, TotalBytesField);
     EXPECT_EQ(menu.substr(menu.size() - end.size()), end) << rows;
   }
@@ -210,9 +198,8 @@ TEST(MenuWriter, ExampleRowLine) {
   row.BytesText = "[        345,678]";
   SetDirectoryRow(table, 1, row);
   const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
-  const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V +
-                    T.CellJoin + "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd +
-                    "\r\n";
+  const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V + T.CellJoin +
+                    "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd + "\r\n";
   EXPECT_EQ(line.size(), 140u);
   EXPECT_EQ(menu.substr(669, 140), line);
   EXPECT_NE(menu.find(T.TotalsStart + "      123" + T.TotalsMiddle), Text::npos);

@@ -49,9 +49,7 @@ file pcb/gen/dirmenu
   | the old menu
 )";
 
-Text Dots(int n) {
-  return RepeatChar(n, 0xFA);
-}
+Text Dots(int n) { return RepeatChar(n, 0xFA); }
 
 struct EndToEnd : ::testing::Test {
   TempFolder board;
@@ -140,17 +138,9 @@ TEST_F(EndToEnd, MenuKeepsPermissionsAndLinks) {
 
 TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   const std::vector<std::vector<std::string>> commandLines = {
-      {"0"},
-      {"0", ""},
-      {"0", "", "pcb/main/cnames.dat"},
-      {"0", "C:\\NO\\SUCH.DAT"},
-      {"0", "pcb"},
+      {"0"}, {"0", ""}, {"0", "", "pcb/main/cnames.dat"}, {"0", "C:\\NO\\SUCH.DAT"}, {"0", "pcb"},
       // Only asked alone does listpage show its usage.
-      {"--help", "x"},
-      {"-h", "0"},
-      {"/?", ""},
-      {"--usage"},
-      {"-?"}};
+      {"--help", "x"}, {"-h", "0"}, {"/?", ""}, {"--usage"}, {"-?"}};
   const TreeSnapshot before = SnapshotTree(board.Path());
   for (const auto& arguments : commandLines) {
     const ProgramResult result = Run(arguments);

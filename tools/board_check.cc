@@ -626,9 +626,8 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
     listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
               ", process " + std::to_string(temporary.File.ProcessId);
     if (temporary.RunRemoves.has_value()) {
-      listed += *temporary.RunRemoves
-                    ? ", gone: listpage removes it"
-                    : ", which listpage leaves: still running or the menu not written";
+      listed += *temporary.RunRemoves ? ", gone: listpage removes it"
+                                      : ", which listpage leaves: still running or the menu not written";
     }
     listed += ")";
   }
