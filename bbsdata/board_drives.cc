@@ -20,8 +20,17 @@ DriveStop PlanDriveStop(BoardFiles& files, const ConferenceRecord& conference,
   NoteDrive(files, conference.DirectoryListPath, stop);
   NoteDrive(files, conference.UploadListingPath, stop);
   NoteDrive(files, conference.MenuFilePath, stop);
+  // A drive gives the same answer every time it is asked (the folder index
+  // keeps it): once a row's drive was found ready, the rows after it on the
+  // same drive letter are not asked again.
+  bool ready[256] = {};
   for (int r = 1; r <= table.RowCount && !stop.Stops; ++r) {
-    NoteDrive(files, Text(table.ListingPath(r)), stop);
+    const FixedText<30> path = table.ListingPath(r);
+    const auto letter = static_cast<unsigned char>(path.size() >= 2 ? path.Bytes[0] : 0);
+    const bool named = path.size() >= 2 && path.Bytes[1] == ':';
+    if (named && ready[letter]) continue;
+    NoteDrive(files, Text(path), stop);
+    if (named && !stop.Stops) ready[letter] = true;
   }
   return stop;
 }

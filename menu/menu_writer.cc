@@ -98,7 +98,9 @@ void WriteRowLine(MenuOutput& out, const DirectoryRow& row) {
   // in its place.
   char* const description = at;
   at = Put(at, row.Description);
-  std::replace(description, at, CtrlZ, ' ');
+  if (std::memchr(description, CtrlZ, static_cast<size_t>(at - description)) != nullptr) {
+    std::replace(description, at, CtrlZ, ' ');
+  }
   at = Put(at, parts.Join);
   at = Put(at, row.FilesText);
   at = Put(at, parts.Join);
@@ -117,11 +119,19 @@ void WriteTotalsBox(MenuOutput& out, const Text& totalFilesField, const Text& to
   out.Line(b.OuterBoxBottom);
 }
 
-void WritePageBreak(MenuOutput& out) {
+// The lines between two pages: the pause, ten blank rows over the last
+// page's, and the return to the first row; made once.
+Text PageBreakLines() {
   const MenuBytes& b = Bytes();
-  out.Line(b.MorePageBreak);
-  for (int i = 0; i < 10; ++i) out.Line(b.BlankRow);
-  out.Line(b.PageRestart);
+  Text lines = b.MorePageBreak + LineEnd;
+  for (int i = 0; i < 10; ++i) lines += b.BlankRow + LineEnd;
+  return lines + b.PageRestart + LineEnd;
+}
+
+void WritePageBreak(MenuOutput& out) {
+  static const Text lines = PageBreakLines();
+  out.Buffer += lines;
+  out.FlushWhenFull();
 }
 
 void WriteMultiPageEnd(MenuOutput& out) {

@@ -1,5 +1,6 @@
 #include "text/numbers.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -261,23 +262,31 @@ namespace {
 // a "-" when `negative`: what GroupNumberText makes of the number text of a
 // whole number, without making that text first. It ends at `end`; the
 // result is its start (at most 26 bytes before `end`).
+// The three digits of every number below 1000, one after another.
+constexpr auto DigitTriples = [] {
+  std::array<char, 3000> triples{};
+  for (int n = 0; n < 1000; ++n) {
+    triples[static_cast<size_t>(3 * n)] = static_cast<char>('0' + n / 100);
+    triples[static_cast<size_t>(3 * n + 1)] = static_cast<char>('0' + n / 10 % 10);
+    triples[static_cast<size_t>(3 * n + 2)] = static_cast<char>('0' + n % 10);
+  }
+  return triples;
+}();
+
 char* GroupWholeDigits(uint64_t magnitude, bool negative, char* end) {
   char* start = end;
   // Three digits at a time, then the first group without zeros in front.
   while (magnitude >= 1000) {
-    const auto group = static_cast<unsigned>(magnitude % 1000);
+    const auto group = static_cast<size_t>(magnitude % 1000);
     magnitude /= 1000;
     start -= 3;
-    start[0] = static_cast<char>('0' + group / 100);
-    start[1] = static_cast<char>('0' + group / 10 % 10);
-    start[2] = static_cast<char>('0' + group % 10);
+    std::memcpy(start, DigitTriples.data() + 3 * group, 3);
     *--start = ',';
   }
-  auto first = static_cast<unsigned>(magnitude);
-  do {
-    *--start = static_cast<char>('0' + first % 10);
-    first /= 10;
-  } while (first != 0);
+  const char* first = DigitTriples.data() + 3 * static_cast<size_t>(magnitude);
+  *--start = first[2];
+  if (magnitude >= 10) *--start = first[1];
+  if (magnitude >= 100) *--start = first[0];
   if (negative) *--start = '-';
   return start;
 }
@@ -295,9 +304,15 @@ Text GroupWholeNumber(uint64_t magnitude, bool negative) {
 void WriteWholeNumberField(uint64_t magnitude, bool negative, int width, char* field) {
   const auto fieldWidth = static_cast<size_t>(width);
   char text[32];
+  std::memset(text, ' ', sizeof text);
   char* const end = text + sizeof text;
   char* start = GroupWholeDigits(magnitude, negative, end);
   auto size = static_cast<size_t>(end - start);
+  if (size <= fieldWidth && size <= GroupingWidth) {
+    // Nearly every number: blanks, then its grouped digits.
+    std::memcpy(field, end - fieldWidth, fieldWidth);
+    return;
+  }
   if (size > GroupingWidth) {
     // "%" and the last 18, cut like every text.
     *(end - 19) = '%';
