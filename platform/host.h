@@ -179,6 +179,10 @@ class Host {
   virtual bool SetAttribute(int file, const FileAttribute& attribute) = 0;
   virtual bool RemoveAttribute(int file, const std::string& name) = 0;
   virtual bool Sync(int file) = 0;
+  // Starts writing what was written to the file out to disk, without
+  // waiting for it, so that a Sync later has less left to wait for. Where
+  // the host has no such call it does nothing.
+  virtual void StartWriteBack(int file) { static_cast<void>(file); }
   virtual bool Close(int file) = 0;
 
   // Puts `from` in the place of `to` (existing or not), lasting on disk.

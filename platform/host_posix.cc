@@ -370,6 +370,12 @@ class PosixHost : public Host {
     return fsync(file) == 0;
   }
 
+#ifdef __linux__
+  void StartWriteBack(int file) override {
+    sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+#endif
+
   bool Close(int file) override {
     return close(file) == 0;
   }

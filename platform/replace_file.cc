@@ -15,6 +15,9 @@
 
 namespace {
 
+// A temporary file is handed to the disk a megabyte at a time.
+constexpr size_t WriteBackSize = size_t{1} << 20;
+
 ReplacementPlan& Decide(ReplacementPlan& plan, ReplacementWay way, ReplacementReason reason) {
   plan.Way = way;
   plan.Reason = reason;
@@ -432,6 +435,12 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
     if (!WriteDirect(*file.OnHost, file.Fd, data, size)) file.Failed = true;
   } else if (!WriteAll(*file.OnHost, file.Fd, -1, data, size)) {
     file.Failed = true;
+  } else if ((file.NotStarted += size) >= WriteBackSize) {
+    // The disk takes a large file's first megabytes while the rest is
+    // made, so that the Sync before the rename waits for little more than
+    // the last of it.
+    file.OnHost->StartWriteBack(file.Fd);
+    file.NotStarted = 0;
   }
 }
 

@@ -97,6 +97,8 @@ struct FileReplacement {
   int64_t OldLength = 0;
   std::string OldBytes;
   InterruptMask SavedInterrupts;
+  // Replace only: bytes written since the disk was last asked to take them.
+  size_t NotStarted = 0;
 };
 
 // A temporary file that a replacement of a file made beside it and neither
