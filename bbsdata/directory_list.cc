@@ -1,6 +1,7 @@
 #include "bbsdata/directory_list.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,24 @@ constexpr size_t DescriptionWidth = 36;
 // Records are read this many at a time.
 constexpr int64_t RecordsPerRead = 256;
 
+// Whether all eight bytes of `word` are blanks (spaces and NULs): no bit
+// but the space's is set in any of them.
+bool AllBlank(uint64_t word) {
+  return (word & ~uint64_t{0x2020202020202020}) == 0;
+}
+
 // The description trimmed of blanks (spaces and NULs) at both ends; the
-// table pads it with 0xFA to 36 characters.
+// table pads it with 0xFA to 36 characters. The blanks after it, most of
+// the field in most records, are passed over eight at a time.
 std::string_view TrimmedDescription(const char* field) {
   std::string_view text(field, DescriptionSize);
   while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
+  while (text.size() >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    if (!AllBlank(word)) break;
+    text.remove_suffix(8);
+  }
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
   return text;
 }

@@ -235,7 +235,7 @@ void CountRow(ScanWork& work, int r, char* buffer) {
   try {
     // Only a listing that exists is opened here; one that must be created is
     // created by the run, in row order.
-    const Text path = TrimBlanks(work.Table->ListingPath(r));
+    const Text path = work.Table->TrimmedListingPath(r);
     int64_t length = 0;
     fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
     if (fd < 0 || length <= work.SplitLength) {
@@ -323,7 +323,7 @@ void RunWorker(ScanThreads& threads, char* buffer) {
 // tried again each time the workers hold fewer files; once they hold none,
 // the listing reads as nothing, and nothing is made for it.
 ListingCount CountInRun(ListingScan& scan, int r) {
-  const Text path = TrimBlanks(scan.Table->ListingPath(r));
+  const Text path = scan.Table->TrimmedListingPath(r);
   if (path.empty()) return ListingCount();
   int64_t length = 0;
   HostError error = HostError::None;

@@ -10,11 +10,25 @@ namespace {
 constexpr size_t PathCapacity = 30;
 constexpr size_t DescriptionCapacity = 36;
 
-// The length of the run of one byte that ends `text` (0 for an empty text).
+// The length of the run of one byte that ends `text` (0 for an empty text),
+// eight bytes at a time while it lasts.
 size_t TailRunLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const char last = text.back();
+  const uint64_t eight = 0x0101010101010101u * static_cast<unsigned char>(last);
   size_t n = 0;
-  while (n < text.size() && text[text.size() - 1 - n] == text.back()) ++n;
+  while (text.size() - n >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + text.size() - n - 8, 8);
+    if (word != eight) break;
+    n += 8;
+  }
+  while (n < text.size() && text[text.size() - 1 - n] == last) ++n;
   return n;
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\0';
 }
 
 // Puts a kept text back together: its head, then its tail's run.
@@ -112,6 +126,14 @@ FixedText<30> DirectoryTable::ListingPath(int r) const {
   FixedText<30> path;
   PutKeptText(path, KeptTexts, kept.TextStart, kept.PathLength, kept.PathTailLength, kept.PathTail);
   return path;
+}
+
+Text DirectoryTable::TrimmedListingPath(int r) const {
+  const FixedText<30> path = ListingPath(r);
+  std::string_view text = path.View();
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return Text(text);
 }
 
 void SizeDirectoryTable(DirectoryTable& table, int n, size_t textBytes) {

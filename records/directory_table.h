@@ -59,8 +59,10 @@ struct DirectoryTable {
 
   // Row r's texts, made from what the table keeps.
   const DirectoryRow Row(int r) const;
-  // Row r's listing path alone.
+  // Row r's listing path alone, and with its blanks (spaces and NULs) at
+  // both ends trimmed, as TrimBlanks leaves it.
   FixedText<30> ListingPath(int r) const;
+  Text TrimmedListingPath(int r) const;
 };
 
 // Makes the table hold rows 1 to n, all columns empty. `textBytes` is room

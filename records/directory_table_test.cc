@@ -36,6 +36,7 @@ TEST(DirectoryTable, KeepsTheListingTextsAsTheyAreSet) {
     EXPECT_EQ(row.ListingPath.View(), rows[r - 1].Path.substr(0, 30)) << r;
     EXPECT_EQ(row.Description.View(), rows[r - 1].Description.substr(0, 36)) << r;
     EXPECT_EQ(table.ListingPath(r).View(), rows[r - 1].Path.substr(0, 30)) << r;
+    EXPECT_EQ(table.TrimmedListingPath(r), TrimBlanks(rows[r - 1].Path.substr(0, 30))) << r;
     EXPECT_TRUE(row.NumberText.empty() && row.FilesText.empty() && row.BytesText.empty()) << r;
   }
   // Either text set again leaves the other as it was.

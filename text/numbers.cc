@@ -296,7 +296,11 @@ Text GroupWholeNumber(uint64_t magnitude, bool negative) {
   char* const end = text + sizeof text;
   const char* start = GroupWholeDigits(magnitude, negative, end);
   const auto size = static_cast<size_t>(end - start);
-  if (size > GroupingWidth) return "%" + Text(end - 18, 18);
+  if (size > GroupingWidth) {
+    Text cut(19, '%');
+    std::memcpy(cut.data() + 1, end - 18, 18);
+    return cut;
+  }
   return Text(start, size);
 }
 
