@@ -129,11 +129,19 @@ FixedText<30> DirectoryTable::ListingPath(int r) const {
 }
 
 Text DirectoryTable::TrimmedListingPath(int r) const {
-  const FixedText<30> path = ListingPath(r);
-  std::string_view text = path.View();
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return Text(text);
+  const KeptRow& kept = KeptRowOf(*this, r);
+  std::string_view head(KeptTexts.data() + kept.TextStart,
+                        static_cast<size_t>(kept.PathLength - kept.PathTailLength));
+  while (!head.empty() && IsBlank(head.front())) head.remove_prefix(1);
+  if (kept.PathTailLength == 0 || IsBlank(kept.PathTail)) {
+    // The tail's blanks go, and so do any blanks the head ends with.
+    while (!head.empty() && IsBlank(head.back())) head.remove_suffix(1);
+    return Text(head);
+  }
+  // A tail of another byte ends the path.
+  Text path(head);
+  path.append(kept.PathTailLength, kept.PathTail);
+  return path;
 }
 
 void SizeDirectoryTable(DirectoryTable& table, int n, size_t textBytes) {
