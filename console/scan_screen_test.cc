@@ -289,13 +289,13 @@ TEST(ScanScreenRedirected, AllRowsLandOnRowEightAndLineEndsGoToTheOutput) {
 
 // One step of a scan as the run shows it.
 struct ScanStep {
-  enum { Path, Row, Totals, Other } Kind;
+  enum { PathStep, RowStep, TotalsStep, OtherStep } Kind;
   Text A, B;  // the path, or the two totals texts
   int R = 0;  // the row
   DirectoryRow Shown;
 };
 
-ScanStep Step(decltype(ScanStep::Path) kind, const Text& a = "", const Text& b = "") {
+ScanStep Step(decltype(ScanStep::PathStep) kind, const Text& a = "", const Text& b = "") {
   ScanStep step;
   step.Kind = kind;
   step.A = a;
@@ -313,10 +313,10 @@ std::vector<ScanStep> ScanSteps(int rows, unsigned seed) {
     return (seed >> 16) & 0x7FFF;
   };
   for (int r = 1; r <= rows; ++r) {
-    ScanStep path = Step(ScanStep::Path, Text(next() % 41, static_cast<char>('a' + r % 26)));
+    ScanStep path = Step(ScanStep::PathStep, Text(next() % 41, static_cast<char>('a' + r % 26)));
     if (r % 7 == 3) path.A = Text("C:\\PCB\0\0 ", 9) + std::to_string(r);
     steps.push_back(path);
-    ScanStep row = Step(ScanStep::Row);
+    ScanStep row = Step(ScanStep::RowStep);
     row.R = r;
     const unsigned shape = next() % 16;
     row.Shown = Row(shape == 0 ? Text("short") : Description(r) + std::to_string(r),
@@ -324,27 +324,27 @@ std::vector<ScanStep> ScanSteps(int rows, unsigned seed) {
                     shape == 2 ? "[             12,345,678]"
                                : "[" + SetFieldRight(std::to_string(r * 7), 15) + "]");
     steps.push_back(row);
-    ScanStep totals = Step(ScanStep::Totals, SetFieldRight(std::to_string(r), 9),
+    ScanStep totals = Step(ScanStep::TotalsStep, SetFieldRight(std::to_string(r), 9),
                            SetFieldRight(std::to_string(r * 12345), 15));
     if (next() % 20 == 0) totals.A = "12";
     steps.push_back(totals);
-    if (next() % 25 == 0) steps.push_back(Step(ScanStep::Other));
+    if (next() % 25 == 0) steps.push_back(Step(ScanStep::OtherStep));
   }
   return steps;
 }
 
 void TakeStep(Screen& screen, const ScanStep& step) {
   switch (step.Kind) {
-    case ScanStep::Path:
+    case ScanStep::PathStep:
       ShowListingPath(screen, step.A);
       break;
-    case ScanStep::Row:
+    case ScanStep::RowStep:
       ShowDirectoryRow(screen, step.R, step.Shown);
       break;
-    case ScanStep::Totals:
+    case ScanStep::TotalsStep:
       ShowRunningTotals(screen, step.A, step.B);
       break;
-    case ScanStep::Other:
+    case ScanStep::OtherStep:
       // Over the table, the scanning field and the totals at once.
       WriteAt(screen, "x", 12, 20, 0x4F);
       PaintAttribute(screen, 17, 1, 24, 60, 0x1E);
