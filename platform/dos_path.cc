@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -157,23 +156,30 @@ struct FolderEntries {
   std::atomic<bool> AnyCreated = false;
 };
 
-// A folder of the index as one lookup meets it: its key (IndexKey), and its
-// entries once they are known.
+struct IndexShare;
+
+// A folder of the index as one lookup meets it: its key (IndexKey) and the
+// share of the index that finds it by that key, and its entries once they
+// are known.
 struct FolderPlace {
   bool Keyed = false;
   std::string Key;
+  IndexShare* Share = nullptr;
   FolderEntries* Entries = nullptr;
-  // Entries was asked for and not found while the index had kept this many
+  // Entries was asked for and not found while the share had kept this many
   // spellings: until it keeps another, there is nothing to ask.
   bool Asked = false;
   uint64_t SpellingsSeen = 0;
+  size_t Next = 0;  // where the last search of Entries' sorted names ended
 };
 
 // The folder part of the last path that a thread resolved: a board's
 // listings sit in a few folders, mostly one after another in the same, and
-// a hit skips resolving the folder's components.
-struct FolderMemo {
+// a hit skips resolving the folder's components. The folder that holds it
+// is kept too, for the next folder beside it.
+struct alignas(64) FolderMemo {
   std::mutex Lock;
+  std::atomic<std::thread::id> Owner;  // the thread that took it; none while free
   bool Valid = false;
   PathRoute Route = PathRoute::Relative;
   std::string DriveRoot;   // DriveMapping: the mapped folder
@@ -181,31 +187,66 @@ struct FolderMemo {
   std::string HostFolder;  // as the host spells it
   bool CaseDiffers = false;  // a component of it was found in another case
   FolderPlace Place;         // of HostFolder
+  size_t ParentLength = 0;   // HostFolder's first ParentLength bytes name ParentPlace's folder
+  FolderPlace ParentPlace;
 };
 
-// Threads take the memo of their id's hash: more slots than a run has
-// threads, so that two seldom share one (which is safe, only slower).
-constexpr size_t MemoSlots = 32;
+// A thread takes a memo of its own, while there is one free; more than a
+// run has threads. Past them, threads share a memo (which is safe, only
+// slower).
+constexpr size_t MemoSlots = 16;
+
+using FolderIdentity = std::pair<uint64_t, uint64_t>;  // volume and file id
+
+struct IdentityHash {
+  size_t operator()(const FolderIdentity& identity) const {
+    return static_cast<size_t>((identity.second * 0x9E3779B97F4A7C15u) ^ identity.first);
+  }
+};
+
+// A share of the index: the folders whose spellings, and whose identities,
+// fall to it by their hash, so that threads that look at different folders
+// seldom wait for the same lock. A thread holds one share's lock at a time.
+struct alignas(64) IndexShare {
+  std::mutex Lock;
+  std::unordered_map<std::string, FolderEntries*> Spellings;
+  std::atomic<uint64_t> SpellingsKept = 0;  // how many Spellings has had
+  std::unordered_map<FolderIdentity, FolderEntries*, IdentityHash> Identities;
+  std::vector<std::unique_ptr<FolderEntries>> Folders;  // those kept here first
+  // The folders (by spelling, or by identity) that a thread reads just now:
+  // another thread that wants one waits for it rather than read it too.
+  std::vector<std::string> SpellingsBeingRead;
+  std::vector<FolderIdentity> IdentitiesBeingRead;
+  std::condition_variable FolderRead;
+};
+
+constexpr size_t IndexShares = 16;
 
 }  // namespace
 
 // A folder is known by its identity (volume and file id), whatever path
-// reaches it: `Folders` holds the entries of each, `Spellings` finds them by
-// the folder as an absolute host path ending in "/". A folder that cannot be
-// looked at has no identity, and is known by its spelling alone.
+// reaches it: the share of its identity holds its entries, the share of
+// each spelling (the folder as an absolute host path ending in "/") finds
+// them. A folder that cannot be looked at has no identity, and is known by
+// its spelling alone.
 //
 // The index is shared: the scan's workers resolve listing paths while the
-// run does. `Lock` is held only to look up and keep folders and the names
-// the run made, never while the host is asked: a folder is read, and its
-// names sorted, outside it, while a mark tells others that want the same
-// folder to wait for it. Entries once kept are never removed, so that a
-// pointer to them stays valid; the names read in them never change.
+// run does. No lock is held while the host is asked: a folder is read, and
+// its names sorted, outside them, while a mark tells others that want the
+// same folder to wait for it. Entries once kept are never removed, so that
+// a pointer to them stays valid; the names read in them never change.
+// `Lock` guards the rest: the names the run made, and what is asked for
+// once a run.
 struct FolderIndexState {
+  std::array<IndexShare, IndexShares> Shares;
+  // Whether any spelling has been kept: a board in matching case keeps
+  // none. Whether a folder has been known by its identity: until one has, a
+  // file made is in no folder read through another spelling. Each is set
+  // once; these and the facts below are read by every lookup, and share no
+  // cache line with what threads write.
+  alignas(64) std::atomic<bool> AnySpellingKept = false;
+  std::atomic<bool> AnyIdentity = false;
   std::mutex Lock;
-  std::vector<std::unique_ptr<FolderEntries>> Folders;
-  std::map<std::pair<uint64_t, uint64_t>, FolderEntries*> Identities;
-  std::unordered_map<std::string, FolderEntries*> Spellings;
-  std::atomic<uint64_t> SpellingsKept = 0;  // how many Spellings has had
   // The current folder, asked for once: a run never changes it, and it
   // resolves a path for every listing. Set once, then read without the lock.
   std::atomic<bool> CurrentFolderKnown = false;
@@ -222,11 +263,6 @@ struct FolderIndexState {
   // On a host that matches names in any letter case: folders as written
   // (ending in a separator), each as the disk spells it.
   std::unordered_map<std::string, std::string> SpelledFolders;
-  // The folders (by spelling, then by identity) that a thread reads just
-  // now: another thread that wants one waits for it rather than read it too.
-  std::vector<std::string> SpellingsBeingRead;
-  std::vector<std::pair<uint64_t, uint64_t>> IdentitiesBeingRead;
-  std::condition_variable FolderRead;
   // What a lookup uses for a folder whose read failed in a way that may pass
   // (too many open files, say): no names, and kept for no spelling or
   // identity, so that the next lookup reads the folder again.
@@ -289,10 +325,19 @@ std::string IndexKey(const std::string& current, const std::string& folder) {
   return key;
 }
 
+IndexShare& ShareOf(FolderIndexState& index, const std::string& key) {
+  return index.Shares[std::hash<std::string>()(key) % IndexShares];
+}
+
+IndexShare& ShareOf(FolderIndexState& index, const FolderIdentity& identity) {
+  return index.Shares[(IdentityHash()(identity) >> 32) % IndexShares];
+}
+
 // A place for `folder` with its key.
 FolderPlace PlaceOf(Lookup& at, const std::string& folder) {
   FolderPlace place;
   place.Key = IndexKey(at.Current, folder);
+  place.Share = &ShareOf(at.Index, place.Key);
   place.Keyed = true;
   return place;
 }
@@ -327,23 +372,43 @@ void IndexNames(FolderEntries& entries) {
   names.append(8, '\0');
   names.shrink_to_fit();
   if (entries.Count <= FewNames) return;
-  entries.Sorted.reserve(entries.Count);
+  // The names of a board's folder mostly share a beginning ("DIR00001",
+  // "DIR00002"): each is sorted by the bytes after what they all share
+  // first, as many as the bits of a number leave beside its offset (five
+  // in a folder of 32,766 listings), and compared in full only where those
+  // are the same.
+  const char* first = names.data() + 1;
+  size_t shared = std::strlen(first);
   for (size_t at = 1; at < end; at = names.find('\0', at) + 2) {
-    entries.Sorted.push_back(static_cast<uint32_t>(at));
+    size_t same = 0;
+    while (same < shared && FoldCase(names[at + same]) == FoldCase(first[same])) ++same;
+    shared = same;
   }
-  std::sort(entries.Sorted.begin(), entries.Sorted.end(), [&entries](uint32_t a, uint32_t b) {
-    const char* x = NameAt(entries, a);
-    const char* y = NameAt(entries, b);
+  const uint64_t offsets = (uint64_t{1} << std::bit_width(end)) - 1;  // the bits an offset takes
+  std::vector<uint64_t> keyed;
+  keyed.reserve(entries.Count);
+  for (size_t at = 1; at < end; at = names.find('\0', at) + 2) {
+    bool ended = false;
+    const uint64_t word = FoldedWord(names.data() + at + shared, ended);
+    keyed.push_back((word & ~offsets) | at);
+  }
+  std::sort(keyed.begin(), keyed.end(), [&entries, offsets](uint64_t a, uint64_t b) {
+    if (((a ^ b) & ~offsets) != 0) return a < b;
+    const char* x = NameAt(entries, static_cast<uint32_t>(a & offsets));
+    const char* y = NameAt(entries, static_cast<uint32_t>(b & offsets));
     const int folded = CompareFolded(x, y);
     // strcmp orders bytes as unsigned values, as std::string does.
     return folded != 0 ? folded < 0 : std::strcmp(x, y) < 0;
   });
+  entries.Sorted.reserve(entries.Count);
+  for (const uint64_t key : keyed) entries.Sorted.push_back(static_cast<uint32_t>(key & offsets));
 }
 
 // Calls `each` with every name of `entries` that `name` matches ignoring
 // case: the sorted ones in order, a few unsorted ones as they were read.
 template <typename Each>
-void ForEachMatch(const FolderEntries& entries, const FoldedName& name, Each each) {
+void ForEachMatch(const FolderEntries& entries, const FoldedName& name, Each each,
+                  size_t* next = nullptr) {
   if (entries.Sorted.empty()) {
     const char* at = entries.Names.data() + 1;
     for (uint32_t i = 0; i < entries.Count; ++i) {
@@ -353,33 +418,47 @@ void ForEachMatch(const FolderEntries& entries, const FoldedName& name, Each eac
     return;
   }
   // One search: the names that match follow the first one, and there is
-  // seldom more than one.
-  auto match = std::partition_point(
-      entries.Sorted.begin(), entries.Sorted.end(),
-      [&](uint32_t offset) { return CompareFolded(NameAt(entries, offset), name.Bytes()) < 0; });
+  // seldom more than one. A board's rows mostly name a folder's listings in
+  // order: where given, `next` tells where the last search ended, and the
+  // name there is tried first.
+  const auto sorted = entries.Sorted.begin();
+  const auto before = [&](uint32_t offset) {
+    return CompareFolded(NameAt(entries, offset), name.Bytes()) < 0;
+  };
+  auto match = entries.Sorted.end();
+  if (next != nullptr && *next < entries.Sorted.size() && !before(sorted[*next]) &&
+      (*next == 0 || before(sorted[*next - 1]))) {
+    match = sorted + static_cast<std::ptrdiff_t>(*next);
+  } else {
+    match = std::partition_point(sorted, entries.Sorted.end(), before);
+  }
   for (; match != entries.Sorted.end(); ++match) {
     const char* at = NameAt(entries, *match);
     if (CompareFolded(at, name.Bytes()) != 0) break;
     each(at);
   }
+  if (next != nullptr) *next = static_cast<size_t>(match - sorted);
 }
 
 // The entry that `name` matches ignoring case, among the names read and
 // those created; false when none does.
 bool FindFolded(FolderIndexState& index, const FolderEntries& entries, std::string_view name,
-                FolderEntry& match) {
+                FolderEntry& match, size_t* next) {
   const FoldedName folded(name);
   bool found = false;
   // The names that differ only in case sort bytewise: the first is first.
-  ForEachMatch(entries, folded, [&](const char* entry) {
-    if (found) {
-      match.Several = true;
-      if (std::strcmp(entry, match.First.c_str()) >= 0) return;
-    }
-    match.First = entry;
-    match.RegularFile = entry[-1] == RegularFileMark;
-    found = true;
-  });
+  ForEachMatch(
+      entries, folded,
+      [&](const char* entry) {
+        if (found) {
+          match.Several = true;
+          if (std::strcmp(entry, match.First.c_str()) >= 0) return;
+        }
+        match.First = entry;
+        match.RegularFile = entry[-1] == RegularFileMark;
+        found = true;
+      },
+      next);
   if (!entries.AnyCreated.load(std::memory_order_acquire)) return found;
   const std::lock_guard<std::mutex> lock(index.Lock);
   const auto created = entries.Created.find(folded.Upper());
@@ -399,23 +478,34 @@ bool FindFolded(FolderIndexState& index, const FolderEntries& entries, std::stri
   return found;
 }
 
-// The folder's entries when the run has read them already, else null.
-FolderEntries* KnownEntriesOf(Lookup& at, const std::string& key) {
-  const std::lock_guard<std::mutex> lock(at.Index.Lock);
-  const auto place = at.Index.Spellings.find(key);
-  return place == at.Index.Spellings.end() ? nullptr : place->second;
-}
-
-// KnownEntriesOf for `place`, asked again only once the index has kept
-// another spelling since it last found none.
+// The folder's entries at `place` when the run has read them already, else
+// null; asked again only once its share has kept another spelling since it
+// last found none.
 FolderEntries* KnownEntriesOf(Lookup& at, FolderPlace& place) {
   if (place.Entries != nullptr) return place.Entries;
-  const uint64_t kept = at.Index.SpellingsKept.load(std::memory_order_acquire);
+  // A board in matching case has no folder kept at all.
+  if (!at.Index.AnySpellingKept.load(std::memory_order_acquire)) return nullptr;
+  IndexShare& share = *place.Share;
+  const uint64_t kept = share.SpellingsKept.load(std::memory_order_acquire);
   if (place.Asked && place.SpellingsSeen == kept) return nullptr;
-  place.Entries = KnownEntriesOf(at, place.Key);
+  const std::lock_guard<std::mutex> lock(share.Lock);
+  const auto known = share.Spellings.find(place.Key);
+  place.Entries = known == share.Spellings.end() ? nullptr : known->second;
   place.Asked = true;
   place.SpellingsSeen = kept;
   return place.Entries;
+}
+
+// Keeps `entries` for the spelling `key` in `share`, under its lock, unless
+// it has some already: the entries it has.
+FolderEntries* KeepSpelling(FolderIndexState& index, IndexShare& share, const std::string& key,
+                            FolderEntries* entries) {
+  entries = share.Spellings.emplace(key, entries).first->second;
+  share.SpellingsKept.fetch_add(1, std::memory_order_release);
+  if (!index.AnySpellingKept.load(std::memory_order_relaxed)) {
+    index.AnySpellingKept.store(true, std::memory_order_release);
+  }
+  return entries;
 }
 
 template <typename Key>
@@ -423,25 +513,36 @@ bool BeingRead(const std::vector<Key>& keys, const Key& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Ends the mark of `key` in `share`, under its lock, and wakes those that
+// wait for it.
 template <typename Key>
-void EndReading(std::vector<Key>& keys, const Key& key) {
+void EndReading(IndexShare& share, std::vector<Key>& keys, const Key& key) {
   keys.erase(std::find(keys.begin(), keys.end(), key));
+  share.FolderRead.notify_all();
 }
 
-// The folder read that one thread has begun, ended when it is done with
-// it, also when it runs out of memory on the way: a read left marked would
-// hold every other thread that wants the folder for good.
+// The marks of the folder read that one thread has begun, ended when it is
+// done with them, also when it runs out of memory on the way: a read left
+// marked would hold every other thread that wants the folder for good.
 struct FolderReading {
-  FolderIndexState& Index;
-  std::unique_lock<std::mutex>& Lock;
-  const std::string& Key;
-  bool Identified = false;
-  std::pair<uint64_t, uint64_t> Identity;
+  IndexShare* SpellingShare = nullptr;  // the spelling's mark, while it holds
+  const std::string* Key = nullptr;
+  IndexShare* IdentityShare = nullptr;  // the identity's mark, while it holds
+  FolderIdentity Identity;
+  FolderReading() = default;
+  FolderReading(const FolderReading&) = delete;
+  FolderReading& operator=(const FolderReading&) = delete;
+  void EndIdentity() {
+    if (IdentityShare == nullptr) return;
+    const std::lock_guard<std::mutex> lock(IdentityShare->Lock);
+    EndReading(*IdentityShare, IdentityShare->IdentitiesBeingRead, Identity);
+    IdentityShare = nullptr;
+  }
   ~FolderReading() {
-    if (!Lock.owns_lock()) Lock.lock();
-    if (Identified) EndReading(Index.IdentitiesBeingRead, Identity);
-    EndReading(Index.SpellingsBeingRead, Key);
-    Index.FolderRead.notify_all();
+    EndIdentity();
+    if (SpellingShare == nullptr) return;
+    const std::lock_guard<std::mutex> lock(SpellingShare->Lock);
+    EndReading(*SpellingShare, SpellingShare->SpellingsBeingRead, *Key);
   }
 };
 
@@ -452,30 +553,35 @@ struct FolderReading {
 FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& folder) {
   FolderIndexState& index = at.Index;
   const std::string& key = place.Key;
-  std::unique_lock<std::mutex> lock(index.Lock);
-  while (BeingRead(index.SpellingsBeingRead, key)) index.FolderRead.wait(lock);
-  const auto known = index.Spellings.find(key);
-  if (known != index.Spellings.end()) return *(place.Entries = known->second);
-  index.SpellingsBeingRead.push_back(key);
-  FolderReading reading{index, lock, key, false, {}};
-  lock.unlock();
+  IndexShare& spellings = *place.Share;
+  FolderReading reading;
+  {
+    std::unique_lock<std::mutex> lock(spellings.Lock);
+    while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
+    const auto known = spellings.Spellings.find(key);
+    if (known != spellings.Spellings.end()) return *(place.Entries = known->second);
+    spellings.SpellingsBeingRead.push_back(key);
+    reading.SpellingShare = &spellings;
+    reading.Key = &key;
+  }
 
   // The folder is known by the identity of the folder opened: the entries
   // of another spelling of it are taken, and its names are not read again.
   FolderEntries* kept = nullptr;
-  const FolderSeen seen = [&reading, &kept](const EntryFacts& facts) {
+  const FolderSeen seen = [&index, &reading, &kept](const EntryFacts& facts) {
     if (facts.Kind != FileType::Folder) return true;
-    const std::pair<uint64_t, uint64_t> identity(facts.Volume, facts.FileId);
-    FolderIndexState& shared = reading.Index;
-    std::unique_lock<std::mutex> seenLock(shared.Lock);
-    while (BeingRead(shared.IdentitiesBeingRead, identity)) shared.FolderRead.wait(seenLock);
-    const auto same = shared.Identities.find(identity);
-    if (same != shared.Identities.end()) {
+    const FolderIdentity identity(facts.Volume, facts.FileId);
+    IndexShare& identities = ShareOf(index, identity);
+    std::unique_lock<std::mutex> lock(identities.Lock);
+    while (BeingRead(identities.IdentitiesBeingRead, identity)) identities.FolderRead.wait(lock);
+    const auto same = identities.Identities.find(identity);
+    if (same != identities.Identities.end()) {
       kept = same->second;
       return false;
     }
-    shared.IdentitiesBeingRead.push_back(identity);
-    reading.Identified = true;
+    identities.IdentitiesBeingRead.push_back(identity);
+    if (!index.AnyIdentity.load()) index.AnyIdentity.store(true);
+    reading.IdentityShare = &identities;
     reading.Identity = identity;
     return true;
   };
@@ -483,30 +589,44 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
   EntryFacts facts;
   HostError error = HostError::None;
   entries->Read = at.OnHost.ReadFolder(folder, entries->Names, facts, error, seen);
-  if (kept == nullptr) IndexNames(*entries);
-
-  lock.lock();
   if (kept == nullptr) {
     if (!entries->Read && FailureMayPass(error)) {
       // Says nothing about the folder: nothing is kept.
       at.FolderNotRead = error;
       return index.NotReadNow;
     }
-    const std::pair<uint64_t, uint64_t> identity(facts.Volume, facts.FileId);
-    const bool identified = facts.Kind == FileType::Folder;
-    if (identified) {
-      // One that could not be opened, kept meanwhile through another spelling.
-      const auto other = index.Identities.find(identity);
-      if (other != index.Identities.end()) kept = other->second;
-    }
-    if (kept == nullptr) {
-      index.Folders.push_back(std::move(entries));
-      kept = index.Folders.back().get();
-      if (identified) index.Identities.emplace(identity, kept);
+    IndexNames(*entries);
+    if (facts.Kind == FileType::Folder) {
+      const FolderIdentity identity(facts.Volume, facts.FileId);
+      IndexShare& identities = ShareOf(index, identity);
+      const std::lock_guard<std::mutex> lock(identities.Lock);
+      // One that could not be opened may have been kept meanwhile through
+      // another spelling.
+      const auto same = identities.Identities.find(identity);
+      if (same != identities.Identities.end()) {
+        kept = same->second;
+      } else {
+        identities.Folders.push_back(std::move(entries));
+        kept = identities.Folders.back().get();
+        identities.Identities.emplace(identity, kept);
+      }
+      if (reading.IdentityShare != nullptr) {
+        EndReading(identities, identities.IdentitiesBeingRead, identity);
+        reading.IdentityShare = nullptr;
+      }
+    } else {
+      const std::lock_guard<std::mutex> lock(spellings.Lock);
+      spellings.Folders.push_back(std::move(entries));
+      kept = spellings.Folders.back().get();
     }
   }
-  kept = index.Spellings.emplace(key, kept).first->second;
-  index.SpellingsKept.fetch_add(1, std::memory_order_release);
+  reading.EndIdentity();
+  {
+    const std::lock_guard<std::mutex> lock(spellings.Lock);
+    kept = KeepSpelling(index, spellings, key, kept);
+    EndReading(spellings, spellings.SpellingsBeingRead, key);
+    reading.SpellingShare = nullptr;
+  }
   place.Entries = kept;
   return *kept;
 }
@@ -560,7 +680,7 @@ bool FindEntry(Lookup& at, const std::string& folder, FolderPlace& place, std::s
     if (entries == nullptr) entries = &ReadEntriesOf(at, place, folder);
   }
   FolderEntry match;
-  if (!FindFolded(at.Index, *entries, name, match)) return false;
+  if (!FindFolded(at.Index, *entries, name, match, &place.Next)) return false;
   entry = match.First;
   if (regularFile != nullptr) *regularFile = match.RegularFile;
   // Among several spellings the one written wins; it may not be the first.
@@ -580,28 +700,46 @@ bool FindEntry(Lookup& at, const std::string& folder, std::string_view name, std
   return FindEntry(at, folder, place, name, entry);
 }
 
+// The folders that ResolveComponents passes: the place of its base going
+// in, where known; the folder that holds its last name coming out.
+struct FoldersPassed {
+  FolderPlace Base;
+  FolderPlace Last;
+  size_t LastLength = 0;  // the result's first LastLength bytes name Last's folder
+};
+
 // `base` ("" or ending in "/") followed by the components of `rest`, each as
 // the folder before it spells it. Separators are kept as they stand.
 // `complete` tells whether every component was found, `caseDiffers` whether
 // one was found in another letter case; `regularFile`, where given, whether
 // the last was seen as a regular file of its own.
 std::string ResolveComponents(Lookup& at, std::string base, std::string_view rest, bool& complete,
-                              bool& caseDiffers, bool* regularFile = nullptr) {
+                              bool& caseDiffers, bool* regularFile = nullptr,
+                              FoldersPassed* passed = nullptr) {
   complete = true;
   caseDiffers = false;
   if (regularFile != nullptr) *regularFile = false;
+  const bool fromBase = rest.empty() || rest[0] != '/';
+  FolderPlace place;
+  if (passed != nullptr && fromBase && passed->Base.Keyed) place = std::move(passed->Base);
+  // Where the last name begins: past the last separator but those that end `rest`.
+  size_t lastName = rest.size();
+  while (lastName > 0 && rest[lastName - 1] == '/') --lastName;
+  while (lastName > 0 && rest[lastName - 1] != '/') --lastName;
   // The usual case on a board in matching case: the path exists as written,
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
-  const bool fromBase = rest.empty() || rest[0] != '/';
-  FolderPlace place;
   if (at.Several == nullptr) {
-    FolderPlace first = PlaceOf(at, fromBase ? base : std::string("/"));
+    FolderPlace first = fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
     if (KnownEntriesOf(at, first) == nullptr) {
       std::string path = base + std::string(rest);
       const FileType kind = TypeOf(at, path);
       if (kind != FileType::None) {
         if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
+        if (passed != nullptr && fromBase && lastName == 0) {
+          passed->Last = std::move(first);
+          passed->LastLength = base.size();
+        }
         return path;
       }
     }
@@ -625,6 +763,10 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
     bool* lastRegularFile = end == rest.size() ? regularFile : nullptr;
     if (folderExists && FindEntry(at, path, place, name, entry, caseDiffers, lastRegularFile)) {
       caseDiffers = caseDiffers || entry != name;
+      if (passed != nullptr && i == lastName) {
+        passed->Last = std::move(place);
+        passed->LastLength = path.size();
+      }
       path += entry;
     } else {
       // Nothing below a missing name can exist: the rest keeps its spelling.
@@ -756,6 +898,21 @@ DriveFacts DriveOf(Lookup& at, char drive) {
 // files never leaves its drive. The result has no leading separator (the
 // drive root comes first), and keeps a trailing one; the root itself is "".
 std::string WithinDrive(const HostConventions& host, const std::string& path) {
+  size_t from = 0;
+  while (from < path.size() && IsHostSeparator(host, path[from])) ++from;
+  // Mostly there is nothing to work out: no "." or ".." and no empty name.
+  bool plain = from == path.size() || path[from] != '.';
+  for (size_t i = from; plain && i + 1 < path.size(); ++i) {
+    plain = !IsHostSeparator(host, path[i]) ||
+            (path[i + 1] != '.' && !IsHostSeparator(host, path[i + 1]));
+  }
+  if (plain) {
+    std::string result = path.substr(from);
+    for (char& c : result) {
+      if (IsHostSeparator(host, c)) c = host.Separator;
+    }
+    return result;
+  }
   std::string result;
   result.reserve(path.size());
   size_t start = 0;
@@ -863,22 +1020,38 @@ bool WithDosNames(std::string_view path, std::string& names) {
   // A drive ("C:") is no name.
   size_t start = path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':' ? 2 : 0;
   names.append(path.substr(0, start));
-  for (size_t i = start; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '\\' && path[i] != '/') continue;
-    std::string_view name = path.substr(start, i - start);
-    if (name.find_first_of("*?") != std::string_view::npos) return false;
-    if (name.find_first_not_of(". ") == std::string_view::npos) {
-      while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    } else {
-      name = name.substr(0, name.find_last_not_of(". ") + 1);
+  for (;;) {
+    size_t end = start;
+    size_t named = start;     // past the last byte that is neither a dot nor a blank
+    size_t unblanked = start;  // past the last byte that is no blank
+    for (; end < path.size() && path[end] != '\\' && path[end] != '/'; ++end) {
+      const char c = path[end];
+      if (c == '*' || c == '?') return false;
+      if (c != ' ') unblanked = end + 1;
+      if (c != ' ' && c != '.') named = end + 1;
     }
-    names.append(name);
-    if (i < path.size()) names.push_back(path[i]);
-    start = i + 1;
+    // A name of dots alone ("." and "..") loses only its blanks.
+    names.append(path.substr(start, (named > start ? named : unblanked) - start));
+    if (end == path.size()) return true;
+    names.push_back(path[end]);
+    start = end + 1;
   }
-  return true;
 }
 
+// The memo of the calling thread: one it took before, else a free one.
+FolderMemo& MemoOfThread(FolderIndexState& index) {
+  const std::thread::id thread = std::this_thread::get_id();
+  const size_t first = std::hash<std::thread::id>()(thread) % MemoSlots;
+  for (size_t i = 0; i < MemoSlots; ++i) {
+    FolderMemo& memo = index.Memos[(first + i) % MemoSlots];
+    std::thread::id owner = memo.Owner.load(std::memory_order_relaxed);
+    if (owner == thread) return memo;
+    if (owner == std::thread::id() && memo.Owner.compare_exchange_strong(owner, thread)) {
+      return memo;
+    }
+  }
+  return index.Memos[first];
+}
 
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
@@ -971,10 +1144,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   // A question of every case looks at every folder on the way again, and
   // is no lookup of the run's: it leaves the memos as they are.
   FolderMemo unshared;
-  FolderMemo& memo =
-      at.Several != nullptr
-          ? unshared
-          : at.Index.Memos[std::hash<std::thread::id>()(std::this_thread::get_id()) % MemoSlots];
+  FolderMemo& memo = at.Several != nullptr ? unshared : MemoOfThread(at.Index);
   const std::lock_guard<std::mutex> memoLock(memo.Lock);
   const bool sameStart = memo.Valid && memo.Route == result.Route && memo.DriveRoot == driveRoot;
   if (!(sameStart && memo.Folder == folder)) {
@@ -991,19 +1161,23 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     memo.Valid = false;
     std::string hostFolder;
     bool caseDiffers = false;
+    FoldersPassed passed;
     if (shared > 0) {
       const std::string& known = memo.HostFolder;
       const std::string start = known.substr(0, known.size() - memo.Folder.size() + shared);
+      // Mostly the folder beside the last one, in the same parent.
+      if (start.size() == memo.ParentLength) passed.Base = std::move(memo.ParentPlace);
       hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared), complete,
-                                     caseDiffers);
+                                     caseDiffers, nullptr, &passed);
       caseDiffers =
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
-      hostFolder =
-          ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete, caseDiffers);
+      hostFolder = ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete,
+                                     caseDiffers, nullptr, &passed);
     } else {
-      hostFolder = ResolveComponents(at, driveRoot, folder, complete, caseDiffers);
+      hostFolder =
+          ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed);
     }
     // A folder that turns out to be a file holds no names; nothing is lost
     // by keeping it.
@@ -1017,6 +1191,8 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     memo.HostFolder = std::move(hostFolder);
     memo.CaseDiffers = caseDiffers;
     memo.Place = PlaceOf(at, memo.HostFolder);
+    memo.ParentPlace = std::move(passed.Last);
+    memo.ParentLength = memo.ParentPlace.Keyed ? passed.LastLength : 0;
     memo.Valid = true;
   }
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
@@ -1067,25 +1243,35 @@ void KeepMadeName(FolderIndex& folders, const std::string& hostPath) {
   if (name.empty()) return;
   FolderIndexState& index = *folders.State;
   const std::string key = IndexKey(RunCurrentFolder(index, folders.OnHost), folder);
-  std::unique_lock<std::mutex> lock(index.Lock);
-  while (BeingRead(index.SpellingsBeingRead, key)) index.FolderRead.wait(lock);
-  const auto known = index.Spellings.find(key);
-  FolderEntries* entries = known == index.Spellings.end() ? nullptr : known->second;
-  if (entries == nullptr && (!index.Identities.empty() || !index.IdentitiesBeingRead.empty())) {
-    // Read already through another spelling, perhaps.
-    lock.unlock();
-    const EntryFacts facts = folders.OnHost.Look(folder.empty() ? "." : folder, LookAt::Target);
-    lock.lock();
-    const std::pair<uint64_t, uint64_t> identity(facts.Volume, facts.FileId);
-    if (facts.Kind == FileType::Folder) {
-      while (BeingRead(index.IdentitiesBeingRead, identity)) index.FolderRead.wait(lock);
-      const auto same = index.Identities.find(identity);
-      if (same != index.Identities.end()) {
-        entries = index.Spellings.emplace(key, same->second).first->second;
-        index.SpellingsKept.fetch_add(1, std::memory_order_release);
-      }
-    }
+  FolderEntries* entries = nullptr;
+  {
+    IndexShare& spellings = ShareOf(index, key);
+    std::unique_lock<std::mutex> lock(spellings.Lock);
+    while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
+    const auto known = spellings.Spellings.find(key);
+    if (known != spellings.Spellings.end()) entries = known->second;
   }
+  if (entries == nullptr && index.AnyIdentity.load()) {
+    // Read already through another spelling, perhaps.
+    const EntryFacts facts = folders.OnHost.Look(folder.empty() ? "." : folder, LookAt::Target);
+    if (facts.Kind != FileType::Folder) return;
+    const FolderIdentity identity(facts.Volume, facts.FileId);
+    {
+      IndexShare& identities = ShareOf(index, identity);
+      std::unique_lock<std::mutex> lock(identities.Lock);
+      while (BeingRead(identities.IdentitiesBeingRead, identity)) {
+        identities.FolderRead.wait(lock);
+      }
+      const auto same = identities.Identities.find(identity);
+      if (same == identities.Identities.end()) return;
+      entries = same->second;
+    }
+    IndexShare& spellings = ShareOf(index, key);
+    const std::lock_guard<std::mutex> lock(spellings.Lock);
+    entries = KeepSpelling(index, spellings, key, entries);
+  }
+  if (entries == nullptr) return;
+  const std::lock_guard<std::mutex> lock(index.Lock);
   if (entries != nullptr) AddCreatedEntry(*entries, name);
 }
 
