@@ -182,9 +182,9 @@ struct alignas(64) FolderMemo {
   std::atomic<std::thread::id> Owner;  // the thread that took it; none while free
   bool Valid = false;
   PathRoute Route = PathRoute::Relative;
-  std::string DriveRoot;   // DriveMapping: the mapped folder
-  std::string Folder;      // the folder part as given, "/" separated
-  std::string HostFolder;  // as the host spells it
+  std::string DriveRoot;     // DriveMapping: the mapped folder
+  std::string Folder;        // the folder part as given, "/" separated
+  std::string HostFolder;    // as the host spells it
   bool CaseDiffers = false;  // a component of it was found in another case
   FolderPlace Place;         // of HostFolder
   size_t ParentLength = 0;   // HostFolder's first ParentLength bytes name ParentPlace's folder
@@ -215,7 +215,7 @@ struct alignas(64) IndexShare {
   std::vector<std::unique_ptr<FolderEntries>> Folders;  // those kept here first
   // The folders (by spelling, or by identity) that a thread reads just now:
   // another thread that wants one waits for it rather than read it too.
-  std::vector<std::string> SpellingsBeingRead;
+  std::vector<const std::string*> SpellingsBeingRead;  // each the reader's own
   std::vector<FolderIdentity> IdentitiesBeingRead;
   std::condition_variable FolderRead;
 };
@@ -370,7 +370,8 @@ void IndexNames(FolderEntries& entries) {
   const size_t end = names.size();
   entries.Count = static_cast<uint32_t>(std::count(names.begin(), names.end(), '\0'));
   names.append(8, '\0');
-  names.shrink_to_fit();
+  // The room left over matters only in a large folder.
+  if (names.capacity() - names.size() > 256) names.shrink_to_fit();
   if (entries.Count <= FewNames) return;
   // The names of a board's folder mostly share a beginning ("DIR00001",
   // "DIR00002"): each is sorted by the bytes after what they all share
@@ -508,9 +509,13 @@ FolderEntries* KeepSpelling(FolderIndexState& index, IndexShare& share, const st
   return entries;
 }
 
-template <typename Key>
-bool BeingRead(const std::vector<Key>& keys, const Key& key) {
-  return std::find(keys.begin(), keys.end(), key) != keys.end();
+bool BeingRead(const std::vector<const std::string*>& keys, const std::string& key) {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&key](const std::string* read) { return *read == key; });
+}
+
+bool BeingRead(const std::vector<FolderIdentity>& identities, const FolderIdentity& identity) {
+  return std::find(identities.begin(), identities.end(), identity) != identities.end();
 }
 
 // Ends the mark of `key` in `share`, under its lock, and wakes those that
@@ -542,7 +547,7 @@ struct FolderReading {
     EndIdentity();
     if (SpellingShare == nullptr) return;
     const std::lock_guard<std::mutex> lock(SpellingShare->Lock);
-    EndReading(*SpellingShare, SpellingShare->SpellingsBeingRead, *Key);
+    EndReading(*SpellingShare, SpellingShare->SpellingsBeingRead, Key);
   }
 };
 
@@ -560,7 +565,7 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
     while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
     const auto known = spellings.Spellings.find(key);
     if (known != spellings.Spellings.end()) return *(place.Entries = known->second);
-    spellings.SpellingsBeingRead.push_back(key);
+    spellings.SpellingsBeingRead.push_back(&key);
     reading.SpellingShare = &spellings;
     reading.Key = &key;
   }
@@ -624,7 +629,7 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
   {
     const std::lock_guard<std::mutex> lock(spellings.Lock);
     kept = KeepSpelling(index, spellings, key, kept);
-    EndReading(spellings, spellings.SpellingsBeingRead, key);
+    EndReading(spellings, spellings.SpellingsBeingRead, &key);
     reading.SpellingShare = nullptr;
   }
   place.Entries = kept;
@@ -730,7 +735,8 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
   // and so does every folder on its way. Once the first folder has been read
   // the names come from the index instead, with no call to the host.
   if (at.Several == nullptr) {
-    FolderPlace first = fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
+    FolderPlace first =
+        fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
     if (KnownEntriesOf(at, first) == nullptr) {
       std::string path = base + std::string(rest);
       const FileType kind = TypeOf(at, path);
@@ -967,7 +973,6 @@ size_t NamesStart(const HostConventions& host, const std::string& path,
   return start;
 }
 
-
 // On a host that matches names in any letter case itself: `path` with each
 // name from `start` on as its folder spells it, up to the first that is not
 // there, which keeps the spelling written, as does every name after it.
@@ -1022,7 +1027,7 @@ bool WithDosNames(std::string_view path, std::string& names) {
   names.append(path.substr(0, start));
   for (;;) {
     size_t end = start;
-    size_t named = start;     // past the last byte that is neither a dot nor a blank
+    size_t named = start;      // past the last byte that is neither a dot nor a blank
     size_t unblanked = start;  // past the last byte that is no blank
     for (; end < path.size() && path[end] != '\\' && path[end] != '/'; ++end) {
       const char c = path[end];
