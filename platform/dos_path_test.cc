@@ -471,50 +471,51 @@ TEST(FolderIndexTest, NamesAsSpelledReadNoFolder) {
 // turn) and in one of many (sorted): the written spelling where it exists,
 // else the first in bytewise order; letters alone match in another case.
 TEST(FolderIndexTest, NamesInAnyCaseWhateverTheFolderSize) {
-  const std::vector<std::string> names = {
-      "readme",
-      "ReadMe",
-      "README",  // several spellings of one name
-      "a`z{",
-      "@[Z",  // the bytes beside the letters
-      "\xe1x",
-      "\xc1x",  // bytes past ASCII are no letters
-      "Listing.For.The.Board.1",
-      "LISTING.FOR.THE.BOARD.2",  // alike up to the end
+  // Each group in a folder of its own.
+  const std::vector<std::vector<std::string>> groups = {
+      {"readme", "ReadMe", "README"},     // several spellings of one name
+      {"a`z{", "@[Z", "\xe1x", "\xc1x"},  // the bytes beside the letters, and past ASCII
+      {"Listing.For.The.Board.1", "LISTING.FOR.THE.BOARD.2"},  // alike up to the end
   };
   const struct {
+    int Group;
     const char* Name;
     const char* Found;  // "" for none
   } cases[] = {
-      {"Readme", "README"},
-      {"ReadMe", "ReadMe"},
-      {"readme", "readme"},
-      {"A`Z{", "a`z{"},
-      {"@[z", "@[Z"},
-      {"\xe1X", "\xe1x"},
-      {"\xc1X", "\xc1x"},
-      {"\xe1\xc1", ""},
-      {"listing.for.the.board.1", "Listing.For.The.Board.1"},
-      {"listing.for.the.board.2", "LISTING.FOR.THE.BOARD.2"},
-      {"LISTING.FOR.THE.BOARD.3", ""},
-      {"README2", ""},
+      {0, "Readme", "README"},
+      {0, "ReadMe", "ReadMe"},
+      {0, "readme", "readme"},
+      {0, "README2", ""},
+      {1, "A`Z{", "a`z{"},
+      {1, "@[z", "@[Z"},
+      {1, "\xe1X", "\xe1x"},
+      {1, "\xc1X", "\xc1x"},
+      {1, "\xe1\xc1", ""},
+      {2, "listing.for.the.board.1", "Listing.For.The.Board.1"},
+      {2, "listing.for.the.board.2", "LISTING.FOR.THE.BOARD.2"},
+      {2, "LISTING.FOR.THE.BOARD.3", ""},
   };
   for (const int others : {0, 300}) {
     MemoryHost host;
-    for (const std::string& name : names) host.AddFile("dir/" + name, "x");
-    for (int i = 0; i < others; ++i) host.AddFile("dir/n" + std::to_string(i), "x");
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const std::string folder = "dir" + std::to_string(g) + "/";
+      for (const std::string& name : groups[g]) host.AddFile(folder + name, "x");
+      for (int i = 0; i < others; ++i) host.AddFile(folder + "n" + std::to_string(i), "x");
+    }
     FolderIndex folders(host);
     for (int pass = 0; pass < 2; ++pass) {  // the folder read, then as kept
       for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Name) + " among " + std::to_string(others) + " others");
-        const ResolvedPath resolved = ResolveDosPath(folders, std::string("DIR\\") + c.Name);
+        const std::string folder = "DIR" + std::to_string(c.Group);
+        const ResolvedPath resolved = ResolveDosPath(folders, folder + "\\" + c.Name);
         EXPECT_EQ(resolved.Found, *c.Found != '\0');
-        EXPECT_EQ(resolved.HostPath, std::string("dir/") + (*c.Found != '\0' ? c.Found : c.Name));
+        EXPECT_EQ(resolved.HostPath,
+                  "dir" + std::to_string(c.Group) + "/" + (*c.Found != '\0' ? c.Found : c.Name));
       }
     }
     for (int i = 0; i < others; ++i) {
-      ASSERT_EQ(ResolveHostPath(folders, "DIR\\N" + std::to_string(i)),
-                "dir/n" + std::to_string(i));
+      ASSERT_EQ(ResolveHostPath(folders, "DIR2\\N" + std::to_string(i)),
+                "dir2/n" + std::to_string(i));
     }
   }
 }
