@@ -553,18 +553,22 @@ struct FolderReading {
 
 // The entries of the folder at `place`, reached as `folder`: those already
 // kept for its spelling or its identity, else read now. Each folder is read
-// by one thread while others wait. `place` gets the entries once they are
-// kept.
-FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& folder) {
+// by one thread while others wait, or with `unlessBeingRead`, get null.
+// `place` gets the entries once they are kept.
+FolderEntries* ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& folder,
+                             bool unlessBeingRead = false) {
   FolderIndexState& index = at.Index;
   const std::string& key = place.Key;
   IndexShare& spellings = *place.Share;
   FolderReading reading;
   {
     std::unique_lock<std::mutex> lock(spellings.Lock);
-    while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
+    while (BeingRead(spellings.SpellingsBeingRead, key)) {
+      if (unlessBeingRead) return nullptr;
+      spellings.FolderRead.wait(lock);
+    }
     const auto known = spellings.Spellings.find(key);
-    if (known != spellings.Spellings.end()) return *(place.Entries = known->second);
+    if (known != spellings.Spellings.end()) return place.Entries = known->second;
     spellings.SpellingsBeingRead.push_back(&key);
     reading.SpellingShare = &spellings;
     reading.Key = &key;
@@ -573,21 +577,27 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
   // The folder is known by the identity of the folder opened: the entries
   // of another spelling of it are taken, and its names are not read again.
   FolderEntries* kept = nullptr;
-  const FolderSeen seen = [&index, &reading, &kept](const EntryFacts& facts) {
+  // One pointer for the function to hold, which it does without allocating.
+  struct {
+    FolderIndexState& Index;
+    FolderReading& Reading;
+    FolderEntries*& Kept;
+  } read{index, reading, kept};
+  const FolderSeen seen = [&read](const EntryFacts& facts) {
     if (facts.Kind != FileType::Folder) return true;
     const FolderIdentity identity(facts.Volume, facts.FileId);
-    IndexShare& identities = ShareOf(index, identity);
+    IndexShare& identities = ShareOf(read.Index, identity);
     std::unique_lock<std::mutex> lock(identities.Lock);
     while (BeingRead(identities.IdentitiesBeingRead, identity)) identities.FolderRead.wait(lock);
     const auto same = identities.Identities.find(identity);
     if (same != identities.Identities.end()) {
-      kept = same->second;
+      read.Kept = same->second;
       return false;
     }
     identities.IdentitiesBeingRead.push_back(identity);
-    if (!index.AnyIdentity.load()) index.AnyIdentity.store(true);
-    reading.IdentityShare = &identities;
-    reading.Identity = identity;
+    if (!read.Index.AnyIdentity.load()) read.Index.AnyIdentity.store(true);
+    read.Reading.IdentityShare = &identities;
+    read.Reading.Identity = identity;
     return true;
   };
   auto entries = std::make_unique<FolderEntries>();
@@ -598,7 +608,7 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
     if (!entries->Read && FailureMayPass(error)) {
       // Says nothing about the folder: nothing is kept.
       at.FolderNotRead = error;
-      return index.NotReadNow;
+      return &index.NotReadNow;
     }
     IndexNames(*entries);
     if (facts.Kind == FileType::Folder) {
@@ -633,7 +643,7 @@ FolderEntries& ReadEntriesOf(Lookup& at, FolderPlace& place, const std::string& 
     reading.SpellingShare = nullptr;
   }
   place.Entries = kept;
-  return *kept;
+  return kept;
 }
 
 // Notes every entry of `folder` that `name` matches ignoring case, and the
@@ -670,8 +680,12 @@ bool FindEntry(Lookup& at, const std::string& folder, FolderPlace& place, std::s
   const bool dots = name == "." || name == "..";
   // A question of every case needs the names of every folder on the way.
   readAtOnce = readAtOnce || at.Several != nullptr;
+  // A name without letters has one spelling: it exists as spelled or not at
+  // all, and is looked at rather than wait for its folder's names.
+  const bool oneSpelling =
+      at.Several == nullptr && std::none_of(name.begin(), name.end(), IsAsciiLetter);
   FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr
-                               ? &ReadEntriesOf(at, place, folder)
+                               ? ReadEntriesOf(at, place, folder, oneSpelling)
                                : KnownEntriesOf(at, place);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
@@ -681,8 +695,8 @@ bool FindEntry(Lookup& at, const std::string& folder, FolderPlace& place, std::s
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return true;
     }
-    if (dots) return false;
-    if (entries == nullptr) entries = &ReadEntriesOf(at, place, folder);
+    if (dots || oneSpelling) return false;
+    if (entries == nullptr) entries = ReadEntriesOf(at, place, folder);
   }
   FolderEntry match;
   if (!FindFolded(at.Index, *entries, name, match, &place.Next)) return false;
