@@ -1311,6 +1311,27 @@ Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
   return ResolveDosPath(folders, dosPath).HostPath;
 }
 
+bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath) {
+  if (ResolveDosPath(folders, dosPath).Route != PathRoute::AncestorRule) return false;
+  std::string_view path(dosPath);
+  path = path.substr(0, path.find('\0'));
+  std::string names;
+  if (!WithDosNames(path, names)) return false;
+  std::string_view rest = names;
+  if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
+  const HostConventions conventions = folders.OnHost.Conventions();
+  std::string within(rest);
+  for (char& c : within) {
+    if (c == '\\') c = conventions.Separator;
+  }
+  within = WithinDrive(conventions, within);
+  // The drive's root itself is where the rule starts from.
+  if (within.empty()) return true;
+  FolderIndexState& index = *folders.State;
+  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
+  return AncestorDriveRoot(at, std::string_view(within).substr(0, within.find('/'))) == "/";
+}
+
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
                             std::vector<SeveralCases>& severalCases) {
   std::vector<NamesInCases> several;

@@ -128,6 +128,13 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
 
+// True when `dosPath` goes by the ancestor rule (3 above) and no folder of
+// the board holds its first name, so that it is looked up from the host's
+// own root ("C:\\ETC\\PASSWD" as /etc/passwd): no file of the board's,
+// which a run neither makes nor writes. Asks the index as ResolveDosPath
+// does.
+bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath);
+
 // One name of a path that its folder holds in more than one letter case
 // ("DIR13" made empty by a run, "dir13" restored from a backup): every entry
 // it matches, and the one that rule 5 takes.

@@ -129,6 +129,13 @@ class Host {
   virtual ~Host() = default;
 
   virtual HostConventions Conventions() = 0;
+  // From now on, files and folders are read without changing their access
+  // times, where the host can (for a tool that must change nothing at all,
+  // listpage-check; a run of listpage reads as the host always does). On
+  // POSIX the kernel grants it only to a file's owner (or with CAP_FOWNER);
+  // any other file is read as always, and the file system's rules then say
+  // whether its access time changes (relatime).
+  virtual void LeaveAccessTimes() = 0;
 
   virtual EntryFacts Look(const std::string& path, LookAt how) = 0;
   // The entries of `folder` ("" for the current folder, else ending in a

@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "platform/access_times.h"
 #include "platform/host.h"
 
 namespace {
@@ -84,6 +84,7 @@ std::string FolderOf(const std::string& path) {
 class PosixHost : public Host {
  public:
   HostConventions Conventions() override { return HostConventions(); }
+  void LeaveAccessTimes() override { leaveAccessTimes_ = true; }
 
   EntryFacts Look(const std::string& path, LookAt how) override {
     struct stat info;
@@ -397,6 +398,23 @@ class PosixHost : public Host {
   bool Remove(const std::string& path) override {
     return unlink(path.c_str()) == 0;
   }
+
+ private:
+  // open(2) for reading, with O_NOATIME once LeaveAccessTimes was called,
+  // and again without it where the host refuses it (EPERM: not the file's
+  // owner).
+  int OpenForReading(const char* path, int flags, int mode = 0) {
+#ifdef O_NOATIME
+    if (leaveAccessTimes_) {
+      const int fd = open(path, flags | O_NOATIME, mode);
+      if (fd >= 0 || errno != EPERM) return fd;
+    }
+#endif
+    return open(path, flags, mode);
+  }
+
+  // Set once, before any file is read; the scan's threads only read it.
+  std::atomic<bool> leaveAccessTimes_{false};
 };
 
 }  // namespace

@@ -131,6 +131,8 @@ class WindowsHost : public Host {
     conventions.NamesIgnoreCase = true;
     return conventions;
   }
+  // Windows reads leave no access time that a check would have to keep.
+  void LeaveAccessTimes() override {}
 
   // Links are followed either way.
   EntryFacts Look(const std::string& path, LookAt how) override {

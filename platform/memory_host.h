@@ -68,6 +68,7 @@ class MemoryHost : public Host {
   MemoryHostFaults Faults;
 
   HostConventions Conventions() override;
+  void LeaveAccessTimes() override {}  // the tree keeps no access times
   EntryFacts Look(const std::string& path, LookAt how) override;
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error, const FolderSeen& seen) override;
