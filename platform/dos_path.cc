@@ -4,11 +4,10 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <string_view>
