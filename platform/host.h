@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,11 @@ struct FileAttribute {
 constexpr char RegularFileMark = 'f';
 constexpr char OtherEntryMark = '-';
 
+// What ReadFolder asks once it has the folder open, with what the host
+// tells of it: false when its names are not wanted after all (the asker
+// has them already, from another path to the same folder).
+using FolderSeen = std::function<bool(const EntryFacts& folder)>;
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -134,10 +140,12 @@ class Host {
   virtual EntryFacts Look(const std::string& path, LookAt how) = 0;
   // The entries of `folder` ("" for the current folder, else ending in a
   // separator), "." and ".." left out, appended to `names` each after its
-  // mark and followed by a NUL; `facts` tells of the folder itself. False,
-  // and why in `error`, when it cannot be read.
+  // mark and followed by a NUL; `facts` tells of the folder itself, of the
+  // one opened where it could be opened. `seen`, where given, is asked with
+  // `facts` before any name is read; when it says no, none is, and the
+  // result is true. False, and why in `error`, when it cannot be read.
   virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                          HostError& error) = 0;
+                          HostError& error, const FolderSeen& seen) = 0;
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
   // The last name of `path` as its folder holds it, on a host that finds

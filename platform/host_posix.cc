@@ -92,17 +92,25 @@ class PosixHost : public Host {
     return got == 0 ? FactsOf(info) : EntryFacts();
   }
 
+  // The folder's facts are the open folder's: its path is walked once, and
+  // they tell of the folder whose names are read.
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                  HostError& error) override {
-    const int fd = OpenForReading(folder.empty() ? "." : folder.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+                  HostError& error, const FolderSeen& seen) override {
+    const char* path = folder.empty() ? "." : folder.c_str();
+    const int fd = OpenForReading(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
     if (fd < 0) {
       error = ErrorOf(errno);
+      // What it is, where its names cannot be read (search permission only, say).
+      facts = stat(path, &info) == 0 ? FactsOf(info) : EntryFacts();
       return false;
     }
     error = HostError::None;
-    struct stat info;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
+    if (seen && !seen(facts)) {
+      close(fd);
+      return true;
+    }
     bool read = true;
 #ifdef __linux__
     // getdents64 straight away: opendir adds calls of its own, and a board
