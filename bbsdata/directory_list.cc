@@ -74,10 +74,12 @@ bool LoadDirectoryList(BoardFiles& files, const Text& directoryListPath,
   std::vector<char> block(static_cast<size_t>(RecordsPerRead * DirectoryListRecordSize));
   for (int64_t first = 0; first < records; first += RecordsPerRead) {
     const int64_t count = std::min(RecordsPerRead, records - first);
+    const int64_t wanted = count * DirectoryListRecordSize;
+    const int64_t got =
+        ReadFileAt(files, fd, first * DirectoryListRecordSize, block.data(), wanted);
     // A list that shrank meanwhile leaves its missing records blank.
-    std::fill(block.begin(), block.end(), '\0');
-    ReadFileAt(files, fd, first * DirectoryListRecordSize, block.data(),
-               count * DirectoryListRecordSize);
+    const int64_t kept = std::clamp<int64_t>(got, 0, wanted);
+    std::fill(block.begin() + kept, block.begin() + wanted, '\0');
     for (int64_t i = 0; i < count; ++i) {
       const char* record = block.data() + i * DirectoryListRecordSize;
       char filled[DescriptionWidth];

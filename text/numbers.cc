@@ -313,8 +313,15 @@ void WriteWholeNumberField(uint64_t magnitude, bool negative, int width, char* f
   char* start = GroupWholeDigits(magnitude, negative, end);
   auto size = static_cast<size_t>(end - start);
   if (size <= fieldWidth && size <= GroupingWidth) {
-    // Nearly every number: blanks, then its grouped digits.
-    std::memcpy(field, end - fieldWidth, fieldWidth);
+    // Nearly every number: blanks, then its grouped digits; the scan's two
+    // widths are copied as constants.
+    if (fieldWidth == 9) {
+      std::memcpy(field, end - 9, 9);
+    } else if (fieldWidth == 15) {
+      std::memcpy(field, end - 15, 15);
+    } else {
+      std::memcpy(field, end - fieldWidth, fieldWidth);
+    }
     return;
   }
   if (size > GroupingWidth) {
