@@ -20,7 +20,7 @@
 // The bytes read at a time; a caller's buffer holds CountPadding more, so
 // that the kernel may look at whole 64-byte blocks past the bytes read.
 constexpr int64_t CountReadSize = 128 * 1024;
-constexpr int64_t CountPadding = 64;
+constexpr int64_t CountPadding = 512;
 
 struct CountRequest {
   BoardFiles* Files = nullptr;
