@@ -318,19 +318,21 @@ namespace {
 #pragma GCC target("avx2,bmi")
 #endif
 
-inline uint64_t LineEndBytes(const char* block) {
-  // A byte is a CR or an LF when the table entry that its low four bits pick
-  // is the byte itself; bytes from 0x80 on pick 0.
+// The bits of the CRs and LFs among 32 bytes: a byte is one of them when
+// the table entry that its low four bits pick is the byte itself (bytes from
+// 0x80 on pick 0).
+inline uint32_t LineEndBits(__m256i bytes) {
   const __m256i table =
       _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, LF, -1, -1, CR, -1, -1, -1, -1, -1,
                        -1, -1, -1, -1, -1, -1, -1, LF, -1, -1, CR, -1, -1);
+  return static_cast<uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes)));
+}
+
+inline uint64_t LineEndBytes(const char* block) {
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
   const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-  const auto ends = [&](__m256i v) {
-    return static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, v), v)));
-  };
-  return ends(low) | static_cast<uint64_t>(ends(high)) << 32;
+  return LineEndBits(low) | static_cast<uint64_t>(LineEndBits(high)) << 32;
 }
 
 // Every test of the common entry form on the line's first 32 bytes at once,
