@@ -366,18 +366,18 @@ inline void LookAtLine(const char* line, uint64_t, Tally& tally) {
       _mm256_and_si256(_mm256_and_si256(inForm, sizeFieldButLast), _mm256_cmpeq_epi8(next, blanks));
   const __m256i good = _mm256_andnot_si256(digitBeforeBlank, _mm256_or_si256(inForm, sizeBlank));
   const uint32_t missing = ~static_cast<uint32_t>(_mm256_movemask_epi8(good));
-  // Not the common form but dashes in columns 26 and 29 (bits 25 and 28):
-  // the scalar rules decide.
-  const uint32_t other = (missing & 0x12000000u) != 0 ? 0u : missing;
-  if (__builtin_expect(other != 0, 0)) return CountAnyLine(line, tally);
+  // No dashes in columns 26 and 29 (bits 25 and 28): no entry. Dashes but
+  // not the common form: the scalar rules decide.
+  if ((missing & 0x12000000u) != 0) return;
+  if (__builtin_expect(missing != 0, 0)) return CountAnyLine(line, tally);
 
-  // The digits' values (blanks are 0) of columns 15-21 and of the date,
-  // read again so that this does not wait for the tests above: bytes 8-23
+  // A line of the common form: the digits' values (blanks are 0) of columns
+  // 15-21 and of the date, read again so that this does not wait for the
+  // tests above (the processor runs it ahead of the branches): bytes 8-23
   // go to the low half and 16-31 to the high one, where each pair of digits
   // that makes a number is put side by side and becomes ten times the first
   // plus the second. In the low half the size as 0s14, s15 s16, s17 s18,
-  // s19 s20; in the high half month, day and year. Other bytes give numbers
-  // of no use, but such a line is no common entry anyway.
+  // s19 s20; in the high half month, day and year.
   const __m256i pairs = _mm256_setr_epi8(-128, 6, 7, 8, 9, 10, 11, 12, -128, -128, -128, -128, -128,
                                          -128, -128, -128, 7, 8, 10, 11, 13, 14, -128, -128, -128,
                                          -128, -128, -128, -128, -128, -128, -128);
@@ -393,7 +393,7 @@ inline void LookAtLine(const char* line, uint64_t, Tally& tally) {
       _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, -1, -1, 11, 30, -12, -1, -1, -1, -1, -1);
   const __m256i d = _mm256_sub_epi16(numbers, dateLow);
   const __m256i dateCounts = _mm256_cmpeq_epi16(_mm256_min_epu16(d, dateMost), d);
-  const bool entry = _mm256_movemask_epi8(_mm256_and_si256(good, dateCounts)) == -1;
+  const bool entry = _mm256_movemask_epi8(dateCounts) == -1;
   // Size: s14 s15 s16 and s17 s18 s19 s20 as two numbers.
   const __m256i sizeParts = _mm256_madd_epi16(
       numbers, _mm256_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
