@@ -113,11 +113,59 @@ colours() {
         if (b < 128 || b >= 192) { out = out sprintf("%02X", fg + 16 * bg + 128 * blink); cells++ }
         i++
       }
-      # Cells after the last character keep the colours in effect.
-      while (cells < 80) { out = out sprintf("%02X", fg + 16 * bg + 128 * blink); cells++ }
+      # Cells after the last character were erased, not written (a
+      # terminal erases in the colours in effect when it is told to, which
+      # the capture does not show): their colours are unknown, "--".
+      while (cells < 80) { out = out "--"; cells++ }
+      # The capture carries its colours from one row on to the next.
       print out
-      fg = 7; bg = 0; blink = 0
     }'
+}
+
+# The numbers of the rows whose colours differ in two captures, a cell of
+# unknown colours agreeing with any.
+rows_of_other_colours() {
+  awk 'NR == FNR { first[FNR] = $0; next }
+    {
+      a = first[FNR]
+      for (i = 1; i <= length($0) || i <= length(a); i += 2) {
+        x = substr(a, i, 2); y = substr($0, i, 2)
+        if (x != y && x != "--" && y != "--") { print FNR; next }
+      }
+    }' "$1" "$2"
+}
+
+# Compares two panes cell for cell, characters and colours. Wine's console
+# brings its cells to the terminal on a timer of its own, so a capture can
+# fall between two of its updates: the panes are captured again until they
+# agree or three seconds have passed, and the last captures are what is
+# reported.
+compare_screens() {  # linux pane, windows pane, label prefix
+  tries=0
+  while :; do
+    characters "$1" > "$work/linux.characters"
+    characters "$2" > "$work/windows.characters"
+    colours "$1" > "$work/linux.colours"
+    colours "$2" > "$work/windows.colours"
+    if cmp -s "$work/linux.characters" "$work/windows.characters" &&
+      [ -z "$(rows_of_other_colours "$work/linux.colours" "$work/windows.colours")" ]; then
+      return
+    fi
+    tries=$((tries + 1))
+    [ $tries -ge 30 ] && break
+    sleep 0.1
+  done
+  r=1
+  while [ $r -le 25 ]; do
+    expect_equal "${3}row $r characters" "$(sed -n ${r}p "$work/linux.characters")" \
+      "$(sed -n ${r}p "$work/windows.characters")"
+    r=$((r + 1))
+  done
+  for r in $(rows_of_other_colours "$work/linux.colours" "$work/windows.colours"); do
+    fail "${3}row $r colours"
+    echo "  expected: [$(sed -n ${r}p "$work/linux.colours")]"
+    echo "  actual:   [$(sed -n ${r}p "$work/windows.colours")]"
+  done
 }
 
 # The board: one conference with twelve directories, so that the table
@@ -155,18 +203,7 @@ start_pane windows "cd '$work/windows' && LISTPAGE_DRIVE_C='$drive_c' wine '$win
 'C:\\PCB\\CNAMES.DAT'; $(signal_cmd windows-done); exec sleep 300"
 wait_for linux-done
 wait_for windows-done
-characters linux > "$work/linux.characters"
-characters windows > "$work/windows.characters"
-colours linux > "$work/linux.colours"
-colours windows > "$work/windows.colours"
-r=1
-while [ $r -le 25 ]; do
-  expect_equal "row $r characters" "$(sed -n ${r}p "$work/linux.characters")" \
-    "$(sed -n ${r}p "$work/windows.characters")"
-  expect_equal "row $r colours" "$(sed -n ${r}p "$work/linux.colours")" \
-    "$(sed -n ${r}p "$work/windows.colours")"
-  r=$((r + 1))
-done
+compare_screens linux windows ""
 expect_equal "cursor" "$(cursor linux)" "$(cursor windows)"
 cmp "$work/linux/pcb/dirmenu" "$work/windows/pcb/dirmenu" || fail "the menus differ"
 
@@ -219,11 +256,11 @@ cmp -s "$work/old-menu" "$work/accent/pcb/dirmenu" &&
 
 # 3. A long listing read on each side: the screens mid-scan are the same
 # cell for cell. Then Ctrl-C: the old menu stays, no temporary file is left,
-# and the console shows its cursor again. A sparse file of 32 GiB of NULs
-# takes the scan many seconds.
+# and the console shows its cursor again. A sparse file of 256 GiB of NULs
+# takes the scan a minute or more.
 cp -R "$work/board" "$work/slow"
 rm "$work/slow/pcb/dir3"
-truncate -s 32G "$work/slow/pcb/dir3" || exit 1
+truncate -s 256G "$work/slow/pcb/dir3" || exit 1
 cp -R "$work/slow" "$work/slow-linux"
 cp "$work/slow/pcb/dirmenu" "$work/old-menu"
 start_pane slow-linux "cd '$work/slow-linux' && exec '$linux' 0 'C:\\PCB\\CNAMES.DAT'"
@@ -243,18 +280,7 @@ scanning() {  # pane: waits until its status bar shows DIR3 being read
 }
 expect_equal "slow: the Linux status bar shows the listing being read" yes "$(scanning slow-linux)"
 expect_equal "slow: the status bar shows the listing being read" yes "$(scanning slow)"
-characters slow-linux > "$work/linux.characters"
-characters slow > "$work/windows.characters"
-colours slow-linux > "$work/linux.colours"
-colours slow > "$work/windows.colours"
-r=1
-while [ $r -le 25 ]; do
-  expect_equal "slow: row $r characters" "$(sed -n ${r}p "$work/linux.characters")" \
-    "$(sed -n ${r}p "$work/windows.characters")"
-  expect_equal "slow: row $r colours" "$(sed -n ${r}p "$work/linux.colours")" \
-    "$(sed -n ${r}p "$work/windows.colours")"
-  r=$((r + 1))
-done
+compare_screens slow-linux slow "slow: "
 # A hidden cursor's place is not shown (wine's console leaves the terminal's
 # cursor where it last wrote).
 expect_equal "slow: cursor hidden" "$(cursor slow-linux | cut -d' ' -f3)" \

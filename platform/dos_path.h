@@ -103,16 +103,20 @@ struct ResolvedPath {
 // each folder's names are read once, the first time a name in it does not
 // exist as spelled (or at once, for a folder whose own name was found in
 // another case), and kept for the rest of the run; a board in matching case
-// has no folder read at all. A folder is known by its identity on the host,
-// so that one reached through a link or a ".." is the same folder, and a
-// file made through one spelling is found through any other. The current
-// folder and the drive mappings are asked for once too. Resolving itself
-// never adds a name. A fresh index sees the folders as they are now (a test
-// that changes its tree makes one). Lookups may come from several threads
-// at once (the scan's workers resolve listings while the run does): the
-// index keeps itself whole. A folder read that fails for want of
-// descriptors or memory, or by a signal, is forgotten at once: the next
-// lookup reads the folder again.
+// has no folder read at all. A name without letters has no other spelling:
+// one that does not exist as spelled reads no folder. A folder is known by
+// its identity on the host (that of the folder opened to read it), so that
+// one reached through a link or a ".." is the same folder, read once, and a
+// file made through one spelling is found through any other, also when it
+// was made while another thread read its folder. The current folder and
+// the drive mappings are asked for once too. Resolving itself never adds a
+// name. A fresh index sees the folders as they are now (a test that changes
+// its tree makes one). Lookups may come from several threads at once (the
+// scan's workers resolve listings while the run does): the index keeps
+// itself whole, and a thread waits only for a folder that another one
+// reads just then. A folder read that fails for want of descriptors or
+// memory, or by a signal, is forgotten at once: the next lookup reads the
+// folder again.
 struct FolderIndexState;
 struct FolderIndex {
   explicit FolderIndex(Host& host);
@@ -127,6 +131,13 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
+
+// True when `dosPath` goes by the ancestor rule (3 above) and no folder of
+// the board holds its first name, so that it is looked up from the host's
+// own root ("C:\\ETC\\PASSWD" as /etc/passwd): no file of the board's,
+// which a run neither makes nor writes. Asks the index as ResolveDosPath
+// does.
+bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath);
 
 // One name of a path that its folder holds in more than one letter case
 // ("DIR13" made empty by a run, "dir13" restored from a backup): every entry

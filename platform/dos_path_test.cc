@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -463,6 +465,171 @@ TEST(FolderIndexTest, NamesAsSpelledReadNoFolder) {
   EXPECT_TRUE(ResolveDosPath(folders, "PCB\\DIR\\LIST2").Found);
   EXPECT_FALSE(ResolveDosPath(folders, "PCB\\DIR\\LIST3").Found);
   EXPECT_EQ(host.FolderReadCount(), 1);  // LIST3 is looked for in another case
+}
+
+// The same names, found the same, in a folder of a few names (searched in
+// turn) and in one of many (sorted): the written spelling where it exists,
+// else the first in bytewise order; letters alone match in another case.
+TEST(FolderIndexTest, NamesInAnyCaseWhateverTheFolderSize) {
+  // Each group in a folder of its own.
+  const std::vector<std::vector<std::string>> groups = {
+      {"readme", "ReadMe", "README"},     // several spellings of one name
+      {"a`z{", "@[Z", "\xe1x", "\xc1x"},  // the bytes beside the letters, and past ASCII
+      {"Listing.For.The.Board.1", "LISTING.FOR.THE.BOARD.2"},  // alike up to the end
+  };
+  const struct {
+    int Group;
+    const char* Name;
+    const char* Found;  // "" for none
+  } cases[] = {
+      {0, "Readme", "README"},
+      {0, "ReadMe", "ReadMe"},
+      {0, "readme", "readme"},
+      {0, "README2", ""},
+      {1, "A`Z{", "a`z{"},
+      {1, "@[z", "@[Z"},
+      {1, "\xe1X", "\xe1x"},
+      {1, "\xc1X", "\xc1x"},
+      {1, "\xe1\xc1", ""},
+      {2, "listing.for.the.board.1", "Listing.For.The.Board.1"},
+      {2, "listing.for.the.board.2", "LISTING.FOR.THE.BOARD.2"},
+      {2, "LISTING.FOR.THE.BOARD.3", ""},
+  };
+  for (const int others : {0, 300}) {
+    MemoryHost host;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const std::string folder = "dir" + std::to_string(g) + "/";
+      for (const std::string& name : groups[g]) host.AddFile(folder + name, "x");
+      for (int i = 0; i < others; ++i) host.AddFile(folder + "n" + std::to_string(i), "x");
+    }
+    FolderIndex folders(host);
+    for (int pass = 0; pass < 2; ++pass) {  // the folder read, then as kept
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + " among " + std::to_string(others) + " others");
+        const std::string folder = "DIR" + std::to_string(c.Group);
+        const ResolvedPath resolved = ResolveDosPath(folders, folder + "\\" + c.Name);
+        EXPECT_EQ(resolved.Found, *c.Found != '\0');
+        EXPECT_EQ(resolved.HostPath,
+                  "dir" + std::to_string(c.Group) + "/" + (*c.Found != '\0' ? c.Found : c.Name));
+      }
+    }
+    for (int i = 0; i < others; ++i) {
+      ASSERT_EQ(ResolveHostPath(folders, "DIR2\\N" + std::to_string(i)),
+                "dir2/n" + std::to_string(i));
+    }
+  }
+}
+
+// More threads than the index keeps memos for, all at once on folders none
+// of them has read: each finds its names, and each folder is read once.
+TEST(FolderIndexTest, ManyThreadsOnFreshFolders) {
+  constexpr int Folders = 10;
+  constexpr int Names = 20;
+  MemoryHost host;
+  for (int f = 0; f < Folders; ++f) {
+    for (int n = 0; n < Names; ++n) {
+      host.AddFile("pcb/d" + std::to_string(f) + "/list" + std::to_string(n), "x");
+    }
+  }
+  FolderIndex folders(host);
+  std::mutex lock;
+  std::condition_variable started;
+  bool go = false;
+  std::vector<std::thread> lookers;
+  std::vector<int> wrong(40, 0);
+  for (int t = 0; t < 40; ++t) {
+    lookers.emplace_back([&, t] {
+      {
+        std::unique_lock<std::mutex> wait(lock);
+        started.wait(wait, [&go] { return go; });
+      }
+      for (int i = 0; i < Folders * Names; ++i) {
+        // Each thread its own order: mostly the same folder as the last.
+        const int f = (i / Names + t) % Folders;
+        const int n = (i + t) % Names;
+        const std::string tail = std::to_string(f) + "\\LIST" + std::to_string(n);
+        const ResolvedPath resolved = ResolveDosPath(folders, "PCB\\D" + tail);
+        if (!resolved.Found ||
+            resolved.HostPath != "pcb/d" + std::to_string(f) + "/list" + std::to_string(n)) {
+          ++wrong[t];
+        }
+      }
+    });
+  }
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    go = true;
+  }
+  started.notify_all();
+  for (std::thread& looker : lookers) looker.join();
+  EXPECT_EQ(wrong, std::vector<int>(40, 0));
+  // The board's folder, pcb, and each of its folders.
+  EXPECT_EQ(host.FolderReadCount(), 2 + Folders);
+}
+
+// A host whose read of one folder, once it has the names, waits until a
+// file has been made: the read began before the file was there, and ends
+// after.
+class FolderReadBeforeMadeHost : public MemoryHost {
+ public:
+  std::string SlowFolder;
+  bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
+                  HostError& error, const FolderSeen& seen) override {
+    const bool read = MemoryHost::ReadFolder(folder, names, facts, error, seen);
+    if (folder == SlowFolder) {
+      std::unique_lock<std::mutex> wait(Lock);
+      NamesRead = true;
+      Changed.notify_all();
+      Changed.wait(wait, [this] { return FileMade; });
+    }
+    return read;
+  }
+  int Open(const std::string& path, OpenFor what, HostError& error) override {
+    const int fd = MemoryHost::Open(path, what, error);
+    if (what == OpenFor::CreateForReading) {
+      const std::lock_guard<std::mutex> hold(Lock);
+      FileMade = true;
+      Changed.notify_all();
+    }
+    return fd;
+  }
+  void WaitForNames() {
+    std::unique_lock<std::mutex> wait(Lock);
+    Changed.wait(wait, [this] { return NamesRead; });
+  }
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool NamesRead = false;
+  bool FileMade = false;
+};
+
+// A file that the run makes while another thread reads its folder is found
+// by later lookups in any case, whichever spelling of the folder it was
+// made through.
+TEST(FolderIndexTest, AFileMadeWhileItsFolderIsReadIsFound) {
+  for (const char* madeAs : {"pcb/dir/NEWA", "pcb/link/NEWA"}) {
+    SCOPED_TRACE(madeAs);
+    FolderReadBeforeMadeHost host;
+    host.AddFile("pcb/dir/Other", "x");
+    host.AddLink("pcb/link", "dir");
+    host.SlowFolder = "pcb/dir/";
+    FolderIndex folders(host);
+    std::thread reader([&folders] {
+      if (ResolveHostPath(folders, "PCB\\DIR\\OTHER") != "pcb/dir/Other") std::abort();
+    });
+    host.WaitForNames();
+    std::thread maker([&folders, madeAs] {
+      HostError error = HostError::None;
+      const int fd = CreateFileForReading(folders, madeAs, error);
+      if (fd < 0) std::abort();
+    });
+    reader.join();
+    maker.join();
+    EXPECT_EQ(ResolveHostPath(folders, "PCB\\DIR\\newa"), "pcb/dir/NEWA");
+    EXPECT_EQ(ResolveHostPath(folders, "PCB\\LINK\\newa"), "pcb/link/NEWA");
+  }
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ namespace {
 // The plan for a name that `resolved` resolves; `askRights` tells whether
 // to ask if an existing regular file may be read (the run finds that out
 // by opening it).
-ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRights) {
+ListingOpenPlan PlanOpen(BoardFiles& files, const Text& name, ResolvedPath resolved,
+                         bool askRights) {
   Host& host = files.OnHost;
   ListingOpenPlan plan;
   plan.Resolved = std::move(resolved);
@@ -110,6 +111,12 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
     return plan;
   }
   plan.Kind = ListingKind::Missing;
+  // A run that may write anywhere (root) must still make nothing outside
+  // the board.
+  if (plan.Resolved.Route == PathRoute::AncestorRule && TakenFromHostRoot(files.Folders, name)) {
+    plan.WhyNot = ListingRefusal::OutsideBoard;
+    return plan;
+  }
   plan.WouldCreate = host.MayAccess(folder, Permission::MakeFiles);
   plan.WhyNot = plan.WouldCreate ? ListingRefusal::None : ListingRefusal::FolderTakesNoFile;
   return plan;
@@ -119,7 +126,7 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
 
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name) {
   if (name.empty()) return ListingOpenPlan();
-  return PlanOpen(files, ResolveDosPath(files.Folders, name), true);
+  return PlanOpen(files, name, ResolveDosPath(files.Folders, name), true);
 }
 
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
@@ -134,7 +141,7 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
     // Gone since the lookup saw it: made like any other missing name.
     if (fd >= 0 || error != HostError::NotFound) return fd;
   }
-  const ListingOpenPlan plan = PlanOpen(files, std::move(resolved), false);
+  const ListingOpenPlan plan = PlanOpen(files, name, std::move(resolved), false);
   const std::string& path = plan.Resolved.HostPath;
   if (plan.Kind == ListingKind::RegularFile) {
     return OpenRegularFile(host, path, OpenFor::Reading, error, length);
@@ -215,6 +222,16 @@ std::vector<std::string> BoardFolders(BoardFiles& files, const Text& name) {
 }
 
 ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
+  if (TakenFromHostRoot(files.Folders, name)) {
+    // "C:\ETC\PASSWD" from a board that has no ETC is no file of the
+    // board's, whoever the run's user is.
+    ReplacementPlan plan;
+    plan.Way = ReplacementWay::Leave;
+    plan.Reason = ReplacementReason::OutsideBoard;
+    plan.HostPath = ResolveHostPath(files.Folders, name);
+    plan.TargetPath = plan.HostPath;
+    return plan;
+  }
   return PlanFileReplacement(files.OnHost, ResolveHostPath(files.Folders, name),
                              BoardFolders(files, name));
 }

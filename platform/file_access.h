@@ -89,6 +89,7 @@ enum class ListingRefusal {
   FolderTakesNoFile,  // missing, and this user may not make a file in its folder
   NoSuchDrive,        // on a drive that is not there: names no file
   DriveNotReady,      // on a drive that is not ready: a run stops before it opens one
+  OutsideBoard,       // missing, and taken from the host's root (TakenFromHostRoot): never made
 };
 
 struct ListingOpenPlan {

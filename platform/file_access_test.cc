@@ -209,6 +209,9 @@ TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
   host.AddLink("pcb/Dangling", "nowhere");
   host.AddFolder("shut", 0555);
   host.SetEnvironment("LISTPAGE_DRIVE_Q", "/nowhere");
+  // Folders of the host that no folder of the board holds a name of.
+  host.AddFile("/etc/Passwd", "root:x:0:0");
+  host.AddFolder("/tmp");
   const struct {
     const char* Name;
     ListingKind Kind;
@@ -231,6 +234,15 @@ TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
       {"D:\\PCB\\LIST", ListingKind::NoSuchDrive, false, ListingRefusal::NoSuchDrive, ""},
       {"D:\\PCB\\New", ListingKind::NoSuchDrive, false, ListingRefusal::NoSuchDrive, ""},
       {"C:\\PCB\\LIST", ListingKind::RegularFile, false, ListingRefusal::None, "/board/pcb/List"},
+      {"C:\\PCB\\Newer", ListingKind::Missing, true, ListingRefusal::None, "/board/pcb/Newer"},
+      // Taken from the host's own root: read as it is, but nothing is made.
+      {"C:\\ETC\\PASSWD", ListingKind::RegularFile, false, ListingRefusal::None, "/etc/Passwd"},
+      {"C:\\ETC\\New", ListingKind::Missing, false, ListingRefusal::OutsideBoard, "/etc/New"},
+      {"C:\\TMP\\New", ListingKind::Missing, false, ListingRefusal::OutsideBoard, "/tmp/New"},
+      {"C:\\New", ListingKind::Missing, false, ListingRefusal::OutsideBoard, "/New"},
+      {"C:\\PCB\\..\\..\\TMP\\New", ListingKind::Missing, false, ListingRefusal::OutsideBoard,
+       "/tmp/New"},
+      {"\\TMP\\New", ListingKind::Missing, false, ListingRefusal::OutsideBoard, "/tmp/New"},
   };
   for (const auto& c : cases) {
     BoardFiles files(host);
@@ -245,7 +257,42 @@ TEST(PlanListingOpen, KindsRightsAndWhatIsMade) {
     CloseFile(files, fd);
   }
   EXPECT_TRUE(host.Exists("pcb/New"));
+  EXPECT_TRUE(host.Exists("pcb/Newer"));
   EXPECT_FALSE(host.Exists("shut/New"));
+  for (const char* outside : {"/etc/New", "/tmp/New", "/New"}) EXPECT_FALSE(host.Exists(outside));
+  EXPECT_EQ(host.OpenFiles(), 0);
+}
+
+// A menu path that no folder of the board holds the first name of is looked
+// up from the host's own root; the run writes nothing there, whoever its
+// user (the in-memory host lets this one write anywhere).
+TEST(PlanMenuReplacement, NothingIsWrittenFromTheHostRoot) {
+  MemoryHost host;
+  host.AddFile("pcb/Menu", "old");
+  host.AddFile("/etc/Passwd", "root:x:0:0");
+  const struct {
+    const char* Name;
+    ReplacementWay Way;
+    ReplacementReason Reason;
+  } cases[] = {
+      {"C:\\PCB\\MENU", ReplacementWay::Replace, ReplacementReason::None},
+      {"C:\\PCB\\NEWMENU", ReplacementWay::Replace, ReplacementReason::None},
+      {"C:\\ETC\\PASSWD", ReplacementWay::Leave, ReplacementReason::OutsideBoard},
+      {"C:\\PCB\\..\\..\\ETC\\PASSWD", ReplacementWay::Leave, ReplacementReason::OutsideBoard},
+      {"\\ETC\\PASSWD", ReplacementWay::Leave, ReplacementReason::OutsideBoard},
+      {"C:\\MENU", ReplacementWay::Leave, ReplacementReason::OutsideBoard},
+  };
+  for (const auto& c : cases) {
+    BoardFiles files(host);
+    const ReplacementPlan plan = PlanMenuReplacement(files, c.Name);
+    EXPECT_EQ(plan.Way, c.Way) << c.Name;
+    EXPECT_EQ(plan.Reason, c.Reason) << c.Name;
+    if (c.Way != ReplacementWay::Leave) continue;
+    FileReplacement file;
+    EXPECT_FALSE(BeginMenuReplacement(files, c.Name, file)) << c.Name;
+  }
+  EXPECT_EQ(host.FileBytes("/etc/Passwd"), "root:x:0:0");
+  EXPECT_FALSE(host.Exists("/MENU"));
   EXPECT_EQ(host.OpenFiles(), 0);
 }
 

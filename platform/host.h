@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,19 +119,33 @@ struct FileAttribute {
 constexpr char RegularFileMark = 'f';
 constexpr char OtherEntryMark = '-';
 
+// What ReadFolder asks once it has the folder open, with what the host
+// tells of it: false when its names are not wanted after all (the asker
+// has them already, from another path to the same folder).
+using FolderSeen = std::function<bool(const EntryFacts& folder)>;
+
 class Host {
  public:
   virtual ~Host() = default;
 
   virtual HostConventions Conventions() = 0;
+  // From now on, files and folders are read without changing their access
+  // times, where the host can (for a tool that must change nothing at all,
+  // listpage-check; a run of listpage reads as the host always does). On
+  // POSIX the kernel grants it only to a file's owner (or with CAP_FOWNER);
+  // any other file is read as always, and the file system's rules then say
+  // whether its access time changes (relatime).
+  virtual void LeaveAccessTimes() = 0;
 
   virtual EntryFacts Look(const std::string& path, LookAt how) = 0;
   // The entries of `folder` ("" for the current folder, else ending in a
   // separator), "." and ".." left out, appended to `names` each after its
-  // mark and followed by a NUL; `facts` tells of the folder itself. False,
-  // and why in `error`, when it cannot be read.
+  // mark and followed by a NUL; `facts` tells of the folder itself, of the
+  // one opened where it could be opened. `seen`, where given, is asked with
+  // `facts` before any name is read; when it says no, none is, and the
+  // result is true. False, and why in `error`, when it cannot be read.
   virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                          HostError& error) = 0;
+                          HostError& error, const FolderSeen& seen) = 0;
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
   // The last name of `path` as its folder holds it, on a host that finds

@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-#include "platform/access_times.h"
 #include "platform/host.h"
 
 namespace {
@@ -84,6 +84,7 @@ std::string FolderOf(const std::string& path) {
 class PosixHost : public Host {
  public:
   HostConventions Conventions() override { return HostConventions(); }
+  void LeaveAccessTimes() override { leaveAccessTimes_ = true; }
 
   EntryFacts Look(const std::string& path, LookAt how) override {
     struct stat info;
@@ -91,17 +92,25 @@ class PosixHost : public Host {
     return got == 0 ? FactsOf(info) : EntryFacts();
   }
 
+  // The folder's facts are the open folder's: its path is walked once, and
+  // they tell of the folder whose names are read.
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                  HostError& error) override {
-    const int fd = OpenForReading(folder.empty() ? "." : folder.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+                  HostError& error, const FolderSeen& seen) override {
+    const char* path = folder.empty() ? "." : folder.c_str();
+    const int fd = OpenForReading(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
     if (fd < 0) {
       error = ErrorOf(errno);
+      // What it is, where its names cannot be read (search permission only, say).
+      facts = stat(path, &info) == 0 ? FactsOf(info) : EntryFacts();
       return false;
     }
     error = HostError::None;
-    struct stat info;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
+    if (seen && !seen(facts)) {
+      close(fd);
+      return true;
+    }
     bool read = true;
 #ifdef __linux__
     // getdents64 straight away: opendir adds calls of its own, and a board
@@ -389,6 +398,23 @@ class PosixHost : public Host {
   bool Remove(const std::string& path) override {
     return unlink(path.c_str()) == 0;
   }
+
+ private:
+  // open(2) for reading, with O_NOATIME once LeaveAccessTimes was called,
+  // and again without it where the host refuses it (EPERM: not the file's
+  // owner).
+  int OpenForReading(const char* path, int flags, int mode = 0) {
+#ifdef O_NOATIME
+    if (leaveAccessTimes_) {
+      const int fd = open(path, flags | O_NOATIME, mode);
+      if (fd >= 0 || errno != EPERM) return fd;
+    }
+#endif
+    return open(path, flags, mode);
+  }
+
+  // Set once, before any file is read; the scan's threads only read it.
+  std::atomic<bool> leaveAccessTimes_{false};
 };
 
 }  // namespace

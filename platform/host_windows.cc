@@ -131,6 +131,8 @@ class WindowsHost : public Host {
     conventions.NamesIgnoreCase = true;
     return conventions;
   }
+  // Windows reads leave no access time that a check would have to keep.
+  void LeaveAccessTimes() override {}
 
   // Links are followed either way.
   EntryFacts Look(const std::string& path, LookAt how) override {
@@ -161,12 +163,16 @@ class WindowsHost : public Host {
   // folder; the names are there for finding files by their form. A name
   // that code page 437 cannot spell is left out: no board's file names it.
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                  HostError& error) override {
+                  HostError& error, const FolderSeen& seen) override {
     error = HostError::Refused;
     const std::string path = folder.empty() ? std::string(".") : folder;
     facts = Look(path, LookAt::Target);
     std::wstring wide;
     if (facts.Kind != FileType::Folder || !Wide(path, wide)) return false;
+    if (seen && !seen(facts)) {
+      error = HostError::None;
+      return true;
+    }
     if (wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
     wide += L'*';
     WIN32_FIND_DATAW found;

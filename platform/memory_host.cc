@@ -271,9 +271,9 @@ EntryFacts MemoryHost::Look(const std::string& path, LookAt how) {
 }
 
 bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                            HostError& error) {
+                            HostError& error, const FolderSeen& seen) {
   facts = Look(folder.empty() ? "." : folder, LookAt::Target);
-  const std::lock_guard<std::mutex> lock(Lock);
+  std::unique_lock<std::mutex> lock(Lock);
   error = HostError::Refused;
   if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
     ++OpenFilesRefusals;
@@ -289,6 +289,13 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
     return false;
   }
   error = HostError::None;
+  if (seen) {
+    // Asked as the host holds the folder open: the asker may take locks of
+    // its own, and ask the host again.
+    lock.unlock();
+    if (!seen(facts)) return true;
+    lock.lock();
+  }
   ++FolderReads;
   std::string prefix = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
   prefix = Join(prefix, "");

@@ -68,9 +68,10 @@ class MemoryHost : public Host {
   MemoryHostFaults Faults;
 
   HostConventions Conventions() override;
+  void LeaveAccessTimes() override {}  // the tree keeps no access times
   EntryFacts Look(const std::string& path, LookAt how) override;
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
-                  HostError& error) override;
+                  HostError& error, const FolderSeen& seen) override;
   std::string LinkTarget(const std::string& path) override;
   std::string NameOnDisk(const std::string& path) override;
   NameRefusal RefusedName(const std::string& path) override;

@@ -284,7 +284,7 @@ std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& ta
   std::string names;
   EntryFacts folder;
   HostError error = HostError::None;
-  if (!host.ReadFolder(prefix, names, folder, error)) return left;
+  if (!host.ReadFolder(prefix, names, folder, error, nullptr)) return left;
   // Each name follows its mark and ends in a NUL.
   for (size_t at = 1; at < names.size(); at = names.find('\0', at) + 2) {
     const std::string_view entry(names.data() + at);

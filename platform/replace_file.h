@@ -48,6 +48,7 @@ enum class ReplacementReason {
   AlteredName,         // Windows: a name ending in a dot or blank, which Windows would change
   LinkToOtherOwner,    // a link whose target belongs to another user than the link
   LinkOutsideFolders,  // a link whose target lies outside the folders it may lead to
+  OutsideBoard,        // a DOS path that no folder of the board holds (PlanMenuReplacement)
 };
 
 struct ReplacementPlan {

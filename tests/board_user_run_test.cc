@@ -427,6 +427,49 @@ TEST(BoardUserRun, MenuLinkOutOfTheBoardIsLeftAlone) {
   }
 }
 
+// A DOS path whose first folder no folder of the board holds is looked up
+// from the host's own root: as root, on a board of root's, the run writes
+// no menu and makes no listing there, and listpage-check says why.
+TEST(BoardUserRun, NothingIsWrittenFromTheHostRoot) {
+  SKIP_UNLESS_ROOT();
+  struct stat info;
+  if (stat("/tmp", &info) != 0 || !S_ISDIR(info.st_mode)) GTEST_SKIP() << "no /tmp";
+  // Short names: the record's fields are short.
+  const std::string tag = "LP" + std::to_string(getpid());
+  const std::string menu = "/tmp/" + tag + "M";
+  const std::string listing = "/tmp/" + tag + "U";
+  std::string text = SafetyBoardText(0);
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+  };
+  replace("upload-listing C:\\PCB\\DIR\\UP", "upload-listing C:\\TMP\\" + tag + "U");
+  replace("menu-file C:\\PCB\\GEN\\DIRMENU", "menu-file C:\\TMP\\" + tag + "M");
+  Board board(0, 0, text.c_str());
+  // Not a board under /tmp's own "tmp" folder, which the rule would find.
+  ASSERT_NE(stat((board.Folder.Path() + "/tmp").c_str(), &info), 0);
+
+  const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+  EXPECT_NE(report.Output.find("listpage leaves it: no folder of the board holds the menu path's "
+                               "first folder, so it would be taken from the host's own root, and "
+                               "listpage writes nothing outside the board"),
+            std::string::npos)
+      << report.Output;
+  EXPECT_NE(report.Output.find("so it would be taken from the host's own root; listpage makes "
+                               "nothing outside the board and counts 0 files"),
+            std::string::npos)
+      << report.Output;
+
+  const TreeSnapshot before = SnapshotTree(board.Folder.Path());
+  const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(board.Folder.Path())).empty());
+  for (const std::string& outside : {menu, listing}) {
+    EXPECT_NE(lstat(outside.c_str(), &info), 0) << outside << " was made";
+    unlink(outside.c_str());
+  }
+}
+
 // The new menu takes the old one's place with its ACL, its extended
 // attributes, its mode and its owner.
 TEST(BoardUserRun, MenuKeepsItsAclAndAttributes) {

@@ -118,6 +118,7 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.Kind = plan.Kind;
   path.Drive = resolved.Drive;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
+  path.FromHostRoot = plan.WhyNot == ListingRefusal::OutsideBoard;
   ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
   for (SeveralCases& several : path.NamesInSeveralCases) {
     for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
@@ -404,7 +405,11 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
     case EntryKind::Missing:
       warnings.push_back(name + ": listing " + where + " is missing; " +
                          (directory.WouldCreate ? "listpage creates it empty"
-                                                : "listpage cannot create it and counts 0 files"));
+                          : listing.FromHostRoot
+                              ? "no folder of the board holds its first folder, so it would be "
+                                "taken from the host's own root; listpage makes nothing outside "
+                                "the board and counts 0 files"
+                              : "listpage cannot create it and counts 0 files"));
       break;
     case EntryKind::MissingFolder:
       warnings.push_back(
@@ -715,6 +720,11 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason =
           "the menu path is a link that leads outside the board's folders (the current folder, "
           "its drive root and the mapped drives)";
+      break;
+    case ReplacementReason::OutsideBoard:
+      check.MenuReason =
+          "no folder of the board holds the menu path's first folder, so it would be taken from "
+          "the host's own root, and listpage writes nothing outside the board";
       break;
   }
   if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {

@@ -36,6 +36,9 @@ struct PathCheck {
   EntryKind Kind = EntryKind::NoPath;
   bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
   DriveFacts Drive;            // the path's drive, as the run reaches it
+  // Missing, and no folder of the board holds its first folder: taken from
+  // the host's own root, where the run makes nothing.
+  bool FromHostRoot = false;
   // The names on the way that their folder holds in more than one letter
   // case, and the one the run takes of each (host paths as HostPath).
   std::vector<SeveralCases> NamesInSeveralCases;

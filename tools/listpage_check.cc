@@ -9,10 +9,10 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
-#include "platform/access_times.h"
 #include "platform/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/help_words.h"
+#include "platform/host.h"
 #include "platform/standard_files.h"
 #include "tools/board_check.h"
 #include "tools/check_report.h"
@@ -92,7 +92,7 @@ void Print(const std::string& text) {
 int main(int argc, char** argv) {
   PrepareStandardFiles();
   // A check changes no time stamp of the board, access times included.
-  LeaveAccessTimes();
+  SystemHost().LeaveAccessTimes();
   // The words in the board's character set, as listpage takes them.
   std::vector<std::string> arguments = CommandArguments(argc, argv);
   std::vector<char*> argumentWords;
