@@ -36,6 +36,26 @@ inline int LowestBit(uint64_t bits) {
   return __builtin_ctzll(bits);
 }
 
+// The counts of a range as the kernel adds them up: the file count wraps
+// as ListingCount's does.
+struct Tally {
+  uint32_t Files = 0;
+  int64_t Bytes = 0;
+  ListingCount Count() const { return {static_cast<int32_t>(Files), Bytes}; }
+};
+
+// The buffer's first 64-byte boundary, where the kernel's reads go.
+inline char* AlignedArea(char* buffer) {
+  return buffer + (-reinterpret_cast<uintptr_t>(buffer) & 63);
+}
+
+// The bytes the kernel reads at a time for a request's read size: whole
+// 64-byte blocks, and enough of them that a read always gets past the 128
+// bytes that it leaves to the next. The buffer's padding holds the rest.
+inline int64_t ReadSizeFor(int64_t asked) {
+  return std::max<int64_t>(asked & ~int64_t{63}, 256);
+}
+
 // The lines that the kernel does not read itself: short ones, dates in other
 // forms, sizes that run into column 14. The listing rules decide them.
 struct LineVerdict {
@@ -49,9 +69,12 @@ struct LineVerdict {
   return {true, FileEntrySize(text)};
 }
 
-inline void CountUnusualLine(const char* line, int64_t length, ListingCount& count) {
+inline void CountUnusualLine(const char* line, int64_t length, Tally& tally) {
   const LineVerdict verdict = JudgeUnusualLine(line, length);
-  if (verdict.Entry) AddFileEntry(count, verdict.Size);
+  if (verdict.Entry) {
+    ++tally.Files;
+    tally.Bytes += verdict.Size;
+  }
 }
 
 // A high bit in every byte of `word` that holds a digit, nowhere else.
@@ -104,9 +127,9 @@ inline bool DateCounts(uint64_t date) {
 
 // Adds a line whose first 31 columns are all there and whose columns 26 and
 // 29 hold dashes to the count when it is a file entry.
-inline void CountLongLine(const char* line, ListingCount& count) {
+inline void CountLongLine(const char* line, Tally& tally) {
   const uint64_t date = LoadWord(line + 23);  // columns 24-31
-  if ((DigitBytes(date) & DateDigits) != DateDigits) return CountUnusualLine(line, 31, count);
+  if ((DigitBytes(date) & DateDigits) != DateDigits) return CountUnusualLine(line, 31, tally);
   if (!DateCounts(date)) return;
   // Columns 15-21: blanks, then the digits of the size up to column 21. The
   // word holds columns 14-21; a size that runs on to the left into column
@@ -118,12 +141,55 @@ inline void CountLongLine(const char* line, ListingCount& count) {
   const uint64_t fromFirstDigit = SizeColumns & (0 - (sizeDigits & (0 - sizeDigits)));
   if ((digitBytes & 0x8080) == 0x8080 || (sizeDigits | spaceBytes) != SizeColumns ||
       sizeDigits != fromFirstDigit) {
-    return CountUnusualLine(line, 31, count);
+    return CountUnusualLine(line, 31, tally);
   }
   // Blanks become zeros, and so does column 14.
   const int32_t size = DigitsValue((((sizeWord & ~uint64_t{0xFF}) | 0x30) | 0x1010101010101010ull) -
                                    0x3030303030303030ull);
-  AddFileEntry(count, size);
+  ++tally.Files;
+  tally.Bytes += size;
+}
+
+// Adds the line of `length` columns (at most 31 are looked at) at `line`
+// when it is a file entry.
+inline void CountLine(const char* line, int64_t length, Tally& tally) {
+  // Every entry has "-" in columns 26 and 29; nearly every other line fails
+  // here. The bytes there are looked at before the length: the buffer holds
+  // bytes there even after a short line, whose length then decides.
+  if (line[25] != '-' || line[28] != '-' || length < 29) return;
+  if (length < 31) return CountUnusualLine(line, length, tally);
+  CountLongLine(line, tally);
+}
+
+// The columns of a line before its first CR or LF, at most 31, from the
+// bits of the CRs and LFs from its start on.
+inline int64_t TextLength(uint64_t lineEnds) {
+  return lineEnds == 0 ? 31 : std::min<int64_t>(LowestBit(lineEnds), 31);
+}
+
+// The columns of the line at `line` up to its first CR or LF, at most 31.
+inline int64_t TextLength(const char* line) {
+  for (int k = 0; k < 32; k += 8) {
+    const uint64_t word = LoadWord(line + k);
+    const uint64_t ends = EqualBytes(word, LF) | EqualBytes(word, CR);
+    if (ends != 0) return std::min<int64_t>(k + LowestBit(ends) / 8, 31);
+  }
+  return 31;
+}
+
+// Any line that starts at `line`, judged by the scalar rules: the vector
+// kernels leave every line to it that they do not read themselves. The
+// counts come back by value, so that the caller's stay in registers.
+[[gnu::noinline]] Tally JudgeAnyLine(const char* line) {
+  Tally tally;
+  CountLine(line, TextLength(line), tally);
+  return tally;
+}
+
+inline void CountAnyLine(const char* line, Tally& tally) {
+  const Tally judged = JudgeAnyLine(line);
+  tally.Files += judged.Files;
+  tally.Bytes += judged.Bytes;
 }
 
 }  // namespace
@@ -131,15 +197,18 @@ inline void CountLongLine(const char* line, ListingCount& count) {
 namespace portable {
 namespace {
 
-// Bit k: byte k of the block is an LF, or a CR that no LF follows.
-inline uint64_t LineEnds(const char* block) {
+// Bit k: byte k of the block is a CR or an LF.
+inline uint64_t LineEndBytes(const char* block) {
   uint64_t ends = 0;
   for (int k = 0; k < 64; k += 8) {
     const uint64_t word = LoadWord(block + k);
-    const uint64_t lfAfter = EqualBytes(LoadWord(block + k + 1), LF);
-    ends |= GatherHighBits(EqualBytes(word, LF) | (EqualBytes(word, CR) & ~lfAfter)) << k;
+    ends |= GatherHighBits(EqualBytes(word, LF) | EqualBytes(word, CR)) << k;
   }
   return ends;
+}
+
+inline void LookAtLine(const char* line, uint64_t lineEnds, Tally& tally) {
+  CountLine(line, TextLength(lineEnds), tally);
 }
 
 #include "listing/listing_count_kernel.inc"
@@ -161,7 +230,7 @@ namespace {
 // Adds a line whose first 31 columns are all there and whose columns 26 and
 // 29 hold dashes to the count when it is a file entry: the rules of the
 // scalar form, on columns 14-21 and 24-31 in one vector.
-inline void CountLongLine(const char* line, ListingCount& count) {
+inline void CountLongLine(const char* line, Tally& tally) {
   const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line + 13));
   const __m128i words = _mm_castpd_si128(
       _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(line + 23)));
@@ -169,7 +238,7 @@ inline void CountLongLine(const char* line, ListingCount& count) {
   const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(9)), x);
   // Bit k: byte k holds a digit, columns 14-21 in bits 0-7, 24-31 in 8-15.
   const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(digits));
-  if ((digitBits & 0xDB00) != 0xDB00) return CountUnusualLine(line, 31, count);
+  if ((digitBits & 0xDB00) != 0xDB00) return CountUnusualLine(line, 31, tally);
   // The two-digit values of month, day and year land in bytes 8, 11 and 14
   // (the dashes are masked off); each is below 100.
   const __m128i date =
@@ -192,28 +261,40 @@ inline void CountLongLine(const char* line, ListingCount& count) {
   const unsigned sizeBlanks = (blankBits >> 1) & 0x7F;
   if ((digitBits & 3) == 3 || (sizeDigits | sizeBlanks) != 0x7F ||
       sizeDigits != (0x7Fu & (0u - (sizeDigits & (0u - sizeDigits))))) {
-    return CountUnusualLine(line, 31, count);
+    return CountUnusualLine(line, 31, tally);
   }
   // Blanks and column 14 count as zeros.
   const __m128i sizeValues = _mm_and_si128(
       _mm_and_si128(x, digits), _mm_set_epi64x(0, static_cast<int64_t>(0xFFFFFFFFFFFFFF00ull)));
   uint64_t sizeDigitValues;
   _mm_storel_epi64(reinterpret_cast<__m128i*>(&sizeDigitValues), sizeValues);
-  AddFileEntry(count, DigitsValue(sizeDigitValues));
+  ++tally.Files;
+  tally.Bytes += DigitsValue(sizeDigitValues);
 }
 
-inline uint64_t LineEnds(const char* block) {
-  const __m128i cr = _mm_set1_epi8(CR);
-  const __m128i lf = _mm_set1_epi8(LF);
+// The bits of the CRs and LFs among 16 bytes.
+inline unsigned LineEndBits(__m128i bytes) {
+  const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(LF)),
+                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CR)));
+  return static_cast<unsigned>(_mm_movemask_epi8(ends));
+}
+
+inline uint64_t LineEndBytes(const char* block) {
   uint64_t ends = 0;
   for (int k = 0; k < 64; k += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k + 1));
-    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
-    const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(v, lf), loneCr);
-    ends |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(end))) << k;
+    ends |= static_cast<uint64_t>(LineEndBits(v)) << k;
   }
   return ends;
+}
+
+inline void LookAtLine(const char* line, uint64_t lineEnds, Tally& tally) {
+  // As CountLine, with the vector form of CountLongLine.
+  if (line[25] != '-' || line[28] != '-') return;
+  const int64_t length = TextLength(lineEnds);
+  if (length < 29) return;
+  if (length < 31) return CountUnusualLine(line, length, tally);
+  sse2::CountLongLine(line, tally);  // not the scalar one, which the tally's type also finds
 }
 
 #include "listing/listing_count_kernel.inc"
@@ -237,22 +318,90 @@ namespace {
 #pragma GCC target("avx2,bmi")
 #endif
 
-using sse2::CountLongLine;
-
-// The line ends among the 32 bytes at `bytes`.
-inline uint32_t LineEndBits(const char* bytes) {
-  const __m256i cr = _mm256_set1_epi8(CR);
-  const __m256i lf = _mm256_set1_epi8(LF);
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-  const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 1));
-  const __m256i loneCr =
-      _mm256_andnot_si256(_mm256_cmpeq_epi8(after, lf), _mm256_cmpeq_epi8(v, cr));
+// The bits of the CRs and LFs among 32 bytes: a byte is one of them when
+// the table entry that its low four bits pick is the byte itself (bytes from
+// 0x80 on pick 0).
+inline uint32_t LineEndBits(__m256i bytes) {
+  const __m256i table =
+      _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, LF, -1, -1, CR, -1, -1, -1, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, LF, -1, -1, CR, -1, -1);
   return static_cast<uint32_t>(
-      _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), loneCr)));
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes)));
 }
 
-inline uint64_t LineEnds(const char* block) {
-  return LineEndBits(block) | static_cast<uint64_t>(LineEndBits(block + 32)) << 32;
+inline uint64_t LineEndBytes(const char* block) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+  return LineEndBits(low) | static_cast<uint64_t>(LineEndBits(high)) << 32;
+}
+
+// Every test of the common entry form on the line's first 32 bytes at once,
+// and its date and size read in the same vector; any other line that may be
+// an entry takes the scalar rules.
+inline void LookAtLine(const char* line, uint64_t, Tally& tally) {
+  // The bytes each column of the common form allows: from low to low + span.
+  // Columns 1-13, 22 and 23 hold anything but a CR or LF (or another control
+  // character below 14); column 14 a blank; 15-21 digits (blanks are let in
+  // below); 24-31 "MM-DD-YY".
+  const __m256i low =
+      _mm256_setr_epi8(14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, ' ', '0', '0', '0', '0',
+                       '0', '0', '0', 14, 14, '0', '0', '-', '0', '0', '-', '0', '0', 0);
+  const __m256i span =
+      _mm256_setr_epi8(-15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, 0, 9, 9, 9,
+                       9, 9, 9, 9, -15, -15, 9, 9, 0, 9, 9, 0, 9, 9, -1);
+  // Columns 15-21, and 15-20.
+  const __m256i sizeField = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1,
+                                             -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i sizeFieldButLast =
+      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0,
+                       0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i blanks = _mm256_set1_epi8(' ');
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
+  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 1));
+  const __m256i t = _mm256_sub_epi8(v, low);
+  const __m256i inForm = _mm256_cmpeq_epi8(_mm256_min_epu8(t, span), t);
+  // The size: blanks, then digits.
+  const __m256i sizeBlank = _mm256_and_si256(_mm256_cmpeq_epi8(v, blanks), sizeField);
+  const __m256i digitBeforeBlank =
+      _mm256_and_si256(_mm256_and_si256(inForm, sizeFieldButLast), _mm256_cmpeq_epi8(next, blanks));
+  const __m256i good = _mm256_andnot_si256(digitBeforeBlank, _mm256_or_si256(inForm, sizeBlank));
+  const uint32_t missing = ~static_cast<uint32_t>(_mm256_movemask_epi8(good));
+  // No dashes in columns 26 and 29 (bits 25 and 28): no entry. Dashes but
+  // not the common form: the scalar rules decide.
+  if ((missing & 0x12000000u) != 0) return;
+  if (__builtin_expect(missing != 0, 0)) return CountAnyLine(line, tally);
+
+  // A line of the common form: the digits' values (blanks are 0) of columns
+  // 15-21 and of the date, read again so that this does not wait for the
+  // tests above (the processor runs it ahead of the branches): bytes 8-23
+  // go to the low half and 16-31 to the high one, where each pair of digits
+  // that makes a number is put side by side and becomes ten times the first
+  // plus the second. In the low half the size as 0s14, s15 s16, s17 s18,
+  // s19 s20; in the high half month, day and year.
+  const __m256i pairs = _mm256_setr_epi8(-128, 6, 7, 8, 9, 10, 11, 12, -128, -128, -128, -128, -128,
+                                         -128, -128, -128, 7, 8, 10, 11, 13, 14, -128, -128, -128,
+                                         -128, -128, -128, -128, -128, -128, -128);
+  const __m256i middle = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(line + 16),
+                                             reinterpret_cast<const __m128i*>(line + 8));
+  const __m256i digits = _mm256_subs_epu8(middle, _mm256_set1_epi8('0'));
+  const __m256i numbers =
+      _mm256_maddubs_epi16(_mm256_shuffle_epi8(digits, pairs), _mm256_set1_epi16(0x010A));
+  // Month 1-12, day 1-31 and a year outside 69-79: less 1, 1 and 80 (mod
+  // 2^16), at most 11, 30 and 65524. The other numbers pass.
+  const __m256i dateLow = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 80, 0, 0, 0, 0, 0);
+  const __m256i dateMost =
+      _mm256_setr_epi16(-1, -1, -1, -1, -1, -1, -1, -1, 11, 30, -12, -1, -1, -1, -1, -1);
+  const __m256i d = _mm256_sub_epi16(numbers, dateLow);
+  const __m256i dateCounts = _mm256_cmpeq_epi16(_mm256_min_epu16(d, dateMost), d);
+  const bool entry = _mm256_movemask_epi8(dateCounts) == -1;
+  // Size: s14 s15 s16 and s17 s18 s19 s20 as two numbers.
+  const __m256i sizeParts = _mm256_madd_epi16(
+      numbers, _mm256_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+  const uint64_t parts =
+      static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(sizeParts)));
+  const int64_t size = static_cast<uint32_t>(parts) * int64_t{10000} + (parts >> 32);
+  tally.Files += entry;
+  tally.Bytes = entry ? tally.Bytes + size : tally.Bytes;
 }
 
 #include "listing/listing_count_kernel.inc"

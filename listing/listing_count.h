@@ -1,7 +1,8 @@
 // The counting kernel of the listing scan: the file entries of a listing,
 // or of one byte range of it, counted straight from large reads. It finds
-// the line ends of 64 bytes at a time as a bitmask and looks at each line's
-// first 31 columns in place; no line is ever copied or handed out.
+// the CRs and LFs of 64 bytes at a time as a bitmask, and so where each line
+// starts, and looks at each line's first 31 columns in place; no line is
+// ever copied or handed out.
 //
 // A line ends at CR LF, at a CR that no LF follows, or at an LF; a Ctrl-Z
 // that is the listing's last byte is no part of it, and a last line without
@@ -17,10 +18,12 @@
 #include "listing/listing_scan.h"
 #include "platform/file_access.h"
 
-// The bytes read at a time; a caller's buffer holds CountPadding more, so
-// that the kernel may look at whole 64-byte blocks past the bytes read.
-constexpr int64_t CountReadSize = 128 * 1024;
-constexpr int64_t CountPadding = 64;
+// The bytes read at a time (they stay in the second-level cache while they
+// are counted); a caller's buffer holds CountPadding more, so that the
+// kernel may align its reads to 64 bytes and look at whole 64-byte blocks
+// past the bytes read.
+constexpr int64_t CountReadSize = 256 * 1024;
+constexpr int64_t CountPadding = 512;
 
 struct CountRequest {
   BoardFiles* Files = nullptr;
@@ -29,20 +32,25 @@ struct CountRequest {
   int64_t End = 0;
   int64_t Length = 0;  // the listing's length when it was opened; nothing beyond is read
   char* Buffer = nullptr;
-  int64_t ReadSize = CountReadSize;  // at least 64; Buffer holds ReadSize + CountPadding bytes
+  // At least 64 (reads are whole 64-byte blocks, at least 256 bytes); Buffer
+  // holds ReadSize + CountPadding bytes.
+  int64_t ReadSize = CountReadSize;
 };
 
 // Counts the file entries among the lines that start in the request's
-// range. A line that starts in the range is read to its end, past End if it
-// must be; a line that starts before Begin belongs to the range before, so
-// ranges [0, a), [a, b), ..., [z, Length) count every line once, and a
-// CR LF that a range boundary cuts is one line end. A listing that turns
-// out shorter than Length ends where a read ends; nothing past Length is
-// read, so a listing that grows is counted as it was when opened.
+// range. A line that starts in the range is judged by its first 31 columns,
+// read past End if they must be (no more of it is read); a line that starts
+// before Begin belongs to the range before, so ranges [0, a), [a, b), ...,
+// [z, Length) count every line once, and a CR LF that a range boundary cuts
+// is one line end. A listing that turns out shorter than Length ends where
+// a read ends; nothing past Length is read, so a listing that grows is
+// counted as it was when opened.
 ListingCount CountListingRange(const CountRequest& request);
 
-// The line-end searches: 32 bytes a step with AVX2, 16 with SSE2, 8 with
-// plain 64-bit words. CountListingRange picks the best the processor runs.
+// The instruction sets the kernel is built for: AVX2 finds line ends 32
+// bytes a step and tests a line's columns in one vector, SSE2 16 bytes a
+// step, plain 64-bit words 8. CountListingRange picks the best the processor
+// runs; all count the same.
 enum class CountKernel { Portable, Sse2, Avx2 };
 
 bool CountKernelRuns(CountKernel kernel);

@@ -172,6 +172,92 @@ TEST(ListingCount, RandomListings) {
   }
 }
 
+// Lines near the common entry form, each of which the AVX2 kernel must
+// either read itself as the listing rules do or leave to them, each ended by
+// `lineEnd`.
+std::string NearEntries(const std::string& lineEnd) {
+  const Text name = SetFieldLeft("NAME.ZIP", 14);
+  std::vector<std::string> lines = {
+      Entry(),
+      Entry("9999999"),
+      Entry("1"),
+      Entry(""),
+      Entry("12 34"),
+      SetFieldLeft("A", 14) + "1234   " + "  05-17-94",
+      SetFieldLeft("EIGHT", 13) + "12345678" + "  05-17-94",
+      SetFieldLeft("NINE", 12) + "123456789" + "  05-17-94",
+      SetFieldLeft("FOURTEENCHARSX", 14) + SetFieldRight("42", 7) + "  05-17-94  D",
+      SetFieldLeft("NAME1234567891", 14) + SetFieldRight("42", 7) + "  05-17-94",
+      name + Text("  \0 12\0", 7) + "  05-17-94",
+      Text("N\tA\0E", 5) + Text(9, ' ') + SetFieldRight("7", 7) + "  05-17-94",
+      Entry("5", "00-17-94"),
+      Entry("5", "13-17-94"),
+      Entry("5", "12-31-94"),
+      Entry("5", "01-00-94"),
+      Entry("5", "01-32-94"),
+      Entry("5", "01-01-68"),
+      Entry("5", "01-01-69"),
+      Entry("5", "12-31-79"),
+      Entry("5", "01-01-80"),
+      Entry("5", "01-01-99"),
+      Entry("5", "01-01-00"),
+      Entry("5", " 1-15-95"),
+      Entry("5", "1/15/95 "),
+      Entry("5", "01-15-1995"),
+      Entry("5", "01-15-9:"),
+      Entry("5", "01-15-9"),
+      Entry("5", "01-15-"),
+      Entry("5", "01-1"),
+      Entry("5", "01-15-95").substr(0, 31),
+      Entry("5", "01-15-95").substr(0, 32),
+      name + SetFieldRight("3", 7) + "  0\r-15-95",
+      name + SetFieldRight("3", 7) + "\r 01-15-95",
+      "  -  -  ",
+      Text(25, ' ') + "-  -",
+      Text(79, '-'),
+  };
+  // A short line that an entry's columns follow in the bytes after it, as
+  // if its line end had taken the place of some of the entry's bytes.
+  const Text entry = Entry("5", "05-17-94");
+  for (size_t shortLength : {1, 5, 12, 13, 14, 20, 21, 22, 23, 28, 29, 30}) {
+    lines.push_back(entry.substr(0, shortLength) + lineEnd +
+                    entry.substr(shortLength + lineEnd.size()));
+  }
+  std::string content;
+  for (const std::string& line : lines) content += line + lineEnd;
+  return content;
+}
+
+TEST(ListingCount, EntryFormsAtEveryBlockOffset) {
+  // Every near-entry line with each line end, starting at each of the 64
+  // offsets of a block (a line before it takes up the rest), so that its
+  // columns fall on both sides of every block edge; the listing is long
+  // enough that reads and ranges cut lines too.
+  for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+    std::string content;
+    for (int shift = 0; shift < 64; ++shift) {
+      content += Text(static_cast<size_t>(shift), 'p') + lineEnd + NearEntries(lineEnd);
+    }
+    ExpectCountsAgree(content, "near entries, line end of " + std::to_string(lineEnd.size()) +
+                                   " bytes, " + (lineEnd[0] == '\n' ? "LF" : "CR"));
+  }
+}
+
+TEST(ListingCount, EntriesAcrossBlockAndReadEdges) {
+  // Short listings, cut at every offset: entries that start anywhere
+  // around the first block edges, the edge of the first read (the kernel
+  // reads at least 256 bytes and keeps the last 128 for the next) and the
+  // listing's end.
+  const Text e = Entry("77", "06-30-99");
+  for (int lead = 20; lead <= 140; lead += 3) {
+    for (const char* lineEnd : {"\r\n", "\n"}) {
+      const std::string content = Text(static_cast<size_t>(lead), 'x') + lineEnd + e + lineEnd + e +
+                                  lineEnd + Text(31, ' ') + "| more" + lineEnd + e;
+      ExpectCountsAgree(content, "lead " + std::to_string(lead));
+    }
+  }
+}
+
 TEST(ListingCount, ShrunkListingEndsWhereTheReadEnds) {
   // The length given is longer than the file: the count is that of what is there.
   const std::string content = Entry() + "\r\n" + Entry();
