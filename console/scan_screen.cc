@@ -145,8 +145,7 @@ void ShowDirectoryRow(Screen& screen, int r, const DirectoryRow& row) {
     // are all that a drawing of it needs.
     BeginScreenBacklogChange(screen);
     ScanScreenBacklog::TableLine& line = backlog->Lines[backlog->NextLine];
-    const Text number = ScreenNumberText(r);
-    std::memcpy(line.Number, number.data(), sizeof line.Number);
+    line.Row = r;
     std::memcpy(line.Description, row.Description.data(), sizeof line.Description);
     std::memcpy(line.Files, row.FilesText.data(), sizeof line.Files);
     std::memcpy(line.Bytes, row.BytesText.data(), sizeof line.Bytes);
@@ -208,8 +207,8 @@ void ScanScreenBacklog::Draw(Screen& screen) {
     for (int i = 0; i < LineCount; ++i) {
       const TableLine& line = Lines[(NextLine - LineCount + i + 10) % 10];
       const int row = LastTableRow - LineCount + 1 + i;
-      WriteAt(screen, std::string_view(line.Number, sizeof line.Number), row, NumberColumn.Left,
-              WhiteOnGrey);
+      WriteAt(screen, ScreenNumberText(line.Row), row, NumberColumn.Left, WhiteOnGrey);
+
       WriteAt(screen, std::string_view(line.Description, sizeof line.Description), row,
               DescriptionColumn.Left, WhiteOnGrey);
       WriteAt(screen, std::string_view(line.Files, sizeof line.Files), row, FilesColumn.Left,

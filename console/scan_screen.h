@@ -57,7 +57,7 @@ struct ScanScreenBacklog final : ScreenBacklog {
   // from Lines[(NextLine - LineCount) mod 10]: each scrolls the table up a
   // line and fills its last line.
   struct TableLine {
-    char Number[4];
+    int Row;
     char Description[34];
     char Files[11];
     char Bytes[17];
