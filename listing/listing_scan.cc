@@ -99,10 +99,11 @@ void SetField(Text& field, Value value, int width) {
 }  // namespace
 
 DirectoryRow FinishDirectoryRow(int r, DirectoryTable& table, ScanTotals& totals) {
-  SetField(totals.DirFilesField, totals.DirFiles, 9);
-  // A directory's bytes are grouped like the conference total, so a
-  // directory of more than 2 GiB shows its true size.
-  SetField(totals.DirBytesField, static_cast<double>(totals.DirBytes), 15);
+  // The fields as the table makes them again from the row's counts.
+  totals.DirFilesField.resize(9);
+  WriteDirFilesField(totals.DirFiles, totals.DirFilesField.data());
+  totals.DirBytesField.resize(15);
+  WriteDirBytesField(totals.DirBytes, totals.DirBytesField.data());
   // The row keeps its counts; its texts, "[" and each field and "]", are
   // made from them as the fields above are.
   DirectoryRow row = table.Row(r);

@@ -102,14 +102,6 @@ void PutScannedTexts(DirectoryRow& row, int r, std::string_view dirFilesField,
   // field would be.
   const auto put = [](auto& text, std::string_view field) {
     constexpr size_t width = sizeof text.Bytes;
-    if (field.size() == width - 2) {
-      // A field of its full width, as every scanned row has.
-      text.Bytes[0] = '[';
-      std::memcpy(text.Bytes + 1, field.data(), width - 2);
-      text.Bytes[width - 1] = ']';
-      text.Length = static_cast<uint8_t>(width);
-      return;
-    }
     const size_t n = std::min(field.size(), width - 1);
     text.Bytes[0] = '[';
     std::memcpy(text.Bytes + 1, field.data(), n);

@@ -90,7 +90,9 @@ void SetScannedTexts(DirectoryTable& table, int r, std::string_view numberText,
 void SetDirectoryRow(DirectoryTable& table, int r, const DirectoryRow& row);
 
 // The fields of a scanned row's counts, as the scan makes them: the grouped
-// count right-justified in 9 characters, the grouped bytes in 15.
+// count right-justified in 9 characters, the grouped bytes in 15 (grouped
+// like the conference total, so a directory of more than 2 GiB shows its
+// true size).
 void WriteDirFilesField(int32_t files, char* field);
 void WriteDirBytesField(int64_t bytes, char* field);
 

@@ -258,10 +258,6 @@ int16_t DateDayNumber(std::string_view text) {
 
 namespace {
 
-// The digits of `magnitude` with a comma before every group of three, after
-// a "-" when `negative`: what GroupNumberText makes of the number text of a
-// whole number, without making that text first. It ends at `end`; the
-// result is its start (at most 26 bytes before `end`).
 // The three digits of every number below 1000, one after another.
 constexpr auto DigitTriples = [] {
   std::array<char, 3000> triples{};
@@ -273,6 +269,10 @@ constexpr auto DigitTriples = [] {
   return triples;
 }();
 
+// The digits of `magnitude` with a comma before every group of three, after
+// a "-" when `negative`: what GroupNumberText makes of the number text of a
+// whole number, without making that text first. It ends at `end`; the
+// result is its start (at most 26 bytes before `end`).
 char* GroupWholeDigits(uint64_t magnitude, bool negative, char* end) {
   char* start = end;
   // Three digits at a time, then the first group without zeros in front.
@@ -313,15 +313,8 @@ void WriteWholeNumberField(uint64_t magnitude, bool negative, int width, char* f
   char* start = GroupWholeDigits(magnitude, negative, end);
   auto size = static_cast<size_t>(end - start);
   if (size <= fieldWidth && size <= GroupingWidth) {
-    // Nearly every number: blanks, then its grouped digits; the scan's two
-    // widths are copied as constants.
-    if (fieldWidth == 9) {
-      std::memcpy(field, end - 9, 9);
-    } else if (fieldWidth == 15) {
-      std::memcpy(field, end - 15, 15);
-    } else {
-      std::memcpy(field, end - fieldWidth, fieldWidth);
-    }
+    // Nearly every number: blanks, then its grouped digits.
+    std::memcpy(field, end - fieldWidth, fieldWidth);
     return;
   }
   if (size > GroupingWidth) {
