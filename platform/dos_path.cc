@@ -7,8 +7,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -1071,27 +1071,43 @@ FolderMemo& MemoOfThread(FolderIndexState& index) {
   return index.Memos[first];
 }
 
+// What every question about a DOS path starts from: its names as DOS reads
+// them (up to a NUL), its drive letter ('\0' for none), whether it is
+// DOS-rooted, and the rest after the drive with the host's separators.
+struct DosPathParts {
+  std::string Names;
+  char Drive = '\0';
+  bool Rooted = false;
+  std::string HostPath;
+};
+
+// False, and nothing named, for an empty path or a name with a wildcard.
+bool SplitDosPath(const Text& dosPath, const HostConventions& conventions, DosPathParts& parts) {
+  std::string_view path(dosPath);
+  path = path.substr(0, path.find('\0'));
+  if (!WithDosNames(path, parts.Names) || parts.Names.empty()) return false;
+  path = parts.Names;
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    parts.Drive = path[0];
+    path.remove_prefix(2);
+  }
+  parts.Rooted = parts.Drive != '\0' || (!path.empty() && path[0] == '\\');
+  parts.HostPath = path;
+  for (char& c : parts.HostPath) {
+    if (c == '\\') c = conventions.Separator;
+  }
+  return true;
+}
+
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
-  std::string_view path(dosPath);
-  path = path.substr(0, path.find('\0'));
-  std::string names;
-  if (!WithDosNames(path, names)) return result;
-  path = names;
-  if (path.empty()) return result;
-  const std::string_view given = path;
-
-  char drive = '\0';
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
-    drive = path[0];
-    path.remove_prefix(2);
-  }
-  const bool rooted = drive != '\0' || (!path.empty() && path[0] == '\\');
-  std::string hostPath(path);
-  for (char& c : hostPath) {
-    if (c == '\\') c = conventions.Separator;
-  }
+  DosPathParts parts;
+  if (!SplitDosPath(dosPath, conventions, parts)) return result;
+  const std::string_view given = parts.Names;
+  const char drive = parts.Drive;
+  const bool rooted = parts.Rooted;
+  std::string& hostPath = parts.HostPath;
 
   // The drive root for DOS-rooted paths; decided below for the ancestor rule.
   std::string driveRoot;
@@ -1312,18 +1328,10 @@ Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
 
 bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath) {
   if (ResolveDosPath(folders, dosPath).Route != PathRoute::AncestorRule) return false;
-  std::string_view path(dosPath);
-  path = path.substr(0, path.find('\0'));
-  std::string names;
-  if (!WithDosNames(path, names)) return false;
-  std::string_view rest = names;
-  if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':') rest.remove_prefix(2);
   const HostConventions conventions = folders.OnHost.Conventions();
-  std::string within(rest);
-  for (char& c : within) {
-    if (c == '\\') c = conventions.Separator;
-  }
-  within = WithinDrive(conventions, within);
+  DosPathParts parts;
+  if (!SplitDosPath(dosPath, conventions, parts)) return false;
+  const std::string within = WithinDrive(conventions, parts.HostPath);
   // The drive's root itself is where the rule starts from.
   if (within.empty()) return true;
   FolderIndexState& index = *folders.State;
