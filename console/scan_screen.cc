@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <typeinfo>
 
 namespace {
 
@@ -108,9 +107,7 @@ namespace {
 
 // The scan backlog on the screen, if it has one.
 ScanScreenBacklog* ScanBacklogOf(Screen& screen) {
-  ScreenBacklog* backlog = screen.Backlog.Backlog;
-  if (backlog == nullptr || typeid(*backlog) != typeid(ScanScreenBacklog)) return nullptr;
-  return static_cast<ScanScreenBacklog*>(backlog);
+  return dynamic_cast<ScanScreenBacklog*>(screen.Backlog.Backlog);
 }
 
 // Where the scanning field starts: row 24, column 47.
