@@ -16,7 +16,7 @@
 #include "bbsdata/command_line.h"
 #include "console/screen_display.h"
 #include "listpage_version.h"
-#include "platform/board_user.h"
+#include "board/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/help_words.h"
 #include "platform/interrupt.h"

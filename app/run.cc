@@ -8,7 +8,7 @@
 #include "listing/listing_scan.h"
 #include "listing/scan_engine.h"
 #include "menu/menu_writer.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Screen& screen) {
   // Without the configuration file the command line is never looked at.

@@ -7,7 +7,7 @@
 
 #include "bbsdata/conference_record.h"
 #include "console/screen.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 

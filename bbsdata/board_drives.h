@@ -7,8 +7,8 @@
 #define LISTPAGE_BBSDATA_BOARD_DRIVES_H_
 
 #include "bbsdata/conference_record.h"
-#include "platform/dos_path.h"
-#include "platform/file_access.h"
+#include "board/dos_path.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 

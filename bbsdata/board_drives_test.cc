@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_host.h"
+#include "tests/support/memory_host.h"
 
 namespace {
 

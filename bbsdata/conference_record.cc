@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "text/text.h"
 
 // The bytes of a record image, whatever size the file gives its records.

@@ -1,6 +1,6 @@
 #include "bbsdata/configuration.h"
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 void ReadConfiguration(BoardFiles& files, Text& boardTitle) {
   // No more of the line than the title can hold is ever needed.

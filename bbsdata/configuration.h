@@ -3,7 +3,7 @@
 #ifndef LISTPAGE_BBSDATA_CONFIGURATION_H_
 #define LISTPAGE_BBSDATA_CONFIGURATION_H_
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "text/text.h"
 
 // The board title is exactly this long.

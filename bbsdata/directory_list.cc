@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #ifndef LISTPAGE_BBSDATA_DIRECTORY_LIST_H_
 #define LISTPAGE_BBSDATA_DIRECTORY_LIST_H_
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 

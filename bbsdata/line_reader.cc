@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 namespace {
 

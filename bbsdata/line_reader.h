@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "text/text.h"
 
 constexpr int ChunkSize = 8192;

@@ -10,7 +10,7 @@
 
 #include "listing/listing_count.h"
 #include "listing/listing_scan.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "tools/board_builder.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/dos_path.h"
-#include "platform/file_access.h"
+#include "board/dos_path.h"
+#include "board/file_access.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_access.h"
-#include "platform/memory_host.h"
+#include "board/file_access.h"
+#include "tests/support/memory_host.h"
 
 struct FuzzInput {
   const uint8_t* Data;

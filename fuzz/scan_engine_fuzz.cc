@@ -14,7 +14,7 @@
 #include "fuzz/fuzz_input.h"
 #include "listing/listing_count.h"
 #include "listing/scan_engine.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "listing/listing_scan.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

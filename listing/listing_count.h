@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "listing/listing_scan.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 // The bytes read at a time (they stay in the second-level cache while they
 // are counted); a caller's buffer holds CountPadding more, so that the

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
 #include "tests/temp_folder.h"

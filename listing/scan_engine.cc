@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "platform/interrupt.h"
 #include "text/text.h"
 

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "listing/listing_count.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 
 constexpr int MaxScanThreads = 8;

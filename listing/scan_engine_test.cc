@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_access.h"
-#include "platform/memory_host.h"
+#include "board/file_access.h"
+#include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "menu/menu_templates.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "text/code_page.h"
 
 namespace {

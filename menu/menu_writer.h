@@ -3,7 +3,7 @@
 #ifndef LISTPAGE_MENU_MENU_WRITER_H_
 #define LISTPAGE_MENU_MENU_WRITER_H_
 
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
 

@@ -1,9 +1,9 @@
 // The host as listpage needs it: what a name stands for, a folder's names,
 // open files read and written at offsets, and the few ways a file is put in
 // place. Every rule about DOS paths, the folder index, reading the board's
-// files and replacing the menu is written once above this interface;
-// host_posix.cc and host_windows.cc hold the host calls, and memory_host.h a
-// host in memory for tests and fuzz targets.
+// files and replacing the menu is written once above this interface, in
+// board/; host_posix.cc and host_windows.cc hold the host calls, and
+// tests/support/memory_host.h a host in memory for tests and fuzz targets.
 //
 // Open files are numbered by the host (descriptors on POSIX and Windows);
 // -1 is no file. Paths are host paths, as the DOS path rules make them.

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/board_user.h"
+#include "board/board_user.h"
 #include "tests/file_attributes.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"

@@ -25,7 +25,7 @@
 #include "bbsdata/conference_record.h"
 #include "bbsdata/directory_list.h"
 #include "menu/menu_writer.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"

@@ -11,7 +11,7 @@
 
 #include "bbsdata/line_reader.h"
 #include "listing/listing_scan.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 
 // Scans the listing of row r (creating a missing one empty, as the reader

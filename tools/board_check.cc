@@ -14,8 +14,8 @@
 #include "bbsdata/line_reader.h"
 #include "listing/listing_scan.h"
 #include "menu/menu_writer.h"
-#include "platform/dos_path.h"
-#include "platform/file_access.h"
+#include "board/dos_path.h"
+#include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/numbers.h"
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/board_user.h"
-#include "platform/dos_path.h"
-#include "platform/file_access.h"
-#include "platform/replace_file.h"
+#include "board/board_user.h"
+#include "board/dos_path.h"
+#include "board/file_access.h"
+#include "board/replace_file.h"
 #include "text/text.h"
 
 // What a host path names, as the run's open of a listing sees it.

@@ -9,7 +9,7 @@
 
 #include "bbsdata/command_line.h"
 #include "listpage_version.h"
-#include "platform/board_user.h"
+#include "board/board_user.h"
 #include "platform/command_arguments.h"
 #include "platform/help_words.h"
 #include "platform/host.h"

@@ -10,7 +10,7 @@
 
 #include "console/screen.h"
 #include "listpage_version.h"
-#include "platform/file_access.h"
+#include "board/file_access.h"
 #include "platform/help_words.h"
 #include "platform/key_input.h"
 #include "platform/standard_files.h"

@@ -1,7 +1,7 @@
 // The replacement plan and its protocol, for every host: the plan looks,
 // the protocol writes a temporary file and renames it, or writes over the
 // old bytes while keeping them for an undo.
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 
 #include <algorithm>
 #include <cstdio>

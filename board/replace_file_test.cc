@@ -1,4 +1,4 @@
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "board/dos_path.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/memory_host.h"
+#include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {

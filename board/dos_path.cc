@@ -1,4 +1,4 @@
-#include "platform/dos_path.h"
+#include "board/dos_path.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 
 #include "platform/host.h"
 #include "platform/host_path.h"
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 // A board keeps DOS paths in its files ("C:\PCB\DIR\DIR1"), while the board
 // itself lives in a folder of the host, often in another letter case. Every
 // path that listpage tests, opens or creates goes through ResolveDosPath.
-#ifndef LISTPAGE_PLATFORM_DOS_PATH_H_
-#define LISTPAGE_PLATFORM_DOS_PATH_H_
+#ifndef LISTPAGE_BOARD_DOS_PATH_H_
+#define LISTPAGE_BOARD_DOS_PATH_H_
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 #include "text/text.h"
 
 // How a path found its way to the host.
@@ -182,4 +182,4 @@ int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, Host
 // by later lookups in any letter case.
 void FinishFileReplacement(FolderIndex& folders, FileReplacement& file);
 
-#endif  // LISTPAGE_PLATFORM_DOS_PATH_H_
+#endif  // LISTPAGE_BOARD_DOS_PATH_H_

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "platform/dos_path.h"
+#include "board/dos_path.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/board_user.h"
+#include "board/board_user.h"
 
 #include <algorithm>
 #include <string_view>
@@ -118,4 +118,24 @@ RunUser ChooseRunUser(const RunUserFacts& facts) {
   uint32_t ignored = 0;
   FindPasswdEntry(facts.PasswdText, facts.Uid, user.Name, ignored);
   return user;
+}
+
+RunUser PlanRunUser() {
+  const RunUserFacts facts = ReadRunUserFacts();
+  if (!facts.HasUserIds) return RunUser();
+  RunUser user = ChooseRunUser(facts);
+  // The host takes no more groups than it holds, as initgroups does; the
+  // user's own gid comes first and stays.
+  if (user.Kind == RunUserKind::BoardUser && facts.MostGroups > 0 &&
+      user.Groups.size() > facts.MostGroups) {
+    user.Groups.resize(facts.MostGroups);
+  }
+  return user;
+}
+
+bool TakeRunUser(const RunUser& user) {
+  if (user.Kind == RunUserKind::Unknown) return false;
+  if (user.Kind != RunUserKind::BoardUser) return true;
+  return SwitchProcessUser(static_cast<uint32_t>(user.Uid), static_cast<uint32_t>(user.Gid),
+                           user.Groups);
 }

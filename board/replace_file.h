@@ -10,8 +10,8 @@
 // as careful editors do. The choice is made by
 // PlanFileReplacement, which writes nothing, so a checking tool can ask what
 // a run would do; BeginFileReplacement carries out a plan.
-#ifndef LISTPAGE_PLATFORM_REPLACE_FILE_H_
-#define LISTPAGE_PLATFORM_REPLACE_FILE_H_
+#ifndef LISTPAGE_BOARD_REPLACE_FILE_H_
+#define LISTPAGE_BOARD_REPLACE_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -148,4 +148,4 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size);
 // is as it was.
 void FinishFileReplacement(FileReplacement& file);
 
-#endif  // LISTPAGE_PLATFORM_REPLACE_FILE_H_
+#endif  // LISTPAGE_BOARD_REPLACE_FILE_H_

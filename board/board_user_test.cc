@@ -1,4 +1,4 @@
-#include "platform/board_user.h"
+#include "board/board_user.h"
 
 #include <gtest/gtest.h>
 

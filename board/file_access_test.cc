@@ -1,4 +1,4 @@
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/memory_host.h"
+#include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {

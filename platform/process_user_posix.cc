@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/board_user.h"
+#include "platform/process_user.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<uint32_t> ProcessGroups() {
 
 }  // namespace
 
-RunUser PlanRunUser() {
+RunUserFacts ReadRunUserFacts() {
   RunUserFacts facts;
   facts.StartedAsRoot = geteuid() == 0;
   struct stat folder;
@@ -59,23 +59,16 @@ RunUser PlanRunUser() {
   facts.Groups = ProcessGroups();
   facts.PasswdText = ReadSystemFile("/etc/passwd");
   facts.GroupText = ReadSystemFile("/etc/group");
-  RunUser user = ChooseRunUser(facts);
-  // The host takes no more groups than it holds, as initgroups does; the
-  // user's own gid comes first and stays.
   const long most = sysconf(_SC_NGROUPS_MAX);
-  if (user.Kind == RunUserKind::BoardUser && most > 0 &&
-      user.Groups.size() > static_cast<size_t>(most)) {
-    user.Groups.resize(static_cast<size_t>(most));
-  }
-  return user;
+  facts.MostGroups = most > 0 ? static_cast<size_t>(most) : 0;
+  return facts;
 }
 
-bool TakeRunUser(const RunUser& user) {
-  if (user.Kind == RunUserKind::Unknown) return false;
-  if (user.Kind != RunUserKind::BoardUser) return true;
-  const uid_t uid = static_cast<uid_t>(user.Uid);
-  const gid_t gid = static_cast<gid_t>(user.Gid);
-  std::vector<gid_t> groups(user.Groups.begin(), user.Groups.end());
+bool SwitchProcessUser(uint32_t userId, uint32_t groupId,
+                       const std::vector<uint32_t>& wantedGroups) {
+  const uid_t uid = static_cast<uid_t>(userId);
+  const gid_t gid = static_cast<gid_t>(groupId);
+  std::vector<gid_t> groups(wantedGroups.begin(), wantedGroups.end());
   // The groups and the gid while root may still change them, the uid last.
   if (setgroups(groups.size(), groups.data()) != 0) return false;
   if (setgid(gid) != 0) return false;
@@ -84,7 +77,7 @@ bool TakeRunUser(const RunUser& user) {
   // It took only if every id is the user's and root cannot be had back.
   if (getuid() != uid || geteuid() != uid || getgid() != gid || getegid() != gid) return false;
   std::vector<uint32_t> held = ProcessGroups();
-  std::vector<uint32_t> wanted = user.Groups;
+  std::vector<uint32_t> wanted = wantedGroups;
   std::sort(held.begin(), held.end());
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());

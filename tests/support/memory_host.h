@@ -5,8 +5,8 @@
 // files, a write that stops after so many bytes). Paths are POSIX paths;
 // the current folder is "/board" unless a test says otherwise. Safe to use
 // from several threads at once.
-#ifndef LISTPAGE_PLATFORM_MEMORY_HOST_H_
-#define LISTPAGE_PLATFORM_MEMORY_HOST_H_
+#ifndef LISTPAGE_TESTS_SUPPORT_MEMORY_HOST_H_
+#define LISTPAGE_TESTS_SUPPORT_MEMORY_HOST_H_
 
 #include <cstdint>
 #include <map>
@@ -131,4 +131,4 @@ class MemoryHost : public Host {
   int OpenFilesRefusals = 0;
 };
 
-#endif  // LISTPAGE_PLATFORM_MEMORY_HOST_H_
+#endif  // LISTPAGE_TESTS_SUPPORT_MEMORY_HOST_H_

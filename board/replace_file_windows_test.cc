@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/file_access.h"
+#include "board/file_access.h"
 
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "board/dos_path.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
 

@@ -6,16 +6,16 @@
 // Only regular files are ever opened for reading: a folder, device or FIFO
 // reads as no file at all, so that no name in a board's files can make the
 // run wait.
-#ifndef LISTPAGE_PLATFORM_FILE_ACCESS_H_
-#define LISTPAGE_PLATFORM_FILE_ACCESS_H_
+#ifndef LISTPAGE_BOARD_FILE_ACCESS_H_
+#define LISTPAGE_BOARD_FILE_ACCESS_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/dos_path.h"
+#include "board/dos_path.h"
 #include "platform/host.h"
-#include "platform/replace_file.h"
+#include "board/replace_file.h"
 #include "text/text.h"
 
 // The board's files as one run reaches them: the host, and the folder index
@@ -123,4 +123,4 @@ bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& 
 // by later lookups in any letter case.
 void FinishMenuReplacement(BoardFiles& files, FileReplacement& file);
 
-#endif  // LISTPAGE_PLATFORM_FILE_ACCESS_H_
+#endif  // LISTPAGE_BOARD_FILE_ACCESS_H_

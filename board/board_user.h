@@ -11,12 +11,14 @@
 // The user's entry is looked up in /etc/passwd and its groups in /etc/group
 // as files, not through the C library's name services: a statically linked
 // program cannot load those safely.
-#ifndef LISTPAGE_PLATFORM_BOARD_USER_H_
-#define LISTPAGE_PLATFORM_BOARD_USER_H_
+#ifndef LISTPAGE_BOARD_BOARD_USER_H_
+#define LISTPAGE_BOARD_BOARD_USER_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/process_user.h"
 
 enum class RunUserKind {
   AsStarted,      // not started as root: whoever started the run
@@ -35,21 +37,6 @@ struct RunUser {
   int64_t FolderUid = -1;        // the current folder's owner; -1 when not told
 };
 
-// What the choice rests on, as the host tells it.
-struct RunUserFacts {
-  bool StartedAsRoot = false;  // effective uid 0
-  bool FolderKnown = false;    // the current folder's owner could be read
-  uint32_t FolderUid = 0;
-  uint32_t FolderGid = 0;
-  bool RootRequested = false;  // LISTPAGE_RUN_AS=root
-  // The process's own ids, kept where it stays who it is.
-  uint32_t Uid = 0;
-  uint32_t Gid = 0;
-  std::vector<uint32_t> Groups;
-  std::string PasswdText;  // /etc/passwd
-  std::string GroupText;   // /etc/group
-};
-
 // The user a run with `facts` acts as. The board's user, taken from root in
 // a folder that another uid owns, has the gid of its /etc/passwd entry and
 // the groups that /etc/group gives its name, that gid among them; a uid
@@ -66,4 +53,4 @@ RunUser PlanRunUser();
 // take completely. Every other kind stays as it is and gives true.
 bool TakeRunUser(const RunUser& user);
 
-#endif  // LISTPAGE_PLATFORM_BOARD_USER_H_
+#endif  // LISTPAGE_BOARD_BOARD_USER_H_
