@@ -4,11 +4,11 @@
 #include "bbsdata/command_line.h"
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
+#include "board/file_access.h"
 #include "console/scan_screen.h"
 #include "listing/listing_scan.h"
 #include "listing/scan_engine.h"
 #include "menu/menu_writer.h"
-#include "board/file_access.h"
 
 void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Screen& screen) {
   // Without the configuration file the command line is never looked at.
@@ -20,6 +20,9 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
 
   ConferenceRecord& conference = state.Conference;
   LoadConferenceRecord(files, state.ConferenceFilePath, state.ConferenceNumber, conference);
+  // Where the run may make or write files, from the files it takes its
+  // paths from.
+  SettleBoardFolders(files, state.ConferenceFilePath, conference.DirectoryListPath);
 
   const bool listed = LoadDirectoryList(files, conference.DirectoryListPath,
                                         conference.UploadListingPath, state.Table);

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "board/replace_file.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
-#include "board/replace_file.h"
 
 namespace {
 
@@ -182,6 +182,7 @@ struct alignas(64) FolderMemo {
   bool Valid = false;
   PathRoute Route = PathRoute::Relative;
   std::string DriveRoot;     // DriveMapping: the mapped folder
+  std::string Root;          // the folder HostFolder starts from (see ResolvedPath::DriveRoot)
   std::string Folder;        // the folder part as given, "/" separated
   std::string HostFolder;    // as the host spells it
   bool CaseDiffers = false;  // a component of it was found in another case
@@ -1141,6 +1142,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
       result.Route = PathRoute::AncestorRule;
       if (hostPath.empty()) {
         result.HostPath = "/";
+        result.DriveRoot = "/";
         result.Found = true;
         return result;
       }
@@ -1151,6 +1153,12 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   if (conventions.NamesIgnoreCase) {
     // The host finds every name in any letter case itself.
     const std::string written = driveRoot + hostPath;
+    if (!driveRoot.empty()) {
+      result.DriveRoot = driveRoot;
+    } else if (rooted && written.size() >= 3 && written[1] == ':' &&
+               IsHostSeparator(conventions, written[2])) {
+      result.DriveRoot = written.substr(0, 3);
+    }
     const FileType kind = TypeOf(at, written);
     result.Found = kind != FileType::None;
     result.RegularFile = kind == FileType::RegularFile;
@@ -1168,6 +1176,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   if (result.Route == PathRoute::AncestorRule && folder.empty()) {
     // A single name from the root: the root is where that name is found.
     driveRoot = AncestorDriveRoot(at, name);
+    result.DriveRoot = driveRoot;
     bool caseDiffers = false;
     result.HostPath =
         ResolveComponents(at, driveRoot, name, complete, caseDiffers, &result.RegularFile);
@@ -1194,9 +1203,11 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     }
     memo.Valid = false;
     std::string hostFolder;
+    std::string root = driveRoot;
     bool caseDiffers = false;
     FoldersPassed passed;
     if (shared > 0) {
+      root = memo.Root;
       const std::string& known = memo.HostFolder;
       const std::string start = known.substr(0, known.size() - memo.Folder.size() + shared);
       // Mostly the folder beside the last one, in the same parent.
@@ -1207,20 +1218,24 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
-      hostFolder = ResolveComponents(at, AncestorDriveRoot(at, first), folder, complete,
-                                     caseDiffers, nullptr, &passed);
+      root = AncestorDriveRoot(at, first);
+      hostFolder = ResolveComponents(at, root, folder, complete, caseDiffers, nullptr, &passed);
     } else {
       hostFolder =
           ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed);
     }
     // A folder that turns out to be a file holds no names; nothing is lost
     // by keeping it.
+    if (result.Route == PathRoute::AncestorRule || result.Route == PathRoute::DriveMapping) {
+      result.DriveRoot = root;
+    }
     if (!complete) {
       result.HostPath = hostFolder + std::string(name);
       return result;
     }
     memo.Route = result.Route;
     memo.DriveRoot = driveRoot;
+    memo.Root = root;
     memo.Folder = folder;
     memo.HostFolder = std::move(hostFolder);
     memo.CaseDiffers = caseDiffers;
@@ -1228,6 +1243,9 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     memo.ParentPlace = std::move(passed.Last);
     memo.ParentLength = memo.ParentPlace.Keyed ? passed.LastLength : 0;
     memo.Valid = true;
+  }
+  if (result.Route == PathRoute::AncestorRule || result.Route == PathRoute::DriveMapping) {
+    result.DriveRoot = memo.Root;
   }
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
   result.HostPath = memo.HostFolder;
@@ -1326,19 +1344,6 @@ Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
   return ResolveDosPath(folders, dosPath).HostPath;
 }
 
-bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath) {
-  if (ResolveDosPath(folders, dosPath).Route != PathRoute::AncestorRule) return false;
-  const HostConventions conventions = folders.OnHost.Conventions();
-  DosPathParts parts;
-  if (!SplitDosPath(dosPath, conventions, parts)) return false;
-  const std::string within = WithinDrive(conventions, parts.HostPath);
-  // The drive's root itself is where the rule starts from.
-  if (within.empty()) return true;
-  FolderIndexState& index = *folders.State;
-  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
-  return AncestorDriveRoot(at, std::string_view(within).substr(0, within.find('/'))) == "/";
-}
-
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
                             std::vector<SeveralCases>& severalCases) {
   std::vector<NamesInCases> several;
@@ -1361,19 +1366,22 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
 }
 
 char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath) {
-  const bool named = conferenceFilePath.size() >= 2 && IsAsciiLetter(conferenceFilePath[0]) &&
-                     conferenceFilePath[1] == ':';
-  const char drive = named ? FoldCase(conferenceFilePath[0]) : 'C';
+  DosPathParts parts;
+  const bool named =
+      SplitDosPath(conferenceFilePath, folders.OnHost.Conventions(), parts) && parts.Drive != '\0';
+  const char drive = named ? FoldCase(parts.Drive) : 'C';
   folders.State->BoardDrive.store(drive);
   return drive;
 }
 
 DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath) {
-  // A drive as ResolveDosPath reads one: the path's first two bytes.
-  if (dosPath.size() < 2 || !IsAsciiLetter(dosPath[0]) || dosPath[1] != ':') return DriveFacts();
+  DosPathParts parts;
+  if (!SplitDosPath(dosPath, folders.OnHost.Conventions(), parts) || parts.Drive == '\0') {
+    return DriveFacts();
+  }
   const std::string none;
   Lookup at{*folders.State, folders.OnHost, none};
-  return DriveOf(at, dosPath[0]);
+  return DriveOf(at, parts.Drive);
 }
 
 std::vector<DriveFacts> DriveMappings(FolderIndex& folders) {

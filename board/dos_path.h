@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "board/replace_file.h"
+#include "platform/host.h"
 #include "text/text.h"
 
 // How a path found its way to the host.
@@ -46,7 +46,12 @@ struct DriveFacts {
 struct ResolvedPath {
   Text HostPath;  // "" when the path resolves to nothing
   PathRoute Route = PathRoute::Relative;
-  DriveFacts Drive;           // the path's drive
+  DriveFacts Drive;  // the path's drive
+  // A DOS-rooted path: the folder its drive's root stands for, ending in a
+  // separator: the mapped folder, the folder the ancestor rule found ("/"
+  // when it found none), or on a host with drive letters the drive's own
+  // root ("C:\\"). "" for any other path.
+  std::string DriveRoot;
   Text DriveFolder;           // DriveMapping: the folder the variable names
   bool DriveMissing = false;  // the drive is not ready (DriveReach::NotReady)
   bool Found = false;         // every component of HostPath exists
@@ -131,13 +136,6 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
-
-// True when `dosPath` goes by the ancestor rule (3 above) and no folder of
-// the board holds its first name, so that it is looked up from the host's
-// own root ("C:\\ETC\\PASSWD" as /etc/passwd): no file of the board's,
-// which a run neither makes nor writes. Asks the index as ResolveDosPath
-// does.
-bool TakenFromHostRoot(FolderIndex& folders, const Text& dosPath);
 
 // One name of a path that its folder holds in more than one letter case
 // ("DIR13" made empty by a run, "dir13" restored from a backup): every entry

@@ -1,5 +1,6 @@
 #include "board/file_access.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -9,9 +10,11 @@
 
 namespace {
 
-// Opens `path` as `how` asks when it is a regular file.
-int OpenRegularFile(Host& host, const std::string& path, OpenFor how, HostError& error,
-                    int64_t& length) {
+// Opens `path` as `how` asks when it is a regular file, and notes it as an
+// input of the run, by the name `name`.
+int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path, OpenFor how,
+                    HostError& error, int64_t& length) {
+  Host& host = files.OnHost;
   const int fd = host.Open(path, how, error);
   if (fd < 0) return -1;
   const EntryFacts facts = host.Describe(fd);
@@ -21,6 +24,8 @@ int OpenRegularFile(Host& host, const std::string& path, OpenFor how, HostError&
     return -1;
   }
   length = facts.Length;
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
   return fd;
 }
 
@@ -46,7 +51,7 @@ int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, Hos
     error = resolved.FolderNotRead;
     return -1;
   }
-  return OpenRegularFile(host, path, OpenFor::Reading, error, length);
+  return OpenRegularFile(files, name, path, OpenFor::Reading, error, length);
 }
 
 int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
@@ -64,8 +69,7 @@ namespace {
 // The plan for a name that `resolved` resolves; `askRights` tells whether
 // to ask if an existing regular file may be read (the run finds that out
 // by opening it).
-ListingOpenPlan PlanOpen(BoardFiles& files, const Text& name, ResolvedPath resolved,
-                         bool askRights) {
+ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRights) {
   Host& host = files.OnHost;
   ListingOpenPlan plan;
   plan.Resolved = std::move(resolved);
@@ -113,9 +117,16 @@ ListingOpenPlan PlanOpen(BoardFiles& files, const Text& name, ResolvedPath resol
   plan.Kind = ListingKind::Missing;
   // A run that may write anywhere (root) must still make nothing outside
   // the board.
-  if (plan.Resolved.Route == PathRoute::AncestorRule && TakenFromHostRoot(files.Folders, name)) {
-    plan.WhyNot = ListingRefusal::OutsideBoard;
-    return plan;
+  switch (CheckBoardWrite(files, plan.Resolved).Verdict) {
+    case BoardWriteVerdict::Inside:
+      break;
+    case BoardWriteVerdict::OutsideBoard:
+      plan.WhyNot = ListingRefusal::OutsideBoard;
+      return plan;
+    case BoardWriteVerdict::LinkToOtherOwner:
+    case BoardWriteVerdict::LinkOutsideBoard:
+      plan.WhyNot = ListingRefusal::LinkOnTheWay;
+      return plan;
   }
   plan.WouldCreate = host.MayAccess(folder, Permission::MakeFiles);
   plan.WhyNot = plan.WouldCreate ? ListingRefusal::None : ListingRefusal::FolderTakesNoFile;
@@ -126,7 +137,7 @@ ListingOpenPlan PlanOpen(BoardFiles& files, const Text& name, ResolvedPath resol
 
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name) {
   if (name.empty()) return ListingOpenPlan();
-  return PlanOpen(files, name, ResolveDosPath(files.Folders, name), true);
+  return PlanOpen(files, ResolveDosPath(files.Folders, name), true);
 }
 
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
@@ -137,14 +148,14 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
   if (resolved.RegularFile) {
-    const int fd = OpenRegularFile(host, resolved.HostPath, OpenFor::Reading, error, length);
+    const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length);
     // Gone since the lookup saw it: made like any other missing name.
     if (fd >= 0 || error != HostError::NotFound) return fd;
   }
-  const ListingOpenPlan plan = PlanOpen(files, name, std::move(resolved), false);
+  const ListingOpenPlan plan = PlanOpen(files, std::move(resolved), false);
   const std::string& path = plan.Resolved.HostPath;
   if (plan.Kind == ListingKind::RegularFile) {
-    return OpenRegularFile(host, path, OpenFor::Reading, error, length);
+    return OpenRegularFile(files, name, path, OpenFor::Reading, error, length);
   }
   // Not found where names could not be read: it may be one of them in
   // another letter case, so nothing is made for it.
@@ -157,9 +168,15 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   // create a file elsewhere, and a file that appeared meanwhile is simply
   // opened.
   const int fd = CreateFileForReading(files.Folders, path, error);
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    // An input too: it is read, empty, like any other listing.
+    const EntryFacts facts = host.Describe(fd);
+    const std::lock_guard<std::mutex> lock(files.InputsLock);
+    files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
+    return fd;
+  }
   if (error != HostError::Exists) return -1;
-  return OpenRegularFile(host, path, OpenFor::Reading, error, length);
+  return OpenRegularFile(files, name, path, OpenFor::Reading, error, length);
 }
 
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
@@ -185,55 +202,82 @@ void CloseFile(BoardFiles& files, int fd) {
   if (fd >= 0) files.OnHost.Close(fd);
 }
 
-std::vector<std::string> BoardFolders(BoardFiles& files, const Text& name) {
-  Host& host = files.OnHost;
-  std::vector<std::string> folders;
-  const auto keep = [&](const std::string& folder) {
-    const std::string real = host.LinkTarget(folder);
-    if (!real.empty()) folders.push_back(real);
-  };
-  keep(host.CurrentFolder());
-  // The drive root that the ancestor rule finds for the name's first
-  // folder: the folder, found from the current one, that holds it.
-  std::string_view rest(name);
-  rest = rest.substr(0, rest.find('\0'));
-  std::string drive;
-  if (rest.size() >= 2 && rest[1] == ':') {
-    drive = std::string(rest.substr(0, 2));
-    rest.remove_prefix(2);
-  }
-  const bool rooted = !drive.empty() || (!rest.empty() && rest[0] == '\\');
-  while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.remove_prefix(1);
-  const std::string_view first = rest.substr(0, rest.find_first_of("\\/"));
-  if (rooted && first.find_first_not_of('.') != std::string_view::npos) {
-    const ResolvedPath top = ResolveDosPath(files.Folders, drive + "\\" + std::string(first));
-    if (top.Route == PathRoute::AncestorRule && top.Found) {
-      const std::string root = FolderOfHostPath(host.Conventions(), top.HostPath);
-      // The host's own root is where the rule ends up when no folder of the
-      // board holds the name: no folder of the board at all.
-      if (root.size() > 1) keep(root);
-    }
-  }
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const ResolvedPath root = ResolveDosPath(files.Folders, std::string(1, letter) + ":\\");
-    if (root.Route == PathRoute::DriveMapping && !root.DriveMissing) keep(root.DriveFolder);
-  }
-  return folders;
+void NoteListingToBeMade(BoardFiles& files, const Text& name, const ListingOpenPlan& plan) {
+  if (!plan.WouldCreate) return;
+  const BoardWriteCheck where = CheckBoardWrite(files, plan.Resolved);
+  const HostConventions conventions = files.OnHost.Conventions();
+  const std::string path =
+      where.Folder + conventions.Separator + NameOfHostPath(conventions, plan.Resolved.HostPath);
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  files.InputsToBeMade.emplace(path, name);
 }
 
-ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
-  if (TakenFromHostRoot(files.Folders, name)) {
-    // "C:\ETC\PASSWD" from a board that has no ETC is no file of the
-    // board's, whoever the run's user is.
-    ReplacementPlan plan;
-    plan.Way = ReplacementWay::Leave;
-    plan.Reason = ReplacementReason::OutsideBoard;
-    plan.HostPath = ResolveHostPath(files.Folders, name);
-    plan.TargetPath = plan.HostPath;
-    return plan;
+namespace {
+
+ReplacementPlan LeaveMenu(const std::string& hostPath, ReplacementReason reason) {
+  ReplacementPlan plan;
+  plan.Way = ReplacementWay::Leave;
+  plan.Reason = reason;
+  plan.HostPath = hostPath;
+  plan.TargetPath = hostPath;
+  return plan;
+}
+
+// The name of the input that the file `target` is, or "" when it is none.
+Text InputNamed(BoardFiles& files, const std::string& target, const std::string& folder) {
+  Host& host = files.OnHost;
+  const EntryFacts facts = host.Look(target, LookAt::Target);
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  if (facts.Kind != FileType::None) {
+    const auto read = files.InputsRead.find(std::make_pair(facts.Volume, facts.FileId));
+    return read != files.InputsRead.end() ? read->second : Text();
   }
-  return PlanFileReplacement(files.OnHost, ResolveHostPath(files.Folders, name),
-                             BoardFolders(files, name));
+  const HostConventions conventions = host.Conventions();
+  const auto made = files.InputsToBeMade.find(folder + conventions.Separator +
+                                              NameOfHostPath(conventions, target));
+  return made != files.InputsToBeMade.end() ? made->second : Text();
+}
+
+}  // namespace
+
+ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
+  Host& host = files.OnHost;
+  const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
+  const std::string& hostPath = resolved.HostPath;
+  if (hostPath.empty()) return PlanFileReplacement(host, hostPath);
+  const BoardWriteCheck where = CheckBoardWrite(files, resolved);
+  switch (where.Verdict) {
+    case BoardWriteVerdict::Inside:
+      break;
+    case BoardWriteVerdict::OutsideBoard:
+      return LeaveMenu(hostPath, ReplacementReason::OutsideBoard);
+    case BoardWriteVerdict::LinkToOtherOwner:
+    case BoardWriteVerdict::LinkOutsideBoard: {
+      ReplacementPlan plan =
+          LeaveMenu(hostPath, where.Verdict == BoardWriteVerdict::LinkToOtherOwner
+                                  ? ReplacementReason::FolderLinkToOtherOwner
+                                  : ReplacementReason::FolderLinkOutsideBoard);
+      plan.Clash = where.Link;
+      return plan;
+    }
+  }
+  // A link at the menu's name may lead to a file beside it.
+  std::vector<std::string> linkFolders = where.Folders;
+  if (std::find(linkFolders.begin(), linkFolders.end(), where.Folder) == linkFolders.end()) {
+    linkFolders.push_back(where.Folder);
+  }
+  ReplacementPlan plan = PlanFileReplacement(host, hostPath, linkFolders);
+  if (plan.Way == ReplacementWay::Leave) return plan;
+  const std::string& target = plan.TargetPath;
+  const Text input =
+      InputNamed(files, target,
+                 target == hostPath ? where.Folder : FolderOfHostPath(host.Conventions(), target));
+  if (!input.empty()) {
+    plan.Way = ReplacementWay::Leave;
+    plan.Reason = ReplacementReason::NamesAnInput;
+    plan.Clash = input;
+  }
+  return plan;
 }
 
 bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& file) {

@@ -10,21 +10,33 @@
 #define LISTPAGE_BOARD_FILE_ACCESS_H_
 
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "board/board_folders.h"
 #include "board/dos_path.h"
-#include "platform/host.h"
 #include "board/replace_file.h"
+#include "platform/host.h"
 #include "text/text.h"
 
-// The board's files as one run reaches them: the host, and the folder index
-// that finds the board's names on it. The run makes one and hands it to
-// every stage that touches a file; the scan's workers share it.
+// The board's files as one run reaches them: the host, the folder index
+// that finds the board's names on it, the board's folders, and the files
+// the run has read. The run makes one and hands it to every stage that
+// touches a file; the scan's workers share it.
 struct BoardFiles {
   explicit BoardFiles(Host& host) : OnHost(host), Folders(host) {}
   Host& OnHost;
   FolderIndex Folders;
+  BoardFolders Board;
+  // Every file opened for reading (an input of the run: no output may be
+  // one), by its identity on the host, with the name it was opened by; and
+  // the listings a checking tool's plan would make, by host path.
+  std::mutex InputsLock;
+  std::map<std::pair<uint64_t, uint64_t>, Text> InputsRead;
+  std::map<std::string, Text> InputsToBeMade;
 };
 
 // True when `name` names a regular file, links followed. Folders, devices
@@ -89,7 +101,8 @@ enum class ListingRefusal {
   FolderTakesNoFile,  // missing, and this user may not make a file in its folder
   NoSuchDrive,        // on a drive that is not there: names no file
   DriveNotReady,      // on a drive that is not ready: a run stops before it opens one
-  OutsideBoard,       // missing, and taken from the host's root (TakenFromHostRoot): never made
+  OutsideBoard,       // missing, and outside the board's folders (board_folders.h): never made
+  LinkOnTheWay,       // missing, and a folder link on the way may not be followed to make it
 };
 
 struct ListingOpenPlan {
@@ -104,15 +117,17 @@ struct ListingOpenPlan {
 // tool asks this rather than the host.
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name);
 
-// The folders of the board, as absolute host paths with every link
-// followed, that a link at the menu's name may lead to: the current folder,
-// the drive root that the ancestor rule finds for `name` (when it goes by
-// that rule), and the folder of every mapped drive.
-std::vector<std::string> BoardFolders(BoardFiles& files, const Text& name);
+// Notes that a checking tool's plan makes the listing of `plan` (one that
+// WouldCreate), so that a menu planned over it is seen as an input.
+void NoteListingToBeMade(BoardFiles& files, const Text& name, const ListingOpenPlan& plan);
 
-// What writing the file that `name` names would do (PlanFileReplacement on
-// its host path, a link followed only into BoardFolders); writes nothing, so
-// that a checking tool sees the decision the writer takes.
+// What writing the file that `name` names would do: nothing outside the
+// board's folders (CheckBoardWrite), nothing over a file the run has read
+// (an input: the conference file, the directory list, a listing,
+// LISTPAGE.CNF), else PlanFileReplacement on its host path, a link at its
+// name followed only into the board's folders and the link's own folder.
+// Writes nothing, so that a checking tool sees the decision the writer
+// takes.
 ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name);
 
 // Opens the replacement of the file that `name` names, as PlanMenuReplacement

@@ -186,14 +186,6 @@ bool CopyAttributes(Host& host, const std::string& target, FileReplacement& file
   return true;
 }
 
-// Whether `path` lies within the folder `folder` (both absolute host paths).
-bool WithinFolder(const HostConventions& conventions, const std::string& path, std::string folder) {
-  while (folder.size() > 1 && IsHostSeparator(conventions, folder.back())) folder.pop_back();
-  if (path.compare(0, folder.size(), folder) != 0) return false;
-  return path.size() == folder.size() || IsHostSeparator(conventions, folder.back()) ||
-         IsHostSeparator(conventions, path[folder.size()]);
-}
-
 // Opens the existing file for writing over its bytes; read access too, for
 // keeping them. The old content is read whole before anything is written,
 // so that putting it back after a failure needs no memory: with no room for

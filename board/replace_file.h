@@ -48,7 +48,11 @@ enum class ReplacementReason {
   AlteredName,         // Windows: a name ending in a dot or blank, which Windows would change
   LinkToOtherOwner,    // a link whose target belongs to another user than the link
   LinkOutsideFolders,  // a link whose target lies outside the folders it may lead to
-  OutsideBoard,        // a DOS path that no folder of the board holds (PlanMenuReplacement)
+  // PlanMenuReplacement:
+  OutsideBoard,            // the file lies outside the board's folders
+  FolderLinkToOtherOwner,  // a folder link on the way leads to a folder of another owner
+  FolderLinkOutsideBoard,  // a folder link on the way leads outside the board's folders
+  NamesAnInput,            // the file is one the run reads (Clash names it)
 };
 
 struct ReplacementPlan {
@@ -57,6 +61,9 @@ struct ReplacementPlan {
   std::string HostPath;      // the path as given
   std::string TargetPath;    // the file written: a link's target, else HostPath
   bool ThroughLink = false;  // HostPath is a symbolic link, TargetPath where it leads
+  // NamesAnInput: the name the run reads the file by; the folder links
+  // refused: the link.
+  std::string Clash;
 };
 
 // What replacing `hostPath` would do, given the files and permissions as they

@@ -59,3 +59,19 @@ bool FailureMayPass(HostError error) {
   return error == HostError::TooManyOpen || error == HostError::NoMemory ||
          error == HostError::Interrupted;
 }
+
+bool WithinFolder(const HostConventions& host, const std::string& path, std::string folder) {
+  while (folder.size() > 1 && IsHostSeparator(host, folder.back())) folder.pop_back();
+  if (path.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    char a = path[i];
+    char b = folder[i];
+    if (host.NamesIgnoreCase) {
+      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+      if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    }
+    if (a != b && !(IsHostSeparator(host, a) && IsHostSeparator(host, b))) return false;
+  }
+  return path.size() == folder.size() || IsHostSeparator(host, folder.back()) ||
+         IsHostSeparator(host, path[folder.size()]);
+}

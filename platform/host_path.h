@@ -16,4 +16,8 @@ std::string FolderOfHostPath(const HostConventions& host, const std::string& hos
 // The last name of a host path.
 std::string NameOfHostPath(const HostConventions& host, const std::string& hostPath);
 
+// Whether `path` is the folder `folder` or lies within it (both absolute
+// host paths, spelled alike; letter case ignored on a host that ignores it).
+bool WithinFolder(const HostConventions& host, const std::string& path, std::string folder);
+
 #endif  // LISTPAGE_PLATFORM_HOST_PATH_H_

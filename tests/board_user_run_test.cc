@@ -386,8 +386,7 @@ TEST(BoardUserRun, MenuLinkOutOfTheBoardIsLeftAlone) {
       {"root by request", stranger, "root",
        "the menu path is a link to a file of another owner than the link's"},
       {"a board of root's", 0, nullptr,
-       "the menu path is a link that leads outside the board's folders (the current folder, its "
-       "drive root and the mapped drives)"},
+       "the menu path is a link that leads out of the board's folders ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -405,9 +404,9 @@ TEST(BoardUserRun, MenuLinkOutOfTheBoardIsLeftAlone) {
     ScopedVariable runAs("LISTPAGE_RUN_AS", c.RunAs);
 
     const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
-    EXPECT_NE(report.Output.find("\n  a link to       " + target +
-                                 "\n  listpage leaves it: " + c.Why + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        report.Output.find("\n  a link to       " + target + "\n  listpage leaves it: " + c.Why),
+        std::string::npos)
         << report.Output;
     std::vector<std::string> json = {"--json"};
     json.insert(json.end(), Conference0.begin(), Conference0.end());
@@ -429,33 +428,36 @@ TEST(BoardUserRun, MenuLinkOutOfTheBoardIsLeftAlone) {
 
 // A DOS path whose first folder no folder of the board holds is looked up
 // from the host's own root: as root, on a board of root's, the run writes
-// no menu and makes no listing there, and listpage-check says why.
+// no menu and makes no listing there (the host's root is a board's folder
+// only as the folder that holds the current folder), and listpage-check
+// says why.
 TEST(BoardUserRun, NothingIsWrittenFromTheHostRoot) {
   SKIP_UNLESS_ROOT();
   struct stat info;
-  if (stat("/tmp", &info) != 0 || !S_ISDIR(info.st_mode)) GTEST_SKIP() << "no /tmp";
+  if (stat("/var/tmp", &info) != 0 || !S_ISDIR(info.st_mode)) GTEST_SKIP() << "no /var/tmp";
   // Short names: the record's fields are short.
   const std::string tag = "LP" + std::to_string(getpid());
-  const std::string menu = "/tmp/" + tag + "M";
-  const std::string listing = "/tmp/" + tag + "U";
+  const std::string menu = "/var/tmp/" + tag + "M";
+  const std::string listing = "/var/tmp/" + tag + "U";
   std::string text = SafetyBoardText(0);
   const auto replace = [&](const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
   };
-  replace("upload-listing C:\\PCB\\DIR\\UP", "upload-listing C:\\TMP\\" + tag + "U");
-  replace("menu-file C:\\PCB\\GEN\\DIRMENU", "menu-file C:\\TMP\\" + tag + "M");
+  replace("upload-listing C:\\PCB\\DIR\\UP", "upload-listing C:\\VAR\\TMP\\" + tag + "U");
+  replace("menu-file C:\\PCB\\GEN\\DIRMENU", "menu-file C:\\VAR\\TMP\\" + tag + "M");
   Board board(0, 0, text.c_str());
-  // Not a board under /tmp's own "tmp" folder, which the rule would find.
-  ASSERT_NE(stat((board.Folder.Path() + "/tmp").c_str(), &info), 0);
+  if (board.Folder.Path().rfind("/var/", 0) == 0) GTEST_SKIP() << "the board lies under /var";
+  // Not a board with a "var" folder of its own, which the rule would find.
+  ASSERT_NE(stat((board.Folder.Path() + "/var").c_str(), &info), 0);
 
   const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
-  EXPECT_NE(report.Output.find("listpage leaves it: no folder of the board holds the menu path's "
-                               "first folder, so it would be taken from the host's own root, and "
-                               "listpage writes nothing outside the board"),
-            std::string::npos)
+  EXPECT_NE(
+      report.Output.find("listpage leaves it: the menu path lies outside the board's folders (" +
+                         board.Folder.Path() + "), and listpage writes nothing outside them"),
+      std::string::npos)
       << report.Output;
-  EXPECT_NE(report.Output.find("so it would be taken from the host's own root; listpage makes "
-                               "nothing outside the board and counts 0 files"),
+  EXPECT_NE(report.Output.find("it lies outside the board's folders (" + board.Folder.Path() +
+                               "); listpage makes nothing outside them and counts 0 files"),
             std::string::npos)
       << report.Output;
 

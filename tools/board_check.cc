@@ -12,10 +12,10 @@
 #include "bbsdata/configuration.h"
 #include "bbsdata/directory_list.h"
 #include "bbsdata/line_reader.h"
-#include "listing/listing_scan.h"
-#include "menu/menu_writer.h"
 #include "board/dos_path.h"
 #include "board/file_access.h"
+#include "listing/listing_scan.h"
+#include "menu/menu_writer.h"
 #include "records/directory_table.h"
 #include "text/numbers.h"
 
@@ -106,6 +106,16 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   return Text();
 }
 
+// The board's folders as a report names them.
+Text BoardFolderText(BoardFiles& files) {
+  Text text;
+  for (const std::string& folder : BoardFolderList(files)) {
+    if (!text.empty()) text += ", ";
+    text += HostSpelling(folder);
+  }
+  return text.empty() ? Text("none") : text;
+}
+
 // Where `dosPath` leads and what the run's open finds there, by the run's
 // own plan; `wouldCreate`, where given, tells whether the run creates it.
 PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr) {
@@ -117,8 +127,12 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.Resolution = Resolution(dosPath, resolved);
   path.Kind = plan.Kind;
   path.Drive = resolved.Drive;
-  if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
-  path.FromHostRoot = plan.WhyNot == ListingRefusal::OutsideBoard;
+  if (wouldCreate != nullptr) {
+    *wouldCreate = plan.WouldCreate;
+    NoteListingToBeMade(files, dosPath, plan);
+  }
+  path.OutsideBoard = plan.WhyNot == ListingRefusal::OutsideBoard;
+  path.LinkOnTheWay = plan.WhyNot == ListingRefusal::LinkOnTheWay;
   ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
   for (SeveralCases& several : path.NamesInSeveralCases) {
     for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
@@ -405,10 +419,13 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
     case EntryKind::Missing:
       warnings.push_back(name + ": listing " + where + " is missing; " +
                          (directory.WouldCreate ? "listpage creates it empty"
-                          : listing.FromHostRoot
-                              ? "no folder of the board holds its first folder, so it would be "
-                                "taken from the host's own root; listpage makes nothing outside "
-                                "the board and counts 0 files"
+                          : listing.OutsideBoard
+                              ? "it lies outside the board's folders (" + check.BoardFolders +
+                                    "); listpage makes nothing outside them and counts 0 files"
+                          : listing.LinkOnTheWay
+                              ? Text("a folder link on its way leads to another owner's folder or "
+                                     "out of the board's folders; listpage makes nothing through "
+                                     "it and counts 0 files")
                               : "listpage cannot create it and counts 0 files"));
       break;
     case EntryKind::MissingFolder:
@@ -631,8 +648,9 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
     listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
               ", process " + std::to_string(temporary.File.ProcessId);
     if (temporary.RunRemoves.has_value()) {
-      listed += *temporary.RunRemoves ? ", gone: listpage removes it"
-                                      : ", which listpage leaves: still running or the menu not written";
+      listed += *temporary.RunRemoves
+                    ? ", gone: listpage removes it"
+                    : ", which listpage leaves: still running or the menu not written";
     }
     listed += ")";
   }
@@ -717,14 +735,25 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason = "the menu path is a link to a file of another owner than the link's";
       break;
     case ReplacementReason::LinkOutsideFolders:
-      check.MenuReason =
-          "the menu path is a link that leads outside the board's folders (the current folder, "
-          "its drive root and the mapped drives)";
+      check.MenuReason = "the menu path is a link that leads out of the board's folders (" +
+                         BoardFolderText(files) + ") and out of the link's own folder";
       break;
     case ReplacementReason::OutsideBoard:
-      check.MenuReason =
-          "no folder of the board holds the menu path's first folder, so it would be taken from "
-          "the host's own root, and listpage writes nothing outside the board";
+      check.MenuReason = "the menu path lies outside the board's folders (" +
+                         BoardFolderText(files) + "), and listpage writes nothing outside them";
+      break;
+    case ReplacementReason::FolderLinkToOtherOwner:
+      check.MenuReason = "the folder link " + HostSpelling(plan.Clash) +
+                         " on the menu's way leads to a folder of another owner than the link's";
+      break;
+    case ReplacementReason::FolderLinkOutsideBoard:
+      check.MenuReason = "the folder link " + HostSpelling(plan.Clash) +
+                         " on the menu's way leads outside the board's folders (" +
+                         BoardFolderText(files) + ")";
+      break;
+    case ReplacementReason::NamesAnInput:
+      check.MenuReason = "the menu path names \"" + plan.Clash +
+                         "\", a file the run reads; writing the menu there would replace it";
       break;
   }
   if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {
@@ -815,6 +844,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
 
   ConferenceRecord record;
   LoadConferenceRecord(files, check.ConferenceFilePath, check.ConferenceNumber, record);
+  SettleBoardFolders(files, check.ConferenceFilePath, record.DirectoryListPath);
+  check.BoardFolders = BoardFolderText(files);
   check.RecordRead = true;
   check.ConferenceName = WithoutFilling(record.ConferenceName, 0xFA);
   check.DirectoryList = CheckPath(files, record.DirectoryListPath);

@@ -36,9 +36,10 @@ struct PathCheck {
   EntryKind Kind = EntryKind::NoPath;
   bool UnmappedDrive = false;  // on a drive without a mapping, and nothing found
   DriveFacts Drive;            // the path's drive, as the run reaches it
-  // Missing, and no folder of the board holds its first folder: taken from
-  // the host's own root, where the run makes nothing.
-  bool FromHostRoot = false;
+  // Missing, and outside the board's folders, where the run makes nothing;
+  // or a folder link on its way may not be followed to make it.
+  bool OutsideBoard = false;
+  bool LinkOnTheWay = false;
   // The names on the way that their folder holds in more than one letter
   // case, and the one the run takes of each (host paths as HostPath).
   std::vector<SeveralCases> NamesInSeveralCases;
@@ -137,6 +138,8 @@ struct BoardCheck {
   // that LISTPAGE_DRIVE_<letter> maps.
   char BoardDrive = 'C';
   std::vector<DriveFacts> DriveMappings;
+  // Where the run may make or write files (board_folders.h), as reported.
+  Text BoardFolders;
   // A drive that is not ready, on which a file of the run lies: listpage
   // stops before it creates or writes anything.
   bool DriveNotReady = false;
