@@ -502,3 +502,150 @@ TEST(BoardUserRun, MenuKeepsItsAclAndAttributes) {
 }
 
 }  // namespace
+
+namespace board_folders {
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A board kept in a folder of the host's own root, run from there, its
+// records naming it from the drive's root ("C:\LP123\GEN\DIR.LST"): a board
+// like any other, whose menu is written and whose missing listing is made.
+TEST(BoardUserRun, BoardAtTheHostRootIsABoardLikeAnyOther) {
+  SKIP_UNLESS_ROOT();
+  const std::string tag = "LP" + std::to_string(getpid() % 100000);
+  const std::string folder = "/" + tag;
+  struct stat info;
+  if (lstat(folder.c_str(), &info) == 0) GTEST_SKIP() << folder << " is there already";
+  std::string text = Replaced(SafetyBoardText(0), "C:\\PCB\\", "C:\\" + tag + "\\");
+  text = Replaced(text, " pcb/", " ");
+  text += "  C:\\" + tag + "\\DIR\\NEW | Missing\n";
+  std::string error;
+  ASSERT_TRUE(BuildBoard(text, folder, error)) << error;
+  const std::vector<std::string> words = {"0", "C:\\" + tag + "\\CNAMES.DAT"};
+
+  const ProgramResult report = RunProgram(CheckBinary, words, folder);
+  EXPECT_NE(report.Output.find("listpage would write the menu"), std::string::npos)
+      << report.Output;
+  const ProgramResult result = RunProgram(ListpageBinary, words, folder);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_NE(ReadWholeFile(folder + "/gen/dirmenu").find("[        2]"), std::string::npos);
+  EXPECT_EQ(lstat((folder + "/dir/NEW").c_str(), &info), 0) << "the missing listing is made";
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+// Paths that leave the board by "..", and folder links on the way that
+// lead to another user's folder: whatever the form, nothing is written or
+// made there, and listpage-check says why (exit 2 for the menu).
+TEST(BoardUserRun, NoPathFormWritesOutsideTheBoard) {
+  SKIP_UNLESS_ROOT();
+  struct stat info;
+  if (stat("/var/tmp", &info) != 0 || !S_ISDIR(info.st_mode)) GTEST_SKIP() << "no /var/tmp";
+  const uint32_t stranger = UidWithoutEntry();
+  TempFolder others;
+  ASSERT_EQ(chown(others.Path().c_str(), stranger, stranger), 0);
+  WriteFile(others.Path() + "/dirmenu", OldMenu);
+  ASSERT_EQ(chown((others.Path() + "/dirmenu").c_str(), stranger, stranger), 0);
+  const std::string tag = "LP" + std::to_string(getpid() % 100000);
+  const struct {
+    const char* What;
+    std::string Menu;     // the record's menu path
+    std::string Listing;  // a missing listing's path, "" for none
+    std::string Written;  // the file that must stay as it is, or not be made
+    const char* Why;      // listpage-check's reason for the menu
+  } cases[] = {
+      {"a relative path", "..\\..\\..\\VAR\\TMP\\" + tag + "M",
+       "..\\..\\..\\VAR\\TMP\\" + tag + "L", "/var/tmp/" + tag + "M",
+       "the menu path lies outside the board's folders"},
+      {"a folder link to another user's folder", "C:\\PCB\\OTHER\\DIRMENU", "C:\\PCB\\OTHER\\NEW",
+       others.Path() + "/dirmenu", "on the menu's way leads to a folder of another owner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string text =
+        Replaced(SafetyBoardText(0), "menu-file C:\\PCB\\GEN\\DIRMENU", "menu-file " + c.Menu);
+    text += "  " + c.Listing + " | Outside\n";
+    Board board(0, 0, text.c_str());
+    ASSERT_EQ(symlink(others.Path().c_str(), board.Path("pcb/other").c_str()), 0);
+    const std::string before = lstat(c.Written.c_str(), &info) == 0 ? ReadWholeFile(c.Written) : "";
+
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(report.ExitStatus, 2);
+    EXPECT_NE(report.Output.find(c.Why), std::string::npos) << report.Output;
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    if (before.empty()) {
+      EXPECT_NE(lstat(c.Written.c_str(), &info), 0) << c.Written << " was made";
+    } else {
+      EXPECT_EQ(ReadWholeFile(c.Written), before);
+    }
+    EXPECT_NE(lstat(("/var/tmp/" + tag + "L").c_str(), &info), 0);
+    EXPECT_NE(lstat((others.Path() + "/NEW").c_str(), &info), 0);
+    unlink(("/var/tmp/" + tag + "M").c_str());
+    unlink(("/var/tmp/" + tag + "L").c_str());
+  }
+}
+
+// A menu path that names a file the run reads, in any spelling: the input
+// is kept, and listpage-check exits 2 naming the clash.
+TEST(BoardUserRun, MenuThatNamesAnInputIsLeft) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const struct {
+    const char* What;
+    const char* Menu;
+    const char* File;  // the input, in the board's folder
+  } cases[] = {
+      {"the conference file", "C:\\PCB\\CNAMES.DAT", "pcb/cnames.dat"},
+      {"the directory list", "\\PCB\\GEN\\.\\DIR.LST", "pcb/gen/dir.lst"},
+      {"a listing", "PCB\\DIR\\DIR1", "pcb/dir/dir1"},
+      {"the upload listing", "C:\\PCB\\DIR\\UP", "pcb/dir/up"},
+      {"LISTPAGE.CNF", "LISTPAGE.CNF", "LISTPAGE.CNF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string text = Replaced(SafetyBoardText(0), "menu-file C:\\PCB\\GEN\\DIRMENU",
+                                      std::string("menu-file ") + c.Menu);
+    Board board(stranger, stranger, text.c_str());
+    const std::string before = ReadWholeFile(board.Path(c.File));
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(report.ExitStatus, 2);
+    EXPECT_NE(report.Output.find("a file the run reads"), std::string::npos) << report.Output;
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(board.Path(c.File)), before);
+  }
+}
+
+// Run from a folder beside the board's, the menu "..\PCB\GEN\DIRMENU" is a
+// link to DIRMENU.V2 beside it, of the same owner: the file it points to
+// gets the menu, and the link stays.
+TEST(BoardUserRun, MenuLinkBesideItGetsTheMenu) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  std::string text = Replaced(SafetyBoardText(0), "menu-file C:\\PCB\\GEN\\DIRMENU",
+                              "menu-file ..\\PCB\\GEN\\DIRMENU");
+  text += "file run/LISTPAGE.CNF\n  | Safe As Root\nfile pcb/gen/DIRMENU.V2\n  | the old menu\n";
+  Board board(stranger, stranger, text.c_str());
+  const std::string menu = board.Path("pcb/gen/dirmenu");
+  ASSERT_EQ(unlink(menu.c_str()), 0);
+  ASSERT_EQ(symlink("DIRMENU.V2", menu.c_str()), 0);
+  ASSERT_EQ(lchown(menu.c_str(), stranger, stranger), 0);
+  const std::vector<std::string> words = {"0", "..\\PCB\\CNAMES.DAT"};
+  const ProgramResult result = RunProgram(ListpageBinary, words, board.Path("run"));
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_NE(ReadWholeFile(board.Path("pcb/gen/DIRMENU.V2")).find("[        2]"), std::string::npos);
+  struct stat info;
+  ASSERT_EQ(lstat(menu.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+}  // namespace board_folders
