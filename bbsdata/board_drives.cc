@@ -26,8 +26,8 @@ DriveStop PlanDriveStop(BoardFiles& files, const ConferenceRecord& conference,
   bool ready[256] = {};
   for (int r = 1; r <= table.RowCount && !stop.Stops; ++r) {
     const FixedText<30> path = table.ListingPath(r);
-    const auto letter = static_cast<unsigned char>(path.size() >= 2 ? path.Bytes[0] : 0);
-    const bool named = path.size() >= 2 && path.Bytes[1] == ':';
+    const auto letter = static_cast<unsigned char>(DriveLetterOfPath(Text(path)));
+    const bool named = letter != 0;
     if (named && ready[letter]) continue;
     NoteDrive(files, Text(path), stop);
     if (named && !stop.Stops) ready[letter] = true;

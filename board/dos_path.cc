@@ -1082,10 +1082,12 @@ struct DosPathParts {
   std::string HostPath;
 };
 
-// False, and nothing named, for an empty path or a name with a wildcard.
+// False, and nothing named but the drive, for an empty path or a name with
+// a wildcard.
 bool SplitDosPath(const Text& dosPath, const HostConventions& conventions, DosPathParts& parts) {
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') parts.Drive = path[0];
   if (!WithDosNames(path, parts.Names) || parts.Names.empty()) return false;
   path = parts.Names;
   if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
@@ -1332,6 +1334,12 @@ void KeepMadeName(FolderIndex& folders, const std::string& hostPath) {
 FolderIndex::FolderIndex(Host& host) : OnHost(host), State(std::make_unique<FolderIndexState>()) {}
 FolderIndex::~FolderIndex() = default;
 
+char DriveLetterOfPath(const Text& dosPath) {
+  DosPathParts parts;
+  SplitDosPath(dosPath, HostConventions(), parts);
+  return parts.Drive == '\0' ? '\0' : FoldCase(parts.Drive);
+}
+
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
   FolderIndexState& index = *folders.State;
   Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
@@ -1366,22 +1374,18 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
 }
 
 char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath) {
-  DosPathParts parts;
-  const bool named =
-      SplitDosPath(conferenceFilePath, folders.OnHost.Conventions(), parts) && parts.Drive != '\0';
-  const char drive = named ? FoldCase(parts.Drive) : 'C';
+  const char named = DriveLetterOfPath(conferenceFilePath);
+  const char drive = named != '\0' ? named : 'C';
   folders.State->BoardDrive.store(drive);
   return drive;
 }
 
 DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath) {
-  DosPathParts parts;
-  if (!SplitDosPath(dosPath, folders.OnHost.Conventions(), parts) || parts.Drive == '\0') {
-    return DriveFacts();
-  }
+  const char drive = DriveLetterOfPath(dosPath);
+  if (drive == '\0') return DriveFacts();
   const std::string none;
   Lookup at{*folders.State, folders.OnHost, none};
-  return DriveOf(at, parts.Drive);
+  return DriveOf(at, drive);
 }
 
 std::vector<DriveFacts> DriveMappings(FolderIndex& folders) {

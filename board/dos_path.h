@@ -134,6 +134,11 @@ struct FolderIndex {
 
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
+// The drive letter that `dosPath` names, as ResolveDosPath reads it, in
+// upper case; '\0' for none. A path that names no file (a wildcard) still
+// names its drive.
+char DriveLetterOfPath(const Text& dosPath);
+
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
 

@@ -46,7 +46,7 @@ Text WithoutFilling(const Text& text, unsigned char filling) {
 }
 
 Text DriveOf(const Text& dosPath) {
-  return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(0, 1) : Text();
+  return DriveLetterOfPath(dosPath) == '\0' ? Text() : dosPath.substr(0, 1);
 }
 
 // Why a drive that the run needs is not ready.

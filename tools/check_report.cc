@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "board/dos_path.h"
 #include "text/code_page.h"
 #include "text/numbers.h"
 
@@ -389,7 +390,7 @@ std::string CheckReportText(const BoardCheck& check) {
 
   if (check.ConfigurationFound) {
     const Text& path = check.ConferenceFilePath;
-    const bool named = path.size() >= 2 && path[1] == ':';
+    const bool named = DriveLetterOfPath(path) != '\0';
     out += "\nDrives            " + std::string(1, check.BoardDrive) + ": is the board's own (" +
            (named ? "the conference file's drive)" : "the conference file names no drive)");
     out += check.DriveMappings.empty() ? "; no drive is mapped\n" : "; mapped:\n";
