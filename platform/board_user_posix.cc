@@ -59,6 +59,7 @@ RunUser PlanRunUser() {
   facts.Groups = ProcessGroups();
   facts.PasswdText = ReadSystemFile("/etc/passwd");
   facts.GroupText = ReadSystemFile("/etc/group");
+  facts.OverflowGidText = ReadSystemFile("/proc/sys/kernel/overflowgid");
   RunUser user = ChooseRunUser(facts);
   // The host takes no more groups than it holds, as initgroups does; the
   // user's own gid comes first and stays.
