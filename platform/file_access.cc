@@ -6,6 +6,7 @@
 #include "platform/dos_path.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
+#include "platform/made_file_owner.h"
 
 namespace {
 
@@ -157,7 +158,11 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   // create a file elsewhere, and a file that appeared meanwhile is simply
   // opened.
   const int fd = CreateFileForReading(files.Folders, path, error);
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    // The board appends its uploads to the listing: it is its folder's.
+    GiveFolderOwnerToMadeFile(host, fd, path);
+    return fd;
+  }
   if (error != HostError::Exists) return -1;
   return OpenRegularFile(host, path, OpenFor::Reading, error, length);
 }

@@ -108,7 +108,8 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
 
 // Where `dosPath` leads and what the run's open finds there, by the run's
 // own plan; `wouldCreate`, where given, tells whether the run creates it.
-PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr) {
+PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr,
+                    MadeFileOwner* madeOwner = nullptr) {
   PathCheck path;
   path.DosPath = dosPath;
   const ListingOpenPlan plan = PlanListingOpen(files, dosPath);
@@ -118,6 +119,9 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.Kind = plan.Kind;
   path.Drive = resolved.Drive;
   if (wouldCreate != nullptr) *wouldCreate = plan.WouldCreate;
+  if (madeOwner != nullptr && plan.WouldCreate) {
+    *madeOwner = PlanMadeFileOwner(files.OnHost, resolved.HostPath);
+  }
   path.FromHostRoot = plan.WhyNot == ListingRefusal::OutsideBoard;
   ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
   for (SeveralCases& several : path.NamesInSeveralCases) {
@@ -404,7 +408,8 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
       break;
     case EntryKind::Missing:
       warnings.push_back(name + ": listing " + where + " is missing; " +
-                         (directory.WouldCreate ? "listpage creates it empty"
+                         (directory.WouldCreate
+                              ? "listpage creates it empty" + MadeOwnerText(directory.MadeOwner)
                           : listing.FromHostRoot
                               ? "no folder of the board holds its first folder, so it would be "
                                 "taken from the host's own root; listpage makes nothing outside "
@@ -631,8 +636,9 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
     listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
               ", process " + std::to_string(temporary.File.ProcessId);
     if (temporary.RunRemoves.has_value()) {
-      listed += *temporary.RunRemoves ? ", gone: listpage removes it"
-                                      : ", which listpage leaves: still running or the menu not written";
+      listed += *temporary.RunRemoves
+                    ? ", gone: listpage removes it"
+                    : ", which listpage leaves: still running or the menu not written";
     }
     listed += ")";
   }
@@ -652,6 +658,8 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
+      check.MenuMade = files.OnHost.Look(plan.TargetPath, LookAt::Target).Kind == FileType::None;
+      if (check.MenuMade) check.MenuOwner = PlanMadeFileOwner(files.OnHost, plan.TargetPath);
       break;
     case ReplacementWay::InPlace:
       check.Menu = MenuAction::WriteInPlace;
@@ -758,6 +766,17 @@ void Conclude(BoardCheck& check) {
 }
 
 }  // namespace
+
+Text MadeOwnerText(const MadeFileOwner& owner) {
+#ifdef _WIN32
+  static_cast<void>(owner);
+  return Text();
+#else
+  if (!owner.FolderOwner) return ", owned by the user it runs as";
+  return ", owned by uid " + std::to_string(owner.Owner) + " and gid " +
+         std::to_string(owner.Group) + ", its folder's owner and group";
+#endif
+}
 
 Text DriveMappingText(const DriveFacts& drive) {
   Text text = drive.Variable + "=" + HostSpelling(drive.Value);
@@ -867,7 +886,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.IsUploadRow = r == table.RowCount;
     directory.Description = WithoutFilling(Text(row.Description), 0xFA);
     CheckDescription(directory);
-    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate);
+    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate,
+                                  &directory.MadeOwner);
     ScanListing(files, *reader, directory, totals);
     directory.NumberText = Text(FinishDirectoryRow(r, table, totals).NumberText);
     directory.FilesField = totals.DirFilesField;
