@@ -107,7 +107,8 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
 }
 
 // Where `dosPath` leads and what the run's open finds there, by the run's
-// own plan; `wouldCreate`, where given, tells whether the run creates it.
+// own plan; `wouldCreate`, where given, tells whether the run creates it,
+// and `madeOwner` whose the file it creates would be.
 PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr,
                     MadeFileOwner* madeOwner = nullptr) {
   PathCheck path;
