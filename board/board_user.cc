@@ -87,7 +87,28 @@ std::vector<uint32_t> GroupsOf(std::string_view groupText, const std::string& na
   return groups;
 }
 
+// The gid of the group named `name` in /etc/group.
+bool FindGroupGid(std::string_view groupText, std::string_view name, uint32_t& gid) {
+  bool found = false;
+  ForEachEntry(groupText, [&](const std::vector<std::string_view>& fields) {
+    if (fields.size() < 3 || fields[0] != name || !ParseId(fields[2], gid)) return true;
+    found = true;
+    return false;
+  });
+  return found;
+}
+
 }  // namespace
+
+uint32_t OverflowGid(const RunUserFacts& facts) {
+  uint32_t gid = 0;
+  if (FindGroupGid(facts.GroupText, "nogroup", gid) && gid != 0) return gid;
+  std::string_view kernel(facts.OverflowGidText);
+  while (!kernel.empty() && (kernel.back() == '\n' || kernel.back() == ' '))
+    kernel.remove_suffix(1);
+  if (ParseId(kernel, gid) && gid != 0) return gid;
+  return 65534;
+}
 
 RunUser ChooseRunUser(const RunUserFacts& facts) {
   RunUser user;
@@ -107,6 +128,18 @@ RunUser ChooseRunUser(const RunUserFacts& facts) {
       user.Gid = facts.FolderGid;
       user.Groups = {facts.FolderGid};
     }
+    // Taken from root, the board's user keeps nothing of root's group.
+    if (user.Gid == 0) {
+      user.Gid = OverflowGid(facts);
+      user.OverflowGroup = true;
+    }
+    std::vector<uint32_t> groups = {static_cast<uint32_t>(user.Gid)};
+    for (const uint32_t group : user.Groups) {
+      if (group != 0 && std::find(groups.begin(), groups.end(), group) == groups.end()) {
+        groups.push_back(group);
+      }
+    }
+    user.Groups = std::move(groups);
     return user;
   }
   user.Kind = !facts.StartedAsRoot   ? RunUserKind::AsStarted

@@ -35,12 +35,24 @@ struct RunUser {
   std::vector<uint32_t> Groups;  // the supplementary groups
   std::string Name;              // the uid's name in /etc/passwd; empty when it has none
   int64_t FolderUid = -1;        // the current folder's owner; -1 when not told
+  // BoardUser: the gid is the overflow group, in place of root's group 0.
+  bool OverflowGroup = false;
 };
+
+// The gid of "nobody's" group: that of `nogroup` in /etc/group, else the
+// kernel's overflow gid, else 65534; never 0.
+uint32_t OverflowGid(const RunUserFacts& facts);
 
 // The user a run with `facts` acts as. The board's user, taken from root in
 // a folder that another uid owns, has the gid of its /etc/passwd entry and
 // the groups that /etc/group gives its name, that gid among them; a uid
 // without an entry has the folder's gid as its gid and only group.
+//
+// The board's user never keeps root's group 0, wherever it would come from
+// (the folder's group, its passwd entry, a membership in /etc/group):
+// files of root's group that root's group may write (root:root 0664) must
+// stay out of a board user's reach. A gid of 0 becomes the overflow group
+// (OverflowGid), and group 0 is left out of the supplementary groups.
 RunUser ChooseRunUser(const RunUserFacts& facts);
 
 // The user a run here and now would act as: the facts of this process and

@@ -68,6 +68,81 @@ TEST(BoardUserTest, RootInAnotherUsersFolderTakesThatUser) {
   }
 }
 
+// Taken from root, the board's user has neither root's gid nor root's group
+// as one of its groups, whichever fact would have given it them.
+TEST(BoardUserTest, BoardUserNeverKeepsRootsGroup) {
+  const char passwd[] =
+      "root:x:0:0:root:/root:/bin/bash\n"
+      "operator:x:11:0:operator:/root:/sbin/nologin\n"
+      "wheelie:x:1400:100::/home/wheelie:/bin/sh\n"
+      "nobodyish:x:1401:0::/:/bin/sh\n";
+  const char withNogroup[] =
+      "root:x:0:wheelie\n"
+      "users:x:100:\n"
+      "dialout:x:20:operator,wheelie\n"
+      "nogroup:x:65533:nobodyish\n";
+  const char withoutNogroup[] = "root:x:0:wheelie\ndialout:x:20:operator\n";
+  const char rootNogroup[] = "nogroup:x:0:\n";
+  const struct {
+    const char* What;
+    const char* GroupText;
+    const char* OverflowGidText;  // /proc/sys/kernel/overflowgid
+    uint32_t FolderUid;
+    uint32_t FolderGid;
+    int64_t Gid;
+    std::vector<uint32_t> Groups;
+    bool OverflowGroup;
+  } cases[] = {
+      // A uid without an entry in a folder of root's group: nogroup's gid,
+      // else the kernel's overflow gid, else 65534.
+      {"no entry, folder group 0: nogroup", withNogroup, "65530\n", 5555, 0, 65533, {65533}, true},
+      {"no entry, folder group 0, no nogroup: the kernel's",
+       withoutNogroup,
+       "65530\n",
+       5555,
+       0,
+       65530,
+       {65530},
+       true},
+      {"no entry, folder group 0, nothing to ask: 65534",
+       withoutNogroup,
+       "",
+       5555,
+       0,
+       65534,
+       {65534},
+       true},
+      {"a nogroup or kernel gid of 0 is none", rootNogroup, "0\n", 5555, 0, 65534, {65534}, true},
+      {"kernel gid that is no number", "", "lots\n", 5555, 0, 65534, {65534}, true},
+      {"no entry, folder of another group stays",
+       withNogroup,
+       "65530\n",
+       5555,
+       300,
+       300,
+       {300},
+       false},
+      // A passwd entry with gid 0 is not kept either, nor is a membership
+      // in root's group.
+      {"entry with gid 0", withNogroup, "", 11, 0, 65533, {65533, 20}, true},
+      {"member of root's group", withNogroup, "", 1400, 0, 100, {100, 20}, false},
+      {"entry with gid 0, member of nogroup: once", withNogroup, "", 1401, 0, 65533, {65533}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    RunUserFacts facts = RootIn(c.FolderUid, c.FolderGid);
+    facts.PasswdText = passwd;
+    facts.GroupText = c.GroupText;
+    facts.OverflowGidText = c.OverflowGidText;
+    const RunUser user = ChooseRunUser(facts);
+    EXPECT_EQ(user.Kind, RunUserKind::BoardUser);
+    EXPECT_EQ(user.Uid, c.FolderUid);
+    EXPECT_EQ(user.Gid, c.Gid);
+    EXPECT_EQ(user.Groups, c.Groups);
+    EXPECT_EQ(user.OverflowGroup, c.OverflowGroup);
+  }
+}
+
 TEST(BoardUserTest, OtherRunsStayWhoTheyAre) {
   RunUserFacts rootFolder = RootIn(0, 0);
   RunUserFacts requested = RootIn(1234, 100);

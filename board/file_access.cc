@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/dos_path.h"
+#include "board/made_file_owner.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
 
@@ -169,6 +170,8 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   // opened.
   const int fd = CreateFileForReading(files.Folders, path, error);
   if (fd >= 0) {
+    // The board appends its uploads to the listing: it is its folder's.
+    GiveFolderOwnerToMadeFile(host, fd, path);
     // An input too: it is read, empty, like any other listing.
     const EntryFacts facts = host.Describe(fd);
     const std::lock_guard<std::mutex> lock(files.InputsLock);

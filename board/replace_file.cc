@@ -12,6 +12,7 @@
 
 #include "platform/host_path.h"
 #include "platform/interrupt.h"
+#include "board/made_file_owner.h"
 
 namespace {
 
@@ -416,6 +417,9 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
     DropTemporary(file);
     return BeginInPlace(plan.TargetPath, file);
   }
+  // A menu made where none was belongs to its folder's owner, as the old
+  // one's owner would be kept; where that cannot be given it is the run's.
+  if (!exists) GiveFolderOwnerToMadeFile(host, file.Fd, file.TemporaryPath);
   return true;
 }
 

@@ -27,6 +27,9 @@ struct RunUserFacts {
   std::vector<uint32_t> Groups;
   std::string PasswdText;  // /etc/passwd
   std::string GroupText;   // /etc/group
+  // /proc/sys/kernel/overflowgid: the gid the kernel shows for one it
+  // cannot map; empty where it cannot be read.
+  std::string OverflowGidText;
   // How many groups a process may hold; 0 when the host does not say.
   size_t MostGroups = 0;
 };

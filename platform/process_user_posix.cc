@@ -59,6 +59,7 @@ RunUserFacts ReadRunUserFacts() {
   facts.Groups = ProcessGroups();
   facts.PasswdText = ReadSystemFile("/etc/passwd");
   facts.GroupText = ReadSystemFile("/etc/group");
+  facts.OverflowGidText = ReadSystemFile("/proc/sys/kernel/overflowgid");
   const long most = sysconf(_SC_NGROUPS_MAX);
   facts.MostGroups = most > 0 ? static_cast<size_t>(most) : 0;
   return facts;

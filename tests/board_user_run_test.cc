@@ -169,15 +169,18 @@ TEST(BoardUserRun, RunActsAsTheOwnerOfTheBoardFolder) {
     int64_t Uid;        // whom the run acts as
     int64_t Gid;
     const char* Kind;
+    std::string Made;  // the owner of what the run makes: its folder's, where it may give it
   } cases[] = {
       {"uid without a passwd entry: the folder's gid", stranger, stranger, nullptr, stranger,
-       stranger, "board user"},
+       stranger, "board user", Owner(stranger, stranger)},
+      // nobody is no member of the folder's group, so cannot give it.
       {"nobody: the gid of its passwd entry", 65534, stranger, nullptr, 65534, nobody.Gid,
-       "board user"},
-      {"a board of root's stays root's", 0, 0, nullptr, 0, 0, "root"},
-      {"LISTPAGE_RUN_AS=root keeps root", stranger, stranger, "root", 0, 0, "root by request"},
+       "board user", Owner(65534, nobody.Gid)},
+      {"a board of root's stays root's", 0, 0, nullptr, 0, 0, "root", Owner(0, 0)},
+      {"LISTPAGE_RUN_AS=root keeps root", stranger, stranger, "root", 0, 0, "root by request",
+       Owner(stranger, stranger)},
       {"another value of LISTPAGE_RUN_AS does not", stranger, stranger, "ROOT", stranger, stranger,
-       "board user"},
+       "board user", Owner(stranger, stranger)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -202,8 +205,8 @@ TEST(BoardUserRun, RunActsAsTheOwnerOfTheBoardFolder) {
     const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
-    EXPECT_EQ(OwnerOf(board.Path("pcb/dir/DIR1")), owner);
-    EXPECT_EQ(OwnerOf(board.Path("pcb/gen/DIRMENU")), owner);
+    EXPECT_EQ(OwnerOf(board.Path("pcb/dir/DIR1")), c.Made);
+    EXPECT_EQ(OwnerOf(board.Path("pcb/gen/DIRMENU")), c.Made);
     // Only root may create in root's folder of mode 0770: the board's user
     // has none of root's groups.
     EXPECT_EQ(OwnerOf(board.Path("pcb/roots/DIR2")), c.Uid == 0 ? owner : "missing");
@@ -219,6 +222,124 @@ TEST(BoardUserRun, RunActsAsTheOwnerOfTheBoardFolder) {
       EXPECT_EQ(OwnerOf(board.Path("pcb/gen/rootmenu")), "0:0");
     }
   }
+}
+
+// What a run makes (a missing listing created empty, a menu that was not
+// there) belongs to the folder it is made in, as far as the run may give
+// it; its mode is 0666 less the umask, as for any new file. listpage-check
+// says whose each would be.
+TEST(BoardUserRun, MadeFilesBelongToTheirFolderOwner) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const uint32_t group = stranger + 1;  // a group that is not the stranger's own
+  const uint32_t other = stranger + 2;  // another user, whose folders the stranger may write
+  const mode_t mask = umask(0);
+  umask(mask);
+  const struct {
+    const char* What;
+    uint32_t BoardUid;   // of the board folder
+    uint32_t FolderUid;  // of pcb/dir and pcb/gen, where the run makes its files
+    uint32_t FolderGid;
+    std::string Made;   // the owner of both made files
+    std::string Words;  // what listpage-check says of them
+  } cases[] = {
+      {"root's board, folders of another user", 0, stranger, group, Owner(stranger, group),
+       ", owned by uid " + std::to_string(stranger) + " and gid " + std::to_string(group) +
+           ", its folder's owner and group"},
+      // The stranger may give a file to no one else: its own, as ever.
+      {"the board user in another user's folders", stranger, other, group,
+       Owner(stranger, stranger), ", owned by the user it runs as"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Board board(c.BoardUid, stranger);
+    for (const char* folder : {"pcb/dir", "pcb/gen"}) {
+      ASSERT_EQ(lchown(board.Path(folder).c_str(), c.FolderUid, c.FolderGid), 0);
+      ASSERT_EQ(chmod(board.Path(folder).c_str(), 0777), 0);
+    }
+
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+    EXPECT_NE(report.Output.find("is missing; listpage creates it empty" + c.Words),
+              std::string::npos)
+        << report.Output;
+    EXPECT_NE(report.Output.find("\n  a new file" + c.Words + "\n"), std::string::npos)
+        << report.Output;
+    std::vector<std::string> json = {"--json"};
+    json.insert(json.end(), Conference0.begin(), Conference0.end());
+    const nlohmann::json document = nlohmann::json::parse(
+        RunProgram(CheckBinary, json, board.Folder.Path()).Output, nullptr, false);
+    ASSERT_TRUE(document.is_object());
+    const bool given = c.BoardUid == 0;
+    EXPECT_EQ(document["menu"]["made_owner"]["folder_owner"], given);
+    EXPECT_EQ(document["directories"][0]["made_owner"]["folder_owner"], given);
+    if (given) {
+      EXPECT_EQ(document["menu"]["made_owner"]["uid"], c.FolderUid);
+      EXPECT_EQ(document["menu"]["made_owner"]["gid"], c.FolderGid);
+    }
+
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    for (const char* made : {"pcb/dir/DIR1", "pcb/gen/DIRMENU"}) {
+      SCOPED_TRACE(made);
+      EXPECT_EQ(OwnerOf(board.Path(made)), c.Made);
+      struct stat info;
+      ASSERT_EQ(stat(board.Path(made).c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+    }
+    // The board's own run then appends to and rewrites them as it may.
+    EXPECT_EQ(RunProgram(ListpageBinary, Conference0, board.Folder.Path()).ExitStatus, 0);
+    EXPECT_EQ(OwnerOf(board.Path("pcb/gen/DIRMENU")), c.Made);
+  }
+}
+
+// The gid of nogroup in /etc/group, else the kernel's overflow gid, else
+// 65534, read here as a sysop would look them up.
+uint32_t OverflowGidOfThisHost() {
+  std::istringstream groups(ReadWholeFile("/etc/group"));
+  std::string line;
+  while (std::getline(groups, line)) {
+    if (line.rfind("nogroup:", 0) != 0) continue;
+    const size_t gid = line.find(':', line.find(':') + 1) + 1;
+    const unsigned long value = std::stoul(line.substr(gid));
+    if (value != 0) return static_cast<uint32_t>(value);
+  }
+  const std::string kernel = ReadWholeFile("/proc/sys/kernel/overflowgid");
+  if (!kernel.empty() && std::stoul(kernel) != 0) return static_cast<uint32_t>(std::stoul(kernel));
+  return 65534;
+}
+
+// A uid without an entry whose folder's group is root's runs in the
+// overflow group, with none of root's: a root:root 0664 file of the board
+// stays as it was, and listpage-check's runs-as line says so.
+TEST(BoardUserRun, UidWithoutEntryInRootsGroupRunsInTheOverflowGroup) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const uint32_t overflow = OverflowGidOfThisHost();
+  Board board(stranger, 0);
+  // Root's group may write this menu; the board's user must not.
+  ASSERT_EQ(chmod(board.Path("pcb/gen/rootmenu").c_str(), 0664), 0);
+
+  const CheckedUser checked = CheckUser(board.Folder.Path(), CheckBinary, {});
+  EXPECT_EQ(checked.User["kind"], "board user");
+  EXPECT_EQ(checked.User["gid"], overflow);
+  EXPECT_EQ(checked.User["groups"], nlohmann::json(std::vector<uint32_t>{overflow}));
+  EXPECT_EQ(checked.User["overflow_group"], true);
+  EXPECT_NE(checked.Line.find("uid " + std::to_string(stranger) + " (not in /etc/passwd), gid " +
+                              std::to_string(overflow) +
+                              " (the overflow group: never root's group 0), groups " +
+                              std::to_string(overflow) + " ("),
+            std::string::npos)
+      << checked.Line;
+
+  const ProgramResult result = RunProgram(ListpageBinary, Conference1, board.Folder.Path());
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_EQ(ReadWholeFile(board.Path("pcb/gen/rootmenu")), OldMenu);
+  EXPECT_EQ(OwnerOf(board.Path("pcb/gen/rootmenu")), "0:0");
+  // What it makes is no file of root's group either: the stranger may not
+  // give its folder's group 0.
+  EXPECT_EQ(OwnerOf(board.Path("pcb/dir/DIR1")), Owner(stranger, overflow));
 }
 
 TEST(BoardUserRun, RunHasTheSupplementaryGroupsOfTheBoardsUser) {

@@ -117,8 +117,10 @@ Text BoardFolderText(BoardFiles& files) {
 }
 
 // Where `dosPath` leads and what the run's open finds there, by the run's
-// own plan; `wouldCreate`, where given, tells whether the run creates it.
-PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr) {
+// own plan; `wouldCreate`, where given, tells whether the run creates it,
+// and `madeOwner` whose the file it creates would be.
+PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = nullptr,
+                    MadeFileOwner* madeOwner = nullptr) {
   PathCheck path;
   path.DosPath = dosPath;
   const ListingOpenPlan plan = PlanListingOpen(files, dosPath);
@@ -130,6 +132,9 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   if (wouldCreate != nullptr) {
     *wouldCreate = plan.WouldCreate;
     NoteListingToBeMade(files, dosPath, plan);
+  }
+  if (madeOwner != nullptr && plan.WouldCreate) {
+    *madeOwner = PlanMadeFileOwner(files.OnHost, resolved.HostPath);
   }
   path.OutsideBoard = plan.WhyNot == ListingRefusal::OutsideBoard;
   path.LinkOnTheWay = plan.WhyNot == ListingRefusal::LinkOnTheWay;
@@ -417,16 +422,16 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
       warnings.push_back(name + ": no listing path; it counts 0 files");
       break;
     case EntryKind::Missing:
-      warnings.push_back(name + ": listing " + where + " is missing; " +
-                         (directory.WouldCreate ? "listpage creates it empty"
-                          : listing.OutsideBoard
-                              ? "it lies outside the board's folders (" + check.BoardFolders +
-                                    "); listpage makes nothing outside them and counts 0 files"
-                          : listing.LinkOnTheWay
-                              ? Text("a folder link on its way leads to another owner's folder or "
-                                     "out of the board's folders; listpage makes nothing through "
-                                     "it and counts 0 files")
-                              : "listpage cannot create it and counts 0 files"));
+      warnings.push_back(
+          name + ": listing " + where + " is missing; " +
+          (directory.WouldCreate  ? "listpage creates it empty" + MadeOwnerText(directory.MadeOwner)
+           : listing.OutsideBoard ? "it lies outside the board's folders (" + check.BoardFolders +
+                                        "); listpage makes nothing outside them and counts 0 files"
+           : listing.LinkOnTheWay
+               ? Text("a folder link on its way leads to another owner's folder or "
+                      "out of the board's folders; listpage makes nothing through "
+                      "it and counts 0 files")
+               : "listpage cannot create it and counts 0 files"));
       break;
     case EntryKind::MissingFolder:
       warnings.push_back(
@@ -670,6 +675,8 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   switch (plan.Way) {
     case ReplacementWay::Replace:
       check.Menu = MenuAction::Replace;
+      check.MenuMade = files.OnHost.Look(plan.TargetPath, LookAt::Target).Kind == FileType::None;
+      if (check.MenuMade) check.MenuOwner = PlanMadeFileOwner(files.OnHost, plan.TargetPath);
       break;
     case ReplacementWay::InPlace:
       check.Menu = MenuAction::WriteInPlace;
@@ -788,6 +795,17 @@ void Conclude(BoardCheck& check) {
 
 }  // namespace
 
+Text MadeOwnerText(const MadeFileOwner& owner) {
+#ifdef _WIN32
+  static_cast<void>(owner);
+  return Text();
+#else
+  if (!owner.FolderOwner) return ", owned by the user it runs as";
+  return ", owned by uid " + std::to_string(owner.Owner) + " and gid " +
+         std::to_string(owner.Group) + ", its folder's owner and group";
+#endif
+}
+
 Text DriveMappingText(const DriveFacts& drive) {
   Text text = drive.Variable + "=" + HostSpelling(drive.Value);
   if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
@@ -898,7 +916,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.IsUploadRow = r == table.RowCount;
     directory.Description = WithoutFilling(Text(row.Description), 0xFA);
     CheckDescription(directory);
-    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate);
+    directory.Listing = CheckPath(files, TrimBlanks(Text(row.ListingPath)), &directory.WouldCreate,
+                                  &directory.MadeOwner);
     ScanListing(files, *reader, directory, totals);
     directory.NumberText = Text(FinishDirectoryRow(r, table, totals).NumberText);
     directory.FilesField = totals.DirFilesField;

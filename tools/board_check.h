@@ -14,6 +14,7 @@
 #include "board/board_user.h"
 #include "board/dos_path.h"
 #include "board/file_access.h"
+#include "board/made_file_owner.h"
 #include "board/replace_file.h"
 #include "text/text.h"
 
@@ -81,6 +82,7 @@ struct DirectoryCheck {
   bool IsUploadRow = false;
   PathCheck Listing;
   bool WouldCreate = false;  // listpage would create the missing listing
+  MadeFileOwner MadeOwner;   // WouldCreate: whose it would be
   int64_t Lines = 0;
   int32_t Files = 0;  // as listpage counts them
   int64_t Bytes = 0;
@@ -175,6 +177,8 @@ struct BoardCheck {
   MenuAction Menu = MenuAction::Leave;
   Text MenuReason;
   std::string MenuLinkTarget;  // where the menu path leads, when it is a symbolic link
+  bool MenuMade = false;       // Replace, and no menu there yet: listpage makes it
+  MadeFileOwner MenuOwner;     // MenuMade: whose it would be
   int64_t MenuSize = 0;        // bytes of the menu listpage would write
   // A description's Ctrl-Z stands in the menu and ends the display there.
   bool MenuEndsAtCtrlZ = false;
@@ -191,6 +195,11 @@ struct BoardCheck {
 // names where that differs (quotes and trailing blanks are no part of it):
 // "LISTPAGE_DRIVE_D=\"/mnt/cdrom\" (the folder /mnt/cdrom)".
 Text DriveMappingText(const DriveFacts& drive);
+
+// Whose a file that listpage makes would be, as words that follow what it
+// makes: ", owned by uid 1234 and gid 100, its folder's owner and group"
+// or ", owned by the user it runs as"; nothing on a host without owners.
+Text MadeOwnerText(const MadeFileOwner& owner);
 
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
 // names, in the current folder.

@@ -291,7 +291,8 @@ std::string RunUserText(const RunUser& user, bool taken) {
   if (user.Uid < 0) return "the user who starts it";
   std::string out = user.Name.empty() ? std::string() : HostText(user.Name) + ": ";
   out += "uid " + std::to_string(user.Uid) + (user.Name.empty() ? " (not in /etc/passwd)" : "") +
-         ", gid " + std::to_string(user.Gid);
+         ", gid " + std::to_string(user.Gid) +
+         (user.OverflowGroup ? " (the overflow group: never root's group 0)" : "");
   out += user.Groups.empty() ? ", no supplementary groups" : ", groups ";
   for (size_t i = 0; i < user.Groups.size(); ++i) {
     out += (i == 0 ? "" : ",") + std::to_string(user.Groups[i]);
@@ -319,6 +320,16 @@ std::string RunUserText(const RunUser& user, bool taken) {
   return out;
 }
 
+// Whose a file that listpage makes would be: its folder's owner and group,
+// or (uid and gid null) the user it runs as.
+Json MadeOwnerJson(const MadeFileOwner& owner) {
+  Json json;
+  json["folder_owner"] = owner.FolderOwner;
+  json["uid"] = owner.FolderOwner ? Json(owner.Owner) : Json();
+  json["gid"] = owner.FolderOwner ? Json(owner.Group) : Json();
+  return json;
+}
+
 Json RunUserJson(const RunUser& user, bool taken) {
   static const char* const kinds[] = {"as started", "root", "root by request", "board user",
                                       "unknown"};
@@ -330,6 +341,7 @@ Json RunUserJson(const RunUser& user, bool taken) {
   json["gid"] = user.Gid >= 0 ? Json(user.Gid) : Json();
   json["groups"] = user.Groups;
   json["folder_uid"] = user.FolderUid >= 0 ? Json(user.FolderUid) : Json();
+  json["overflow_group"] = user.OverflowGroup;
   return json;
 }
 
@@ -475,6 +487,7 @@ std::string CheckReportText(const BoardCheck& check) {
     }
     if (check.Menu != MenuAction::Leave) out += ": " + Grouped(check.MenuSize) + " bytes";
     out += "\n";
+    if (check.MenuMade) out += "  a new file" + BoardText(MadeOwnerText(check.MenuOwner)) + "\n";
   }
 
   if (!check.Warnings.empty()) {
@@ -566,6 +579,7 @@ std::string CheckReportJson(const BoardCheck& check) {
       row["upload_listing"] = d.IsUploadRow;
       row["listing"] = PathJson(d.Listing);
       row["would_create"] = d.WouldCreate;
+      row["made_owner"] = d.WouldCreate ? MadeOwnerJson(d.MadeOwner) : Json(nullptr);
       row["lines"] = d.Lines;
       row["files"] = d.Files;
       row["bytes"] = d.Bytes;
@@ -592,6 +606,7 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["action"] = MenuActionName(check.Menu);
     menu["reason"] = BoardText(check.MenuReason);
     menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
+    menu["made_owner"] = check.MenuMade ? MadeOwnerJson(check.MenuOwner) : Json(nullptr);
     menu["rows"] = check.Directories.size();
     menu["row_numbers_wrap"] = check.RowNumbersWrap;
     menu["ends_at_description_ctrl_z"] = check.MenuEndsAtCtrlZ;
