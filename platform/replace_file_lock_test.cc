@@ -2,14 +2,19 @@
 // file's lock held by another run waits for it, in pauses that pass no real
 // time, and writes once it is let go, or leaves the file as it is when the
 // wait runs out. The other run is the test itself, holding a lock as a run
-// would: a file opened and locked through the host.
+// would: a file opened and locked through the host. The system's own host
+// is asked the same on real files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <system_error>
 
 #include "platform/memory_host.h"
 #include "platform/replace_file.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -149,6 +154,44 @@ TEST(ReplaceFileLock, TheLockIsHeldFromTheReadToTheRename) {
   FinishFileReplacement(file);
   EXPECT_EQ(host.FileBytes("/board/MENU"), NewMenu);
   EXPECT_EQ(host.OpenFiles(), 0);
+}
+
+// The system's lock, held by another open file of the same process as
+// another run would hold it: the run leaves the menu, and writes it once
+// the lock is let go.
+TEST(ReplaceFileLock, TheSystemHostsLockKeepsASecondRunOut) {
+  Host& host = SystemHost();
+  for (const bool hardLinked : {false, true}) {
+    TempFolder folder;
+    const std::string menu = folder.Path() + "/MENU";
+    std::ofstream(menu, std::ios::binary) << OldMenu;
+    if (hardLinked) {
+      std::error_code error;
+      std::filesystem::create_hard_link(menu, folder.Path() + "/OTHER", error);
+      if (error) continue;  // a file system without hard links
+    }
+    HostError error = HostError::None;
+    const int other = host.Open(menu, OpenFor::Rewriting, error);
+    ASSERT_EQ(host.LockFile(other), LockOutcome::Locked) << hardLinked;
+    const ReplacementPlan plan = PlanFileReplacement(host, menu);
+    EXPECT_EQ(plan.Way, hardLinked ? ReplacementWay::InPlace : ReplacementWay::Replace);
+    FileReplacement file;
+    EXPECT_FALSE(BeginFileReplacement(host, plan, file, LockPollPause)) << hardLinked;
+    EXPECT_TRUE(file.LockedOut) << hardLinked;
+    FinishFileReplacement(file);
+    EXPECT_EQ(ReadWholeFile(menu), OldMenu) << hardLinked;
+    host.Close(other);
+    ASSERT_TRUE(BeginFileReplacement(host, plan, file, 0)) << hardLinked;
+    WriteReplacement(file, NewMenu.data(), NewMenu.size());
+    FinishFileReplacement(file);
+    EXPECT_EQ(ReadWholeFile(menu), NewMenu) << hardLinked;
+    size_t names = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      static_cast<void>(entry);
+      ++names;
+    }
+    EXPECT_EQ(names, hardLinked ? 2u : 1u) << hardLinked;
+  }
 }
 
 }  // namespace
