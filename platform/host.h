@@ -212,6 +212,10 @@ class Host {
   // file description lock, flock where the kernel has none; Windows: one
   // byte far beyond any file's end).
   virtual LockOutcome LockFile(int file) = 0;
+  // Whether another open file holds the lock that LockFile takes, asked of
+  // a file opened only for reading (by a tool that writes nothing); false
+  // when the host cannot tell.
+  virtual bool LockedElsewhere(int file) = 0;
   // Waits `milliseconds` (while another run holds a lock), a handled
   // signal that does not end the run or not.
   virtual void Pause(int milliseconds) = 0;

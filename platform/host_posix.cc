@@ -406,6 +406,23 @@ class PosixHost : public Host {
     return errno == EWOULDBLOCK ? LockOutcome::Busy : LockOutcome::NoLocks;
   }
 
+  // A write lock is asked about without being taken, which a file open
+  // for reading allows; a flock is taken and let go at once.
+  bool LockedElsewhere(int file) override {
+#ifdef F_OFD_GETLK
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(file, F_OFD_GETLK, &whole) == 0) return whole.l_type != F_UNLCK;
+    if (errno != EINVAL) return false;
+#endif
+    if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+      flock(file, LOCK_UN);
+      return false;
+    }
+    return errno == EWOULDBLOCK;
+  }
+
   void Pause(int milliseconds) override {
     timespec left = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {

@@ -411,6 +411,17 @@ class WindowsHost : public Host {
     return GetLastError() == ERROR_LOCK_VIOLATION ? LockOutcome::Busy : LockOutcome::NoLocks;
   }
 
+  // A read handle may take the lock too; it is let go at once.
+  bool LockedElsewhere(int file) override {
+    OVERLAPPED at = At(LockOffset);
+    if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      UnlockFileEx(HandleOf(file), 0, 1, 0, &at);
+      return false;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION;
+  }
+
   void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
 
   // A lock is let go before its handle is closed: Windows lets go of one

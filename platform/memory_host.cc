@@ -600,6 +600,16 @@ LockOutcome MemoryHost::LockFile(int file) {
   return LockOutcome::Locked;
 }
 
+bool MemoryHost::LockedElsewhere(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end()) return false;
+  for (const auto& [fd, open] : Files) {
+    if (fd != file && open.Node == found->second.Node && open.Locked) return true;
+  }
+  return false;
+}
+
 void MemoryHost::Pause(int milliseconds) {
   int pauses = 0;
   {

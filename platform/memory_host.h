@@ -105,6 +105,7 @@ class MemoryHost : public Host {
   bool RemoveAttribute(int file, const std::string& name) override;
   bool Sync(int file) override;
   LockOutcome LockFile(int file) override;
+  bool LockedElsewhere(int file) override;
   void Pause(int milliseconds) override;
   bool Close(int file) override;
   RenameResult Rename(const std::string& from, const std::string& to) override;

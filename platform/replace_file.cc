@@ -521,6 +521,16 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
   return true;
 }
 
+bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan) {
+  if (plan.Way != ReplacementWay::Replace && plan.Way != ReplacementWay::InPlace) return false;
+  HostError error = HostError::None;
+  const int fd = host.Open(plan.TargetPath, OpenFor::Reading, error);
+  if (fd < 0) return false;
+  const bool held = host.Describe(fd).Kind == FileType::RegularFile && host.LockedElsewhere(fd);
+  host.Close(fd);
+  return held;
+}
+
 void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   if (file.Fd < 0 || file.Failed) return;
   if (file.Way == ReplacementWay::InPlace) {

@@ -166,6 +166,12 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
 
 constexpr int DirectWriteWait = 5000;
 
+// Whether another run holds the lock of the existing file that `plan`
+// writes (Replace or InPlace) just now, so that a run now would wait for
+// it. Opens the file for reading only and writes nothing; false when it
+// cannot tell (no file, one this user may not read).
+bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan);
+
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);
 

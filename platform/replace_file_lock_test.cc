@@ -175,12 +175,14 @@ TEST(ReplaceFileLock, TheSystemHostsLockKeepsASecondRunOut) {
     ASSERT_EQ(host.LockFile(other), LockOutcome::Locked) << hardLinked;
     const ReplacementPlan plan = PlanFileReplacement(host, menu);
     EXPECT_EQ(plan.Way, hardLinked ? ReplacementWay::InPlace : ReplacementWay::Replace);
+    EXPECT_TRUE(HeldByAnotherRun(host, plan)) << hardLinked;
     FileReplacement file;
     EXPECT_FALSE(BeginFileReplacement(host, plan, file, LockPollPause)) << hardLinked;
     EXPECT_TRUE(file.LockedOut) << hardLinked;
     FinishFileReplacement(file);
     EXPECT_EQ(ReadWholeFile(menu), OldMenu) << hardLinked;
     host.Close(other);
+    EXPECT_FALSE(HeldByAnotherRun(host, plan)) << hardLinked;
     ASSERT_TRUE(BeginFileReplacement(host, plan, file, 0)) << hardLinked;
     WriteReplacement(file, NewMenu.data(), NewMenu.size());
     FinishFileReplacement(file);

@@ -16,6 +16,7 @@
 #include "menu/menu_writer.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
+#include "platform/replace_file.h"
 #include "records/directory_table.h"
 #include "text/numbers.h"
 
@@ -631,8 +632,9 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
     listed += temporary.File.HostPath + " (" + Plural(temporary.File.Length, "byte", "bytes") +
               ", process " + std::to_string(temporary.File.ProcessId);
     if (temporary.RunRemoves.has_value()) {
-      listed += *temporary.RunRemoves ? ", gone: listpage removes it"
-                                      : ", which listpage leaves: still running or the menu not written";
+      listed += *temporary.RunRemoves
+                    ? ", gone: listpage removes it"
+                    : ", which listpage leaves: still running or the menu not written";
     }
     listed += ")";
   }
@@ -647,6 +649,7 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
   CheckLeftTemporaries(files, plan, check);
+  check.MenuLockedNow = HeldByAnotherRun(files.OnHost, plan);
   // A link to nothing has no target to show; its reason says so.
   if (plan.ThroughLink && plan.TargetPath != plan.HostPath) check.MenuLinkTarget = plan.TargetPath;
   switch (plan.Way) {
