@@ -216,8 +216,8 @@ class Host {
   // a file opened only for reading (by a tool that writes nothing); false
   // when the host cannot tell.
   virtual bool LockedElsewhere(int file) = 0;
-  // Waits `milliseconds` (while another run holds a lock), a handled
-  // signal that does not end the run or not.
+  // Waits `milliseconds`, for a run that waits for another's lock; a
+  // signal that does not end the run does not cut it short.
   virtual void Pause(int milliseconds) = 0;
   virtual bool Close(int file) = 0;
 
