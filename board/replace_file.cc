@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "board/made_file_owner.h"
 #include "platform/host_path.h"
 #include "platform/interrupt.h"
-#include "board/made_file_owner.h"
 
 namespace {
 
@@ -104,6 +104,12 @@ void RemoveStaleTemporaries(Host& host, const std::string& target) {
   }
 }
 
+void ReleaseLock(FileReplacement& file) {
+  if (file.LockFd < 0) return;
+  file.OnHost->Close(file.LockFd);
+  file.LockFd = -1;
+}
+
 void DropTemporary(FileReplacement& file) {
   file.OnHost->Close(file.Fd);
   file.Fd = -1;
@@ -187,15 +193,76 @@ bool CopyAttributes(Host& host, const std::string& target, FileReplacement& file
   return true;
 }
 
-// Opens the existing file for writing over its bytes; read access too, for
-// keeping them. The old content is read whole before anything is written,
-// so that putting it back after a failure needs no memory: with no room for
-// it the file is not written at all.
-bool BeginInPlace(const std::string& target, FileReplacement& file) {
+// Takes the lock of the open file `fd`, asking again after a pause while
+// another run holds it, until `waited` (milliseconds paused so far) reaches
+// `wait`: Busy then.
+LockOutcome WaitForLock(Host& host, int fd, int wait, int& waited) {
+  for (;;) {
+    const LockOutcome got = host.LockFile(fd);
+    if (got != LockOutcome::Busy || waited >= wait) return got;
+    const int pause = std::min(LockPollPause, wait - waited);
+    host.Pause(pause);
+    waited += pause;
+  }
+}
+
+bool SameFile(const EntryFacts& a, const EntryFacts& b) {
+  return a.Volume == b.Volume && a.FileId == b.FileId;
+}
+
+// Opens the existing regular file `target` for writing over its bytes (read
+// access too, for keeping them), locked against other runs, waiting up to
+// `wait` milliseconds for one that holds it: -1 (and `lockedOut`) when it
+// still holds it then, or when no regular file opens (`error` says why;
+// NotFound also when it is gone once locked). The run that held the
+// lock may have renamed a new file over the old one meanwhile: the file
+// locked must be the one at the path, else the new one is locked instead.
+// A file on a host without locks opens unlocked.
+int OpenLocked(Host& host, const std::string& target, int wait, bool& lockedOut, HostError& error) {
+  int waited = 0;
+  for (;;) {
+    // A FIFO put there since the plan must not hold the run.
+    const int fd = host.Open(target, OpenFor::Rewriting, error);
+    if (fd < 0) return -1;
+    const EntryFacts opened = host.Describe(fd);
+    if (opened.Kind != FileType::RegularFile) {
+      // Whatever has taken the name since the plan is left alone.
+      host.Close(fd);
+      error = HostError::Other;
+      return -1;
+    }
+    const LockOutcome got = WaitForLock(host, fd, wait, waited);
+    if (got == LockOutcome::NoLocks) return fd;
+    if (got == LockOutcome::Locked) {
+      const EntryFacts now = host.Look(target, LookAt::TargetClosely);
+      if (now.Kind == FileType::RegularFile && SameFile(now, opened)) return fd;
+      if (now.Kind == FileType::None) {
+        host.Close(fd);
+        error = HostError::NotFound;
+        return -1;
+      }
+    }
+    host.Close(fd);
+    // Every new try after a changed file pauses too, so that files renamed
+    // over the path without end (by a writer that takes no lock) cannot
+    // hold the run beyond its wait either.
+    if (waited >= wait) {
+      lockedOut = true;
+      error = HostError::Interrupted;
+      return -1;
+    }
+    const int pause = std::min(LockPollPause, wait - waited);
+    host.Pause(pause);
+    waited += pause;
+  }
+}
+
+// Writes over the existing file open (and locked) as `fd`, which it takes
+// over. The old content is read whole before anything is written, so that
+// putting it back after a failure needs no memory: with no room for it the
+// file is not written at all.
+bool BeginInPlace(int fd, FileReplacement& file) {
   Host& host = *file.OnHost;
-  HostError error = HostError::None;
-  // A FIFO put there since the plan must not hold the run.
-  const int fd = host.Open(target, OpenFor::Rewriting, error);
   if (fd < 0) return false;
   const EntryFacts facts = host.Describe(fd);
   if (facts.Kind != FileType::RegularFile ||
@@ -248,15 +315,21 @@ void FinishInPlace(FileReplacement& file) {
 
 // Copies the finished temporary file into the target itself, for a target
 // that came to be held open since the plan was made; it stays as it was
-// when it refuses.
-void CopyInPlace(Host& host, const std::string& temporary, const std::string& target) {
+// when it refuses. `locked` is the target as the replacement opened and
+// locked it (-1 for none), which the copy takes over.
+void CopyInPlace(Host& host, const std::string& temporary, const std::string& target, int locked) {
   HostError error = HostError::None;
   const int source = host.Open(temporary, OpenFor::Reading, error);
-  if (source < 0) return;
+  if (source < 0) {
+    if (locked >= 0) host.Close(locked);
+    return;
+  }
   FileReplacement copy;
   copy.OnHost = &host;
   copy.TargetPath = target;
-  if (BeginInPlace(target, copy)) {
+  bool lockedOut = false;
+  const int fd = locked >= 0 ? locked : OpenLocked(host, target, 0, lockedOut, error);
+  if (BeginInPlace(fd, copy)) {
     char buffer[65536];
     for (int64_t at = 0; !copy.Failed;) {
       const int64_t got = ReadAllAt(host, source, at, buffer, sizeof buffer);
@@ -386,41 +459,72 @@ ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
   return Decide(plan, ReplacementWay::InPlace, inPlace);
 }
 
-bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file) {
+bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file,
+                          int lockWait) {
   file = FileReplacement();
   file.OnHost = &host;
   file.TargetPath = plan.TargetPath;
+  const std::string& target = plan.TargetPath;
+  HostError error = HostError::None;
   switch (plan.Way) {
     case ReplacementWay::Leave:
       return false;
     case ReplacementWay::Direct:
-      return BeginDirect(plan.TargetPath, file);
+      return BeginDirect(target, file);
     case ReplacementWay::InPlace:
-      RemoveStaleTemporaries(host, plan.TargetPath);
-      return BeginInPlace(plan.TargetPath, file);
+      RemoveStaleTemporaries(host, target);
+      return BeginInPlace(OpenLocked(host, target, lockWait, file.LockedOut, error), file);
     case ReplacementWay::Replace:
-      RemoveStaleTemporaries(host, plan.TargetPath);
+      RemoveStaleTemporaries(host, target);
       break;
   }
-  const EntryFacts old = host.Look(plan.TargetPath, LookAt::Target);
+  // The old file is locked before its owner and attributes are read. Not
+  // there (NotFound), or one this user may not read (Refused): the rename
+  // alone keeps another run's file whole.
+  file.LockFd = OpenLocked(host, target, lockWait, file.LockedOut, error);
+  if (file.LockFd < 0 && error != HostError::NotFound && error != HostError::Refused) {
+    return false;
+  }
+  // The locked file itself goes on to be written over where a new file
+  // cannot take its place, so the lock is never let go in between.
+  const auto inPlace = [&] {
+    const int locked = file.LockFd;
+    file.LockFd = -1;
+    bool lockedOut = false;
+    return BeginInPlace(locked >= 0 ? locked : OpenLocked(host, target, 0, lockedOut, error), file);
+  };
+  const EntryFacts old = host.Look(target, LookAt::Target);
   const bool exists = old.Kind == FileType::RegularFile;
-  file.Fd = CreateTemporaryBeside(host, plan.TargetPath, file.TemporaryPath);
+  file.Fd = CreateTemporaryBeside(host, target, file.TemporaryPath);
   // A folder that takes no new file: the existing file is written over.
-  if (file.Fd < 0) return exists && BeginInPlace(plan.TargetPath, file);
+  if (file.Fd < 0) {
+    if (exists) return inPlace();
+    ReleaseLock(file);
+    return false;
+  }
   file.Way = ReplacementWay::Replace;
   // The new file keeps the old one's attributes, owner, group and
   // permissions (in that order: a user may set attributes only on a file of
   // its own that it may write); where the host will not allow that after
   // all, the old file is written over.
-  if (exists &&
-      !(CopyAttributes(host, plan.TargetPath, file) && host.GiveOwnerAndMode(file.Fd, old))) {
+  if (exists && !(CopyAttributes(host, target, file) && host.GiveOwnerAndMode(file.Fd, old))) {
     DropTemporary(file);
-    return BeginInPlace(plan.TargetPath, file);
+    return inPlace();
   }
   // A menu made where none was belongs to its folder's owner, as the old
   // one's owner would be kept; where that cannot be given it is the run's.
   if (!exists) GiveFolderOwnerToMadeFile(host, file.Fd, file.TemporaryPath);
   return true;
+}
+
+bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan) {
+  if (plan.Way != ReplacementWay::Replace && plan.Way != ReplacementWay::InPlace) return false;
+  HostError error = HostError::None;
+  const int fd = host.Open(plan.TargetPath, OpenFor::Reading, error);
+  if (fd < 0) return false;
+  const bool held = host.Describe(fd).Kind == FileType::RegularFile && host.LockedElsewhere(fd);
+  host.Close(fd);
+  return held;
 }
 
 void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
@@ -466,7 +570,8 @@ void FinishFileReplacement(FileReplacement& file) {
       case RenameResult::HeldOpen:
         // Held open since the plan was made: the target takes the new bytes
         // in place, or stays as it was when it refuses them too.
-        CopyInPlace(host, file.TemporaryPath, file.TargetPath);
+        CopyInPlace(host, file.TemporaryPath, file.TargetPath, file.LockFd);
+        file.LockFd = -1;
         break;
       case RenameResult::Failed:
         break;
@@ -475,4 +580,6 @@ void FinishFileReplacement(FileReplacement& file) {
   // Unless it took the target's place, the temporary file goes.
   if (!placed) host.Remove(file.TemporaryPath);
   SetInterruptRemovePath(nullptr);
+  // Only now may a waiting run go on: the new file is in place.
+  ReleaseLock(file);
 }

@@ -95,6 +95,10 @@ ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
 struct FileReplacement {
   Host* OnHost = nullptr;
   int Fd = -1;
+  // Replace only: the old file, open and locked until its rename is done
+  // (an in-place write holds the lock on Fd itself).
+  int LockFd = -1;
+  bool LockedOut = false;  // another run held the file's lock for the whole wait
   ReplacementWay Way = ReplacementWay::Leave;
   std::string TargetPath;
   std::string TemporaryPath;  // Replace only
@@ -127,6 +131,11 @@ std::vector<LeftTemporary> FindLeftTemporaries(Host& host, const std::string& ta
 // the file removes the temporary files whose process no longer exists.
 bool RunRemovesTemporary(Host& host, const ReplacementPlan& plan, const LeftTemporary& left);
 
+// How long a run waits for another run's lock on the file it replaces, in
+// milliseconds, and how long it pauses between two asks.
+constexpr int ReplacementLockWait = 30000;
+constexpr int LockPollPause = 50;
+
 // Opens the replacement that `plan` describes; false (and nothing to write
 // to) for Leave, or when the host refuses. Should the host refuse the
 // temporary file, or its owner and group, that a Replace plan expected, the
@@ -143,9 +152,32 @@ bool RunRemovesTemporary(Host& host, const ReplacementPlan& plan, const LeftTemp
 // finished: there is no temporary file to remove, and an interrupt must
 // find either the old bytes or the whole new content, not the start of one
 // over the rest of the other.
-bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file);
+//
+// One run at a time writes a file: a Replace or InPlace write first takes
+// the existing file's lock (Host::LockFile) and holds it from the read of
+// the old file (its bytes, or its owner and attributes) until its write or
+// rename is done. A run that finds it held asks again every LockPollPause
+// milliseconds for up to `lockWait` in all, and gives up then: nothing is
+// written (LockedOut), and the file stays as the other run leaves it. A
+// rename by the run that held the lock puts a new file at the path, so the
+// file locked is checked to be the one the path names, and the new one is
+// locked in its place, within the same wait. A file that is not there yet
+// takes no lock: the rename that makes it is atomic, so of two runs that
+// make it at once, the last to rename leaves its whole file; so does a file
+// this user may write but not read (which only a rename replaces, since an
+// in-place write keeps the old bytes). Where the host keeps no locks the
+// file is written as without them. A run waits before it holds back any
+// interrupt, so an interrupt ends a waiting run at once.
+bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplacement& file,
+                          int lockWait = ReplacementLockWait);
 
 constexpr int DirectWriteWait = 5000;
+
+// Whether another run holds the lock of the existing file that `plan`
+// writes (Replace or InPlace) just now, so that a run now would wait for
+// it. Opens the file for reading only and writes nothing; false when it
+// cannot tell (no file, one this user may not read).
+bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan);
 
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);

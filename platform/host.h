@@ -94,6 +94,13 @@ enum class RenameResult {
   Failed,
 };
 
+// What asking for a file's lock found.
+enum class LockOutcome {
+  Locked,   // this open file holds the lock now
+  Busy,     // another open file holds it (another run, as a rule)
+  NoLocks,  // the host or the file's file system keeps no locks
+};
+
 // A drive of the host's own, on a host with drive letters.
 enum class DriveState : uint8_t {
   Ready,     // its files can be reached
@@ -198,6 +205,20 @@ class Host {
   // waiting for it, so that a Sync later has less left to wait for. Where
   // the host has no such call it does nothing.
   virtual void StartWriteBack(int file) { static_cast<void>(file); }
+  // An exclusive lock on the open file (opened OpenFor::Rewriting), held
+  // until it is closed, if no other open file holds it; never waits. Runs
+  // take it on the file they replace, so only one at a time writes it; it
+  // keeps out only others that ask for it, and no reader (POSIX: an open
+  // file description lock, flock where the kernel has none; Windows: one
+  // byte far beyond any file's end).
+  virtual LockOutcome LockFile(int file) = 0;
+  // Whether another open file holds the lock that LockFile takes, asked of
+  // a file opened only for reading (by a tool that writes nothing); false
+  // when the host cannot tell.
+  virtual bool LockedElsewhere(int file) = 0;
+  // Waits `milliseconds`, for a run that waits for another's lock; a
+  // signal that does not end the run does not cut it short.
+  virtual void Pause(int milliseconds) = 0;
   virtual bool Close(int file) = 0;
 
   // Puts `from` in the place of `to` (existing or not), lasting on disk.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #ifdef __linux__
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -384,6 +386,48 @@ class PosixHost : public Host {
     sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 #endif
+
+  // An open file description lock belongs to the open file, not the
+  // process (as a classic fcntl lock would), so closing another descriptor
+  // of the same file never lets it go; flock, which behaves alike, on a
+  // kernel without them (before 3.15, EINVAL). On one host every run ends
+  // up with the same of the two for a file, and so they keep each other
+  // out.
+  LockOutcome LockFile(int file) override {
+#ifdef F_OFD_SETLK
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(file, F_OFD_SETLK, &whole) == 0) return LockOutcome::Locked;
+    if (errno == EAGAIN || errno == EACCES) return LockOutcome::Busy;
+    if (errno != EINVAL) return LockOutcome::NoLocks;  // ENOLCK: a file system without them
+#endif
+    if (flock(file, LOCK_EX | LOCK_NB) == 0) return LockOutcome::Locked;
+    return errno == EWOULDBLOCK ? LockOutcome::Busy : LockOutcome::NoLocks;
+  }
+
+  // A write lock is asked about without being taken, which a file open
+  // for reading allows; a flock is taken and let go at once.
+  bool LockedElsewhere(int file) override {
+#ifdef F_OFD_GETLK
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    if (fcntl(file, F_OFD_GETLK, &whole) == 0) return whole.l_type != F_UNLCK;
+    if (errno != EINVAL) return false;
+#endif
+    if (flock(file, LOCK_EX | LOCK_NB) == 0) {
+      flock(file, LOCK_UN);
+      return false;
+    }
+    return errno == EWOULDBLOCK;
+  }
+
+  void Pause(int milliseconds) override {
+    timespec left = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
 
   bool Close(int file) override {
     return close(file) == 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "platform/host.h"
@@ -20,6 +22,12 @@ namespace {
 // Full sharing: a sysop's editor, or the board itself, may hold a file
 // open, and may rename or delete it while listpage reads it.
 constexpr DWORD FullSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Windows locks keep other handles from reading and writing the bytes they
+// cover, so a run locks one byte far beyond any file's end: the board and
+// the sysop's tools read the menu as ever, and only another run's lock
+// meets it.
+constexpr int64_t LockOffset = int64_t{1} << 62;
 
 HANDLE HandleOf(int fd) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -392,7 +400,42 @@ class WindowsHost : public Host {
 
   bool Sync(int file) override { return FlushFileBuffers(HandleOf(file)); }
 
-  bool Close(int file) override { return _close(file) == 0; }
+  LockOutcome LockFile(int file) override {
+    OVERLAPPED at = At(LockOffset);
+    if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      const std::lock_guard<std::mutex> guard(lockedGuard_);
+      locked_.insert(file);
+      return LockOutcome::Locked;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION ? LockOutcome::Busy : LockOutcome::NoLocks;
+  }
+
+  // A read handle may take the lock too; it is let go at once.
+  bool LockedElsewhere(int file) override {
+    OVERLAPPED at = At(LockOffset);
+    if (LockFileEx(HandleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      UnlockFileEx(HandleOf(file), 0, 1, 0, &at);
+      return false;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION;
+  }
+
+  void Pause(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
+  // A lock is let go before its handle is closed: Windows lets go of one
+  // left on a closed handle only when it gets round to it.
+  bool Close(int file) override {
+    {
+      const std::lock_guard<std::mutex> guard(lockedGuard_);
+      if (locked_.erase(file) != 0) {
+        OVERLAPPED at = At(LockOffset);
+        UnlockFileEx(HandleOf(file), 0, 1, 0, &at);
+      }
+    }
+    return _close(file) == 0;
+  }
 
   // ReplaceFileW puts the new file in place of an existing one (keeping its
   // attributes and access rights), MoveFileExW names a new one.
@@ -425,6 +468,11 @@ class WindowsHost : public Host {
     std::wstring wide;
     return WindowsPath(path, wide) && DeleteFileW(wide.c_str());
   }
+
+ private:
+  // The descriptors that hold a lock; the scan's threads close files too.
+  std::mutex lockedGuard_;
+  std::set<int> locked_;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "menu/menu_templates.h"
+#include "platform/host.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
@@ -276,6 +277,25 @@ TEST_F(CheckTest, ReportNamesWhatItFound) {
   EXPECT_EQ(json["menu"]["size"], 669 + 2 * 140 + 545 + 10);
 }
 
+// A menu that another run writes just now, holding its lock (as the test
+// does here, through the host), is named as such; a run then waits for it.
+TEST_F(CheckTest, MenuLockedByAnotherRun) {
+  const std::vector<std::string> arguments = {"8", "C:\\PCB\\MAIN\\CNAMES.@@@"};
+  const std::string line = "another run of listpage is writing it just now";
+  const CheckRun free = RunCheck(board.Path(), board.Path(), arguments);
+  EXPECT_EQ(free.Report.Output.find(line), std::string::npos) << free.Report.Output;
+  EXPECT_EQ(free.Document["menu"]["locked_by_another_run"], false);
+  Host& host = SystemHost();
+  HostError error = HostError::None;
+  const int held = host.Open(board.Path() + "/pcb/gen/linked", OpenFor::Rewriting, error);
+  ASSERT_EQ(host.LockFile(held), LockOutcome::Locked);
+  const CheckRun locked = RunCheck(board.Path(), board.Path(), arguments);
+  host.Close(held);
+  EXPECT_NE(locked.Report.Output.find(line), std::string::npos) << locked.Report.Output;
+  EXPECT_EQ(locked.Document["menu"]["locked_by_another_run"], true);
+  EXPECT_EQ(locked.Report.ExitStatus, free.Report.ExitStatus);
+}
+
 // A report spells host paths as the disk does, whatever letter case the
 // board's files and LISTPAGE.CNF's own name use, on every host.
 TEST_F(CheckTest, ReportSpellsPathsAsOnDisk) {
@@ -329,8 +349,7 @@ TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
        "no-such-drive"},
 #endif
       {"a mapped drive, as a batch file quotes it", "LISTPAGE_DRIVE_D", "\"" + cdrom + "\" ", 0,
-       "(drive D: mapped by LISTPAGE_DRIVE_D=\"" + cdrom + "\"  (the folder " + cdrom +
-           "))",
+       "(drive D: mapped by LISTPAGE_DRIVE_D=\"" + cdrom + "\"  (the folder " + cdrom + "))",
        "regular-file"},
       {"a mapped drive that is not ready", "LISTPAGE_DRIVE_D", noCdrom, 2,
        "listpage would do nothing: \"D:\\FILES\\DIR1\" is on drive D:, which is not ready "

@@ -133,20 +133,35 @@ struct ChildLimit {
   rlim_t Limit = 0;
 };
 
-// Runs `program` with `arguments` in `folder` under `limits`, standard input
-// from /dev/null and both outputs to files, so the program sees no terminal;
-// `closeStandardFiles` starts it with standard input and output closed
-// instead. A child that could not start the program exits with 127.
-inline ProgramResult RunProgramLimited(const std::string& program,
-                                       const std::vector<std::string>& arguments,
-                                       const std::string& folder,
-                                       const std::vector<ChildLimit>& limits,
-                                       bool closeStandardFiles = false) {
-  ProgramResult result;
-  char outPattern[] = "/tmp/listpage-out-XXXXXX";
-  char errPattern[] = "/tmp/listpage-err-XXXXXX";
-  const int outFd = mkstemp(outPattern);
-  const int errFd = mkstemp(errPattern);
+// A program started by StartProgram, and the files its outputs go to.
+struct StartedProgram {
+  pid_t Pid = -1;
+  int OutFd = -1;
+  int ErrFd = -1;
+  char OutPath[32] = "/tmp/listpage-out-XXXXXX";
+  char ErrPath[32] = "/tmp/listpage-err-XXXXXX";
+};
+
+// Starts `program` with `arguments` in `folder` under `limits`, standard
+// input from /dev/null and both outputs to files, so the program sees no
+// terminal; `closeStandardFiles` starts it with standard input and output
+// closed instead. A child that could not start the program exits with 127.
+// Several may run at once; WaitForProgram collects each.
+inline void StartProgram(StartedProgram& started, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& folder,
+                         const std::vector<ChildLimit>& limits = {},
+                         bool closeStandardFiles = false) {
+  // Closed on exec, so that a program started meanwhile gets none of them.
+  const int outFd = mkostemp(started.OutPath, O_CLOEXEC);
+  const int errFd = mkostemp(started.ErrPath, O_CLOEXEC);
+  started.OutFd = outFd;
+  started.ErrFd = errFd;
+  // Made before the fork: the child of a program with threads may not
+  // allocate.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     // No controlling terminal: the program must not find one through /dev/tty.
@@ -168,24 +183,37 @@ inline ProgramResult RunProgramLimited(const std::string& program,
       struct rlimit limit = {child.Limit, child.Limit};
       if (setrlimit(child.Resource, &limit) != 0) _exit(125);
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  started.Pid = pid;
+}
+
+// Waits for a program that StartProgram started to end.
+inline ProgramResult WaitForProgram(StartedProgram& started) {
+  ProgramResult result;
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.Pid, &status, 0);
   if (WIFEXITED(status)) result.ExitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
-  close(outFd);
-  close(errFd);
-  result.Output = ReadWholeFile(outPattern);
-  result.Errors = ReadWholeFile(errPattern);
-  unlink(outPattern);
-  unlink(errPattern);
+  close(started.OutFd);
+  close(started.ErrFd);
+  result.Output = ReadWholeFile(started.OutPath);
+  result.Errors = ReadWholeFile(started.ErrPath);
+  unlink(started.OutPath);
+  unlink(started.ErrPath);
   return result;
+}
+
+// Runs `program` as StartProgram does, and waits for it to end.
+inline ProgramResult RunProgramLimited(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const std::string& folder,
+                                       const std::vector<ChildLimit>& limits,
+                                       bool closeStandardFiles = false) {
+  StartedProgram started;
+  StartProgram(started, program, arguments, folder, limits, closeStandardFiles);
+  return WaitForProgram(started);
 }
 
 // Runs `program` with `arguments` in `folder`, standard input from /dev/null

@@ -670,6 +670,7 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
   CheckLeftTemporaries(files, plan, check);
+  check.MenuLockedNow = HeldByAnotherRun(files.OnHost, plan);
   // A link to nothing has no target to show; its reason says so.
   if (plan.ThroughLink && plan.TargetPath != plan.HostPath) check.MenuLinkTarget = plan.TargetPath;
   switch (plan.Way) {

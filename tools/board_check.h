@@ -184,6 +184,7 @@ struct BoardCheck {
   bool MenuEndsAtCtrlZ = false;
   // Temporary files beside the menu that earlier runs left.
   std::vector<TemporaryCheck> LeftTemporaries;
+  bool MenuLockedNow = false;  // another run writes the menu just now (HeldByAnotherRun)
 
   // Things that need a sysop's look, one sentence each.
   std::vector<Text> Warnings;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/dos_path.h"
+#include "board/replace_file.h"
 #include "text/code_page.h"
 #include "text/numbers.h"
 
@@ -488,6 +489,10 @@ std::string CheckReportText(const BoardCheck& check) {
     if (check.Menu != MenuAction::Leave) out += ": " + Grouped(check.MenuSize) + " bytes";
     out += "\n";
     if (check.MenuMade) out += "  a new file" + BoardText(MadeOwnerText(check.MenuOwner)) + "\n";
+    if (check.MenuLockedNow) {
+      out += "  another run of listpage is writing it just now: a run waits for it, up to " +
+             std::to_string(ReplacementLockWait / 1000) + " seconds\n";
+    }
   }
 
   if (!check.Warnings.empty()) {
@@ -610,6 +615,7 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["rows"] = check.Directories.size();
     menu["row_numbers_wrap"] = check.RowNumbersWrap;
     menu["ends_at_description_ctrl_z"] = check.MenuEndsAtCtrlZ;
+    menu["locked_by_another_run"] = check.MenuLockedNow;
     menu["left_temporaries"] = Json::array();
     for (const TemporaryCheck& temporary : check.LeftTemporaries) {
       menu["left_temporaries"].push_back(

@@ -588,6 +588,43 @@ bool MemoryHost::Sync(int file) {
   return Files.count(file) != 0 && !Faults.SyncFails;
 }
 
+LockOutcome MemoryHost::LockFile(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end() || !found->second.Writes) return LockOutcome::NoLocks;
+  if (Faults.NoLocks) return LockOutcome::NoLocks;
+  for (const auto& [fd, open] : Files) {
+    if (fd != file && open.Node == found->second.Node && open.Locked) return LockOutcome::Busy;
+  }
+  found->second.Locked = true;
+  return LockOutcome::Locked;
+}
+
+bool MemoryHost::LockedElsewhere(int file) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto found = Files.find(file);
+  if (found == Files.end()) return false;
+  for (const auto& [fd, open] : Files) {
+    if (fd != file && open.Node == found->second.Node && open.Locked) return true;
+  }
+  return false;
+}
+
+void MemoryHost::Pause(int milliseconds) {
+  int pauses = 0;
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    pauses = ++Pauses;
+    Paused += milliseconds;
+  }
+  if (WhilePaused) WhilePaused(pauses);
+}
+
+int64_t MemoryHost::PausedFor() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return Paused;
+}
+
 bool MemoryHost::Close(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
   return Files.erase(file) != 0;

@@ -9,6 +9,7 @@
 #define LISTPAGE_TESTS_SUPPORT_MEMORY_HOST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -32,6 +33,7 @@ struct MemoryHostFaults {
   // no byte however long a writer waits.
   bool FifoReaderStalls = false;
   bool AttributesRefused = false;  // no attribute can be set or removed
+  bool NoLocks = false;            // the file system keeps no locks (LockOutcome::NoLocks)
 };
 
 class MemoryHost : public Host {
@@ -64,6 +66,13 @@ class MemoryHost : public Host {
   int OpenFiles();
   int FolderReadCount();      // folders read through ReadFolder so far
   int RefusedForOpenFiles();  // opens and folder reads refused for OpenFilesLimit so far
+  int64_t PausedFor();        // milliseconds of Pause so far; no real time passes
+
+  // What another run does while this one pauses (lets go of its lock,
+  // renames its menu over the file), called at each Pause with the number
+  // of pauses so far, outside the host's own lock. A test holds a lock as
+  // another run would: a file opened and locked through the host.
+  std::function<void(int pauses)> WhilePaused;
 
   MemoryHostFaults Faults;
 
@@ -95,6 +104,9 @@ class MemoryHost : public Host {
   bool SetAttribute(int file, const FileAttribute& attribute) override;
   bool RemoveAttribute(int file, const std::string& name) override;
   bool Sync(int file) override;
+  LockOutcome LockFile(int file) override;
+  bool LockedElsewhere(int file) override;
+  void Pause(int milliseconds) override;
   bool Close(int file) override;
   RenameResult Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
@@ -112,6 +124,7 @@ class MemoryHost : public Host {
     uint64_t Node = 0;
     int64_t Position = 0;
     bool Writes = false;
+    bool Locked = false;
   };
 
  private:
@@ -129,6 +142,8 @@ class MemoryHost : public Host {
   int NextFile = 3;
   int FolderReads = 0;
   int OpenFilesRefusals = 0;
+  int Pauses = 0;
+  int64_t Paused = 0;
 };
 
 #endif  // LISTPAGE_TESTS_SUPPORT_MEMORY_HOST_H_
