@@ -11,6 +11,14 @@
 
 namespace {
 
+// Notes the open file of `facts` as an input of the run, read as `name`;
+// a file whose identity the host does not tell cannot be told apart.
+void NoteInput(BoardFiles& files, const EntryFacts& facts, const Text& name) {
+  if (facts.Volume == 0 && facts.FileId == 0) return;
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
+}
+
 // Opens `path` as `how` asks when it is a regular file, and notes it as an
 // input of the run, by the name `name`.
 int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path, OpenFor how,
@@ -25,8 +33,7 @@ int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path
     return -1;
   }
   length = facts.Length;
-  const std::lock_guard<std::mutex> lock(files.InputsLock);
-  files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
+  NoteInput(files, facts, name);
   return fd;
 }
 
@@ -173,9 +180,7 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
     // The board appends its uploads to the listing: it is its folder's.
     GiveFolderOwnerToMadeFile(host, fd, path);
     // An input too: it is read, empty, like any other listing.
-    const EntryFacts facts = host.Describe(fd);
-    const std::lock_guard<std::mutex> lock(files.InputsLock);
-    files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
+    NoteInput(files, host.Describe(fd), name);
     return fd;
   }
   if (error != HostError::Exists) return -1;
@@ -229,9 +234,11 @@ ReplacementPlan LeaveMenu(const std::string& hostPath, ReplacementReason reason)
 // The name of the input that the file `target` is, or "" when it is none.
 Text InputNamed(BoardFiles& files, const std::string& target, const std::string& folder) {
   Host& host = files.OnHost;
-  const EntryFacts facts = host.Look(target, LookAt::Target);
+  // The identity only where the host tells it (Windows, closely).
+  const EntryFacts facts = host.Look(target, LookAt::TargetClosely);
   const std::lock_guard<std::mutex> lock(files.InputsLock);
   if (facts.Kind != FileType::None) {
+    if (facts.Volume == 0 && facts.FileId == 0) return Text();
     const auto read = files.InputsRead.find(std::make_pair(facts.Volume, facts.FileId));
     return read != files.InputsRead.end() ? read->second : Text();
   }

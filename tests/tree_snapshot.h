@@ -14,6 +14,7 @@
 #include "tests/run_program.h"
 #ifdef _WIN32
 #include "text/code_page.h"
+#include "text/text.h"
 #endif
 
 using TreeSnapshot = std::map<std::string, std::string>;

@@ -1,0 +1,133 @@
+// The board's folders on every host, with the real listpage and
+// listpage-check: a path that leaves the board by ".." is read but never
+// written or made, a menu over one of the run's inputs is left, and (on
+// Windows) a board kept in a folder of the drive's root is a board like any
+// other. The cases that need root and other users are in
+// board_user_run_test.cc.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/run_program.h"
+#include "tests/temp_folder.h"
+#include "tests/tree_snapshot.h"
+#include "tools/board_builder.h"
+
+namespace {
+
+const std::string ListpageBinary = LISTPAGE_BINARY;
+const std::string CheckBinary = LISTPAGE_CHECK_BINARY;
+const std::vector<std::string> Conference0 = {"0", "C:\\PCB\\CNAMES.DAT"};
+
+// A board whose menu path is `menu` and whose last row names `listing`.
+std::string BoardText(const std::string& menu, const std::string& listing) {
+  return R"(board-title Board Folders
+conference-file pcb/cnames.dat
+conference 0
+  name Folders
+  upload-listing C:\PCB\DIR\UP
+  menu-file )" +
+         menu + R"(
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+listing pcb/dir/dir1
+  + ONE.ZIP 100 06-01-95 One
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\DIR1 | One
+  )" + listing +
+         " | Another\n";
+}
+
+TEST(BoardFoldersRun, RelativePathOutOfTheBoardIsNeverWritten) {
+  TempFolder top;
+  const std::string board = top.Path() + "/board";
+  const std::string outside = top.Path() + "/outside";
+  std::string error;
+  ASSERT_TRUE(BuildBoard(BoardText("..\\OUTSIDE\\DIRMENU", "..\\OUTSIDE\\NEW"), board, error))
+      << error;
+  std::filesystem::create_directory(outside);
+
+  const ProgramResult report = RunProgram(CheckBinary, Conference0, board);
+  EXPECT_EQ(report.ExitStatus, 2);
+  EXPECT_NE(report.Output.find("the menu path lies outside the board's folders"), std::string::npos)
+      << report.Output;
+  EXPECT_NE(report.Output.find("it lies outside the board's folders"), std::string::npos)
+      << report.Output;
+  const TreeSnapshot before = SnapshotTree(top.Path());
+  const ProgramResult result = RunProgram(ListpageBinary, Conference0, board);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(top.Path())).empty());
+}
+
+TEST(BoardFoldersRun, MenuOverAnInputIsLeft) {
+  const struct {
+    const char* What;
+    const char* Menu;
+    const char* HardLinkOf;  // the menu is made a hard link of this input, or null
+    const char* Input;
+  } cases[] = {
+      {"the conference file in another case", "c:\\pcb\\Cnames.Dat", nullptr, "pcb/cnames.dat"},
+      {"a hard link of the directory list", "C:\\PCB\\GEN\\DIRMENU", "pcb/gen/dir.lst",
+       "pcb/gen/dir.lst"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempFolder board;
+    std::string error;
+    ASSERT_TRUE(BuildBoard(BoardText(c.Menu, "C:\\PCB\\DIR\\DIR1"), board.Path(), error)) << error;
+    if (c.HardLinkOf != nullptr) {
+      std::error_code linked;
+      std::filesystem::create_hard_link(board.Path() + "/" + c.HardLinkOf,
+                                        board.Path() + "/pcb/gen/DIRMENU", linked);
+      if (linked) GTEST_SKIP() << "no hard links here";
+    }
+    const std::string before = ReadWholeFile(board.Path() + "/" + c.Input);
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Path());
+    EXPECT_EQ(report.ExitStatus, 2);
+    EXPECT_NE(report.Output.find("a file the run reads"), std::string::npos) << report.Output;
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_EQ(ReadWholeFile(board.Path() + "/" + c.Input), before);
+  }
+}
+
+#ifdef _WIN32
+// A board kept in a folder of drive C's own root, run from there with C:
+// unmapped: the menu is written and the missing listing made, while a path
+// into another folder of the root stays outside.
+TEST(BoardFoldersRun, BoardAtTheDriveRootIsABoardLikeAnyOther) {
+  const std::string tag = "LP" + std::to_string(GetCurrentProcessId() % 100000);
+  const std::string folder = "C:/" + tag;
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec)) GTEST_SKIP() << folder << " is there already";
+  std::string text = BoardText("C:\\" + tag + "\\GEN\\DIRMENU", "C:\\" + tag + "\\DIR\\NEW");
+  for (size_t at = text.find("C:\\PCB\\"); at != std::string::npos; at = text.find("C:\\PCB\\")) {
+    text.replace(at, 7, "C:\\" + tag + "\\");
+  }
+  for (size_t at = text.find(" pcb/"); at != std::string::npos; at = text.find(" pcb/")) {
+    text.replace(at, 5, " ");
+  }
+  std::string error;
+  ASSERT_TRUE(BuildBoard(text, folder, error)) << error;
+  // Quotes alone leave the drive unmapped: C: is the machine's own.
+  SetEnvironmentVariableW(L"LISTPAGE_DRIVE_C", L"\"\"");
+  const std::vector<std::string> words = {"0", "C:\\" + tag + "\\CNAMES.DAT"};
+  const ProgramResult report = RunProgram(CheckBinary, words, folder);
+  const ProgramResult result = RunProgram(ListpageBinary, words, folder);
+  SetEnvironmentVariableW(L"LISTPAGE_DRIVE_C", nullptr);
+  EXPECT_NE(report.Output.find("listpage would write the menu"), std::string::npos)
+      << report.Output;
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_NE(ReadWholeFile(folder + "/gen/DIRMENU").find("[        1]"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/dir/NEW", ec)) << "the missing listing is made";
+  std::filesystem::remove_all(folder, ec);
+}
+#endif
+
+}  // namespace
