@@ -244,7 +244,10 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
       real = next;
       continue;
     }
-    if (WithinAny(conventions, real, check.Folders)) {
+    // The folder that holds the link, as the board's folders are spelled
+    // (a drive that another one stands for shows as that one).
+    const std::string linkFolder = RealFolder(host, real);
+    if (WithinAny(conventions, linkFolder.empty() ? real : linkFolder, check.Folders)) {
       // A link inside the board leads only where its owner could have
       // written, and stays inside the board.
       if (host.Look(target, LookAt::Target).Owner != link.Owner) {
@@ -261,6 +264,10 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
       }
     }
     real = target;
+  }
+  if (!missing) {
+    const std::string canonical = RealFolder(host, real);
+    if (!canonical.empty()) real = canonical;
   }
   check.Folder = real;
   check.Verdict = WithinAny(conventions, real, check.Folders) ? BoardWriteVerdict::Inside

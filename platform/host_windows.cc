@@ -142,7 +142,8 @@ class WindowsHost : public Host {
   // Windows reads leave no access time that a check would have to keep.
   void LeaveAccessTimes() override {}
 
-  // Links are followed either way.
+  // A reparse point (a symbolic link, a junction) is a Link when the link
+  // itself is looked at; otherwise links are followed.
   EntryFacts Look(const std::string& path, LookAt how) override {
     EntryFacts facts;
     std::wstring wide;
@@ -150,6 +151,10 @@ class WindowsHost : public Host {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return facts;
     const DWORD attributes = data.dwFileAttributes;
+    if (how == LookAt::Link && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      facts.Kind = FileType::Link;
+      return facts;
+    }
     facts.Kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? FileType::Folder
                  : (attributes & FILE_ATTRIBUTE_DEVICE)  ? FileType::Device
                                                          : FileType::RegularFile;
@@ -209,7 +214,34 @@ class WindowsHost : public Host {
     return true;
   }
 
-  std::string LinkTarget(const std::string& path) override { return path; }
+  // The path as the file system names what `path` leads to, every link and
+  // junction followed ("\\?\" and "\\?\UNC\" left off); "" when nothing
+  // is there.
+  std::string LinkTarget(const std::string& path) override {
+    std::wstring wide;
+    if (!Wide(path, wide)) return std::string();
+    const HANDLE handle = CreateFileW(wide.c_str(), 0, FullSharing, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::string();
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= final.size()) {
+      final.resize(length + 1);
+      length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (length == 0 || length >= final.size()) return path;
+    final.resize(length);
+    if (final.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+      final = L"\\\\" + final.substr(8);
+    } else if (final.rfind(L"\\\\?\\", 0) == 0) {
+      final = final.substr(4);
+    }
+    std::string bytes;
+    return HostName(final.c_str(), bytes) ? bytes : path;
+  }
 
   std::string NameOnDisk(const std::string& path) override {
     std::wstring wide;

@@ -64,6 +64,34 @@ TEST(BoardFoldersRun, RelativePathOutOfTheBoardIsNeverWritten) {
   EXPECT_TRUE(TreeChanges(before, SnapshotTree(top.Path())).empty());
 }
 
+// A folder link inside the board that leads out of it (a symbolic link; on
+// Windows a reparse point) is not followed to write or make a file there.
+TEST(BoardFoldersRun, FolderLinkOutOfTheBoardIsNotFollowedToWrite) {
+  TempFolder top;
+  const std::string board = top.Path() + "/board";
+  const std::string outside = top.Path() + "/outside";
+  std::string error;
+  ASSERT_TRUE(BuildBoard(BoardText("C:\\PCB\\OUT\\DIRMENU", "C:\\PCB\\OUT\\NEW"), board, error))
+      << error;
+  std::filesystem::create_directory(outside);
+  WriteFile(outside + "/DIRMENU", "someone else's file\r\n");
+  std::error_code linked;
+  std::filesystem::create_directory_symlink(outside, board + "/pcb/out", linked);
+  if (linked) GTEST_SKIP() << "no folder links here: " << linked.message();
+
+  const ProgramResult report = RunProgram(CheckBinary, Conference0, board);
+  EXPECT_EQ(report.ExitStatus, 2);
+  EXPECT_NE(report.Output.find("on the menu's way leads outside the board's folders"),
+            std::string::npos)
+      << report.Output;
+  const TreeSnapshot before = SnapshotTree(top.Path());
+  const ProgramResult result = RunProgram(ListpageBinary, Conference0, board);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(result.Errors, "");
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(top.Path())).empty());
+  EXPECT_EQ(ReadWholeFile(outside + "/DIRMENU"), "someone else's file\r\n");
+}
+
 TEST(BoardFoldersRun, MenuOverAnInputIsLeft) {
   const struct {
     const char* What;
