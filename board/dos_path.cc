@@ -723,6 +723,13 @@ int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, Host
   return fd;
 }
 
+int CreateFileForReading(FolderIndex& folders, const std::string& hostPath,
+                         const std::string& judgedPath, HostError& error) {
+  const int fd = folders.OnHost.OpenWithoutLinks(judgedPath, OpenFor::CreateForReading, error);
+  if (fd >= 0) KeepMadeName(folders, hostPath);
+  return fd;
+}
+
 void FinishFileReplacement(FolderIndex& folders, FileReplacement& file) {
   const bool renames = file.Fd >= 0 && file.Way == ReplacementWay::Replace;
   FinishFileReplacement(file);

@@ -181,6 +181,12 @@ std::vector<DriveFacts> DriveMappings(FolderIndex& folders);
 // another letter case find it. -1, and `error`, when the host refuses.
 int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, HostError& error);
 
+// As above, made at `judgedPath` (the same file, its folder as the board's
+// folders judged it, every link followed), opened with no link on the way
+// (Host::OpenWithoutLinks).
+int CreateFileForReading(FolderIndex& folders, const std::string& hostPath,
+                         const std::string& judgedPath, HostError& error);
+
 // FinishFileReplacement; a file that its rename brings into being is found
 // by later lookups in any letter case.
 void FinishFileReplacement(FolderIndex& folders, FileReplacement& file);

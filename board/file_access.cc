@@ -125,7 +125,8 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
   plan.Kind = ListingKind::Missing;
   // A run that may write anywhere (root) must still make nothing outside
   // the board.
-  switch (CheckBoardWrite(files, plan.Resolved).Verdict) {
+  const BoardWriteCheck where = CheckBoardWrite(files, plan.Resolved);
+  switch (where.Verdict) {
     case BoardWriteVerdict::Inside:
       break;
     case BoardWriteVerdict::OutsideBoard:
@@ -137,6 +138,10 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
       return plan;
   }
   plan.WouldCreate = host.MayAccess(folder, Permission::MakeFiles);
+  if (plan.WouldCreate) {
+    const HostConventions conventions = host.Conventions();
+    plan.JudgedPath = JoinHostPath(conventions, where.Folder, NameOfHostPath(conventions, path));
+  }
   plan.WhyNot = plan.WouldCreate ? ListingRefusal::None : ListingRefusal::FolderTakesNoFile;
   return plan;
 }
@@ -175,10 +180,10 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   // Created only where nothing is: a dangling link is not followed to
   // create a file elsewhere, and a file that appeared meanwhile is simply
   // opened.
-  const int fd = CreateFileForReading(files.Folders, path, error);
+  const int fd = CreateFileForReading(files.Folders, path, plan.JudgedPath, error);
   if (fd >= 0) {
     // The board appends its uploads to the listing: it is its folder's.
-    GiveFolderOwnerToMadeFile(host, fd, path);
+    GiveFolderOwnerToMadeFile(host, fd, plan.JudgedPath);
     // An input too: it is read, empty, like any other listing.
     NoteInput(files, host.Describe(fd), name);
     return fd;
@@ -212,12 +217,8 @@ void CloseFile(BoardFiles& files, int fd) {
 
 void NoteListingToBeMade(BoardFiles& files, const Text& name, const ListingOpenPlan& plan) {
   if (!plan.WouldCreate) return;
-  const BoardWriteCheck where = CheckBoardWrite(files, plan.Resolved);
-  const HostConventions conventions = files.OnHost.Conventions();
-  const std::string path =
-      where.Folder + conventions.Separator + NameOfHostPath(conventions, plan.Resolved.HostPath);
   const std::lock_guard<std::mutex> lock(files.InputsLock);
-  files.InputsToBeMade.emplace(path, name);
+  files.InputsToBeMade.emplace(plan.JudgedPath, name);
 }
 
 namespace {
@@ -243,8 +244,8 @@ Text InputNamed(BoardFiles& files, const std::string& target, const std::string&
     return read != files.InputsRead.end() ? read->second : Text();
   }
   const HostConventions conventions = host.Conventions();
-  const auto made = files.InputsToBeMade.find(folder + conventions.Separator +
-                                              NameOfHostPath(conventions, target));
+  const auto made = files.InputsToBeMade.find(
+      JoinHostPath(conventions, folder, NameOfHostPath(conventions, target)));
   return made != files.InputsToBeMade.end() ? made->second : Text();
 }
 
@@ -276,12 +277,19 @@ ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
   if (std::find(linkFolders.begin(), linkFolders.end(), where.Folder) == linkFolders.end()) {
     linkFolders.push_back(where.Folder);
   }
-  ReplacementPlan plan = PlanFileReplacement(host, hostPath, linkFolders);
+  // Written as judged: its folder with every link followed, opened with no
+  // link on the way.
+  const HostConventions conventions = host.Conventions();
+  const bool judged = host.Look(where.Folder, LookAt::Target).Kind == FileType::Folder;
+  ReplacementPlan plan = PlanFileReplacement(
+      host,
+      judged ? JoinHostPath(conventions, where.Folder, NameOfHostPath(conventions, hostPath))
+             : hostPath,
+      linkFolders);
+  plan.NoLinks = judged;
   if (plan.Way == ReplacementWay::Leave) return plan;
   const std::string& target = plan.TargetPath;
-  const Text input =
-      InputNamed(files, target,
-                 target == hostPath ? where.Folder : FolderOfHostPath(host.Conventions(), target));
+  const Text input = InputNamed(files, target, FolderOfHostPath(conventions, target));
   if (!input.empty()) {
     plan.Way = ReplacementWay::Leave;
     plan.Reason = ReplacementReason::NamesAnInput;

@@ -109,6 +109,9 @@ struct ListingOpenPlan {
   ResolvedPath Resolved;  // HostPath: the name as the host spells what was found
   ListingKind Kind = ListingKind::NoPath;
   bool WouldCreate = false;  // missing, and the run creates it empty
+  // WouldCreate: where it is made, its folder as the board's folders judged
+  // it (every link followed).
+  std::string JudgedPath;
   ListingRefusal WhyNot = ListingRefusal::NoPath;
 };
 

@@ -333,3 +333,43 @@ TEST(FolderReadFailures, OnlyLastingOnesAreKept) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// A folder on the way swapped for a link after the plan judged it (a race
+// with the board's user): the write and the file made fail rather than land
+// where the link leads. (A kernel without openat2 opens as ever; the test
+// then only shows that the plan was made.)
+TEST_F(FileAccessTest, FolderMadeALinkAfterThePlanTakesNoWrite) {
+  WriteFile("LISTPAGE.CNF", "Board\r\n");
+  WriteFile("gen/dir.lst", "");
+  WriteFile("gen/DIRMENU", "the old menu");
+  TempFolder elsewhere;
+  WriteFile(elsewhere.Path() + "/DIRMENU", "not the board's");
+  SettleBoardFolders(files, "LISTPAGE.CNF", "GEN\\DIR.LST");
+
+  const ReplacementPlan plan = PlanMenuReplacement(files, "GEN\\DIRMENU");
+  ASSERT_EQ(plan.Way, ReplacementWay::Replace);
+  ASSERT_TRUE(plan.NoLinks);
+  const ListingOpenPlan listing = PlanListingOpen(files, "GEN\\NEW");
+  ASSERT_TRUE(listing.WouldCreate);
+
+  ASSERT_EQ(rename("gen", "gen.old"), 0);
+  ASSERT_EQ(symlink(elsewhere.Path().c_str(), "gen"), 0);
+  HostError error = HostError::None;
+  const int probe = SystemHost().OpenWithoutLinks("gen/DIRMENU", OpenFor::Reading, error);
+  if (probe >= 0) {
+    SystemHost().Close(probe);
+    GTEST_SKIP() << "this kernel has no openat2";
+  }
+  FileReplacement file;
+  if (BeginFileReplacement(SystemHost(), plan, file)) {
+    WriteReplacement(file, "the new menu", 12);
+    FinishFileReplacement(file);
+  }
+  EXPECT_EQ(ReadWholeFile(elsewhere.Path() + "/DIRMENU"), "not the board's");
+  EXPECT_EQ(ReadWholeFile("gen.old/DIRMENU"), "the old menu");
+  EXPECT_LT(
+      CreateFileForReading(files.Folders, listing.Resolved.HostPath, listing.JudgedPath, error), 0);
+  EXPECT_FALSE(Exists(elsewhere.Path() + "/NEW"));
+}
+#endif

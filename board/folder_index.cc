@@ -78,7 +78,6 @@ struct alignas(64) IndexShare {
 
 constexpr size_t IndexShares = 16;
 
-
 // The store of the index. `CreatedLock` guards the names the run made.
 struct FolderCache {
   std::array<IndexShare, IndexShares> Shares;

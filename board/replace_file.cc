@@ -70,7 +70,8 @@ long TemporaryProcess(const HostConventions& host, std::string_view entry,
 
 // Creates a fresh temporary file beside `target`, with the mode a new file
 // would get (0666 less the umask).
-int CreateTemporaryBeside(Host& host, const std::string& target, std::string& temporaryPath) {
+int CreateTemporaryBeside(Host& host, const std::string& target, bool noLinks,
+                          std::string& temporaryPath) {
   const HostConventions conventions = host.Conventions();
   const std::string name = NameOfHostPath(conventions, target);
   const std::string prefix = target.substr(0, target.size() - name.size());
@@ -79,7 +80,8 @@ int CreateTemporaryBeside(Host& host, const std::string& target, std::string& te
     // The interrupt handler must know the name before the file exists.
     SetInterruptRemovePath(temporaryPath.c_str());
     HostError error = HostError::None;
-    const int fd = host.Open(temporaryPath, OpenFor::CreateBeside, error);
+    const int fd = noLinks ? host.OpenWithoutLinks(temporaryPath, OpenFor::CreateBeside, error)
+                           : host.Open(temporaryPath, OpenFor::CreateBeside, error);
     if (fd >= 0) return fd;
     SetInterruptRemovePath(nullptr);
     if (error != HostError::Exists) break;
@@ -218,11 +220,13 @@ bool SameFile(const EntryFacts& a, const EntryFacts& b) {
 // lock may have renamed a new file over the old one meanwhile: the file
 // locked must be the one at the path, else the new one is locked instead.
 // A file on a host without locks opens unlocked.
-int OpenLocked(Host& host, const std::string& target, int wait, bool& lockedOut, HostError& error) {
+int OpenLocked(Host& host, const std::string& target, bool noLinks, int wait, bool& lockedOut,
+               HostError& error) {
   int waited = 0;
   for (;;) {
     // A FIFO put there since the plan must not hold the run.
-    const int fd = host.Open(target, OpenFor::Rewriting, error);
+    const int fd = noLinks ? host.OpenWithoutLinks(target, OpenFor::Rewriting, error)
+                           : host.Open(target, OpenFor::Rewriting, error);
     if (fd < 0) return -1;
     const EntryFacts opened = host.Describe(fd);
     if (opened.Kind != FileType::RegularFile) {
@@ -317,7 +321,8 @@ void FinishInPlace(FileReplacement& file) {
 // that came to be held open since the plan was made; it stays as it was
 // when it refuses. `locked` is the target as the replacement opened and
 // locked it (-1 for none), which the copy takes over.
-void CopyInPlace(Host& host, const std::string& temporary, const std::string& target, int locked) {
+void CopyInPlace(Host& host, const std::string& temporary, const std::string& target, bool noLinks,
+                 int locked) {
   HostError error = HostError::None;
   const int source = host.Open(temporary, OpenFor::Reading, error);
   if (source < 0) {
@@ -328,7 +333,7 @@ void CopyInPlace(Host& host, const std::string& temporary, const std::string& ta
   copy.OnHost = &host;
   copy.TargetPath = target;
   bool lockedOut = false;
-  const int fd = locked >= 0 ? locked : OpenLocked(host, target, 0, lockedOut, error);
+  const int fd = locked >= 0 ? locked : OpenLocked(host, target, noLinks, 0, lockedOut, error);
   if (BeginInPlace(fd, copy)) {
     char buffer[65536];
     for (int64_t at = 0; !copy.Failed;) {
@@ -463,6 +468,7 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
                           int lockWait) {
   file = FileReplacement();
   file.OnHost = &host;
+  file.NoLinks = plan.NoLinks;
   file.TargetPath = plan.TargetPath;
   const std::string& target = plan.TargetPath;
   HostError error = HostError::None;
@@ -473,7 +479,8 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
       return BeginDirect(target, file);
     case ReplacementWay::InPlace:
       RemoveStaleTemporaries(host, target);
-      return BeginInPlace(OpenLocked(host, target, lockWait, file.LockedOut, error), file);
+      return BeginInPlace(OpenLocked(host, target, plan.NoLinks, lockWait, file.LockedOut, error),
+                          file);
     case ReplacementWay::Replace:
       RemoveStaleTemporaries(host, target);
       break;
@@ -481,7 +488,7 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
   // The old file is locked before its owner and attributes are read. Not
   // there (NotFound), or one this user may not read (Refused): the rename
   // alone keeps another run's file whole.
-  file.LockFd = OpenLocked(host, target, lockWait, file.LockedOut, error);
+  file.LockFd = OpenLocked(host, target, plan.NoLinks, lockWait, file.LockedOut, error);
   if (file.LockFd < 0 && error != HostError::NotFound && error != HostError::Refused) {
     return false;
   }
@@ -491,11 +498,12 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
     const int locked = file.LockFd;
     file.LockFd = -1;
     bool lockedOut = false;
-    return BeginInPlace(locked >= 0 ? locked : OpenLocked(host, target, 0, lockedOut, error), file);
+    return BeginInPlace(
+        locked >= 0 ? locked : OpenLocked(host, target, plan.NoLinks, 0, lockedOut, error), file);
   };
   const EntryFacts old = host.Look(target, LookAt::Target);
   const bool exists = old.Kind == FileType::RegularFile;
-  file.Fd = CreateTemporaryBeside(host, target, file.TemporaryPath);
+  file.Fd = CreateTemporaryBeside(host, target, plan.NoLinks, file.TemporaryPath);
   // A folder that takes no new file: the existing file is written over.
   if (file.Fd < 0) {
     if (exists) return inPlace();
@@ -570,7 +578,7 @@ void FinishFileReplacement(FileReplacement& file) {
       case RenameResult::HeldOpen:
         // Held open since the plan was made: the target takes the new bytes
         // in place, or stays as it was when it refuses them too.
-        CopyInPlace(host, file.TemporaryPath, file.TargetPath, file.LockFd);
+        CopyInPlace(host, file.TemporaryPath, file.TargetPath, file.NoLinks, file.LockFd);
         file.LockFd = -1;
         break;
       case RenameResult::Failed:

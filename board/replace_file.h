@@ -64,6 +64,10 @@ struct ReplacementPlan {
   // NamesAnInput: the name the run reads the file by; the folder links
   // refused: the link.
   std::string Clash;
+  // HostPath was judged with every link on it followed, and is opened with
+  // no link on the way (Host::OpenWithoutLinks): a folder swapped for a
+  // link since then makes the write fail rather than go elsewhere.
+  bool NoLinks = false;
 };
 
 // What replacing `hostPath` would do, given the files and permissions as they
@@ -95,6 +99,7 @@ ReplacementPlan PlanFileReplacement(Host& host, const std::string& hostPath,
 struct FileReplacement {
   Host* OnHost = nullptr;
   int Fd = -1;
+  bool NoLinks = false;  // the plan's: files opened with no link on the way
   // Replace only: the old file, open and locked until its rename is done
   // (an in-place write holds the lock on Fd itself).
   int LockFd = -1;

@@ -7,8 +7,8 @@
 #include <string>
 #include <tuple>
 
-#include "tests/support/memory_host.h"
 #include "board/replace_file.h"
+#include "tests/support/memory_host.h"
 
 namespace {
 

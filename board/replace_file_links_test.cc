@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_host.h"
 #include "board/replace_file.h"
+#include "tests/support/memory_host.h"
 
 namespace {
 

@@ -181,6 +181,15 @@ class Host {
   virtual int FilesLeftToOpen(int enough) = 0;
 
   virtual int Open(const std::string& path, OpenFor what, HostError& error) = 0;
+  // As Open, with no symbolic link anywhere on `path`, for a path judged
+  // with every link on it followed already: a folder on the way that has
+  // been made a link since then fails the open (Refused), so that nothing
+  // is made or written where the judgement did not look. Where the host has
+  // no such open (a kernel without openat2, Windows, which judges reparse
+  // points on the way by hand), as Open.
+  virtual int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) {
+    return Open(path, what, error);
+  }
   virtual EntryFacts Describe(int file) = 0;
   // One read or write of up to `count` bytes at `offset` (where the file
   // stands, for a write at offset -1): the bytes done, 0 at the end of the

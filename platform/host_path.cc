@@ -75,3 +75,10 @@ bool WithinFolder(const HostConventions& host, const std::string& path, std::str
   return path.size() == folder.size() || IsHostSeparator(host, folder.back()) ||
          IsHostSeparator(host, path[folder.size()]);
 }
+
+std::string JoinHostPath(const HostConventions& host, const std::string& folder,
+                         const std::string& name) {
+  std::string path = folder;
+  if (!path.empty() && !IsHostSeparator(host, path.back())) path += host.Separator;
+  return path + name;
+}

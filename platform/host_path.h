@@ -16,6 +16,10 @@ std::string FolderOfHostPath(const HostConventions& host, const std::string& hos
 // The last name of a host path.
 std::string NameOfHostPath(const HostConventions& host, const std::string& hostPath);
 
+// `name` in `folder`, with one separator between them.
+std::string JoinHostPath(const HostConventions& host, const std::string& folder,
+                         const std::string& name);
+
 // Whether `path` is the folder `folder` or lies within it (both absolute
 // host paths, spelled alike; letter case ignored on a host that ignores it).
 bool WithinFolder(const HostConventions& host, const std::string& path, std::string folder);

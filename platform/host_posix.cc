@@ -1,11 +1,15 @@
 // The POSIX host: system calls and nothing more.
 #include <dirent.h>
 #include <fcntl.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #ifdef __linux__
 #include <sys/xattr.h>
 #endif
@@ -241,8 +245,38 @@ class PosixHost : public Host {
   }
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {
-    // O_NONBLOCK keeps a FIFO from holding the run (it has no effect on a
-    // regular file), O_NOCTTY a terminal from becoming the run's own.
+    const int flags = FlagsOf(what);
+    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const int fd =
+        reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    return fd;
+  }
+
+  int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) override {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    open_how how = {};
+    how.flags = static_cast<uint64_t>(FlagsOf(what));
+    how.mode = (how.flags & O_CREAT) != 0 ? 0666 : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+      error = HostError::None;
+      return static_cast<int>(fd);
+    }
+    // A kernel before 5.6 (or a sandbox that hides the call) opens as ever.
+    if (errno != ENOSYS) {
+      error = errno == ELOOP ? HostError::Refused : ErrorOf(errno);
+      return -1;
+    }
+#endif
+    return Open(path, what, error);
+  }
+
+ private:
+  // O_NONBLOCK keeps a FIFO from holding the run (it has no effect on a
+  // regular file), O_NOCTTY a terminal from becoming the run's own.
+  static int FlagsOf(OpenFor what) {
     int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     switch (what) {
       case OpenFor::Reading:
@@ -261,13 +295,10 @@ class PosixHost : public Host {
         flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     }
-    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
-    const int fd =
-        reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
-    error = fd < 0 ? ErrorOf(errno) : HostError::None;
-    return fd;
+    return flags;
   }
 
+ public:
   EntryFacts Describe(int file) override {
     struct stat info;
     return fstat(file, &info) == 0 ? FactsOf(info) : EntryFacts();

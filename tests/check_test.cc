@@ -586,12 +586,14 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
   ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/FOLDER"));
 #endif
   WriteFile(board.Path() + "/.MENUT.99999999.0.tmp", "the new me");
+  const std::string leftTemporary =
+      AsReported(std::filesystem::canonical(board.Path()).string() + "/.MENUT.99999999.0.tmp");
 
   const struct {
     const char* What;
     const char* Folder;
     std::vector<std::string> Arguments;
-    const char* Cause;    // a line of the report names it
+    std::string Cause;    // a line of the report names it
     const char* Pointer;  // a fact of the JSON document
     Json Fact;
     int ExitStatus;
@@ -712,13 +714,14 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
        "MENUT",
        1},
 #endif
+      // Named where the run writes: the menu's folder with every link followed.
       {"a temporary file of a run that never finished",
        "",
        {"0", "twins.@@@"},
-       "beside the menu lies a temporary file of a run that never finished: "
-       ".MENUT.99999999.0.tmp (10 bytes, process 99999999, gone: listpage removes it)",
+       "beside the menu lies a temporary file of a run that never finished: " + leftTemporary +
+           " (10 bytes, process 99999999, gone: listpage removes it)",
        "/menu/left_temporaries/0",
-       Json({{"host_path", ".MENUT.99999999.0.tmp"},
+       Json({{"host_path", leftTemporary},
              {"process_id", 99999999},
              {"size", 10},
              {"run_removes", true}}),
