@@ -109,6 +109,18 @@ std::string RunFolder(Host& host) {
   return real.empty() ? current : real;
 }
 
+// RunFolder, asked once a run: a run never changes its current folder.
+std::string RunFolder(BoardFiles& files) {
+  {
+    const std::lock_guard<std::mutex> lock(files.Board.Lock);
+    if (!files.Board.Current.empty()) return files.Board.Current;
+  }
+  std::string current = RunFolder(files.OnHost);
+  const std::lock_guard<std::mutex> lock(files.Board.Lock);
+  if (files.Board.Current.empty()) files.Board.Current = std::move(current);
+  return files.Board.Current;
+}
+
 bool WithinAny(const HostConventions& host, const std::string& path,
                const std::vector<std::string>& folders) {
   return std::any_of(folders.begin(), folders.end(),
@@ -130,6 +142,27 @@ std::string DriveRootFolder(Host& host, const ResolvedPath& resolved, const std:
   return !folder.empty() && WithinFolder(conventions, current, folder) ? folder : std::string();
 }
 
+// DriveRootFolder, asked once a run for each drive root and first name.
+std::string DriveRootFolder(BoardFiles& files, const ResolvedPath& resolved,
+                            const std::string& current) {
+  if (resolved.DriveRoot.empty() || resolved.HostPath.empty()) return std::string();
+  const HostConventions conventions = files.OnHost.Conventions();
+  std::string key = resolved.DriveRoot;
+  if (IsHostRoot(conventions, resolved.DriveRoot)) {
+    const std::vector<std::string> names = NamesOf(conventions, resolved.HostPath);
+    if (names.empty()) return std::string();
+    key += names.front();
+  }
+  {
+    const std::lock_guard<std::mutex> lock(files.Board.Lock);
+    const auto known = files.Board.DriveRoots.find(key);
+    if (known != files.Board.DriveRoots.end()) return known->second;
+  }
+  std::string folder = DriveRootFolder(files.OnHost, resolved, current);
+  const std::lock_guard<std::mutex> lock(files.Board.Lock);
+  return files.Board.DriveRoots.emplace(key, std::move(folder)).first->second;
+}
+
 void AddFolder(std::vector<std::string>& folders, const std::string& folder) {
   if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
     folders.push_back(folder);
@@ -149,7 +182,7 @@ void SettleBoardFolders(BoardFiles& files, const Text& conferenceFilePath,
                         const Text& directoryListPath) {
   Host& host = files.OnHost;
   const HostConventions conventions = host.Conventions();
-  const std::string current = RunFolder(host);
+  const std::string current = RunFolder(files);
   std::vector<std::string> places = {current};
   std::vector<std::string> driveRoots;
   for (const Text* path : {&conferenceFilePath, &directoryListPath}) {
@@ -162,7 +195,7 @@ void SettleBoardFolders(BoardFiles& files, const Text& conferenceFilePath,
                                    : RealFolder(host, FolderOfHostPath(conventions, absolute));
     if (folder.empty()) continue;
     places.push_back(folder);
-    AddFolder(driveRoots, DriveRootFolder(host, resolved, current));
+    AddFolder(driveRoots, DriveRootFolder(files, resolved, current));
   }
   std::string common = places.front();
   for (const std::string& place : places) common = CommonFolder(conventions, common, place);
@@ -188,7 +221,7 @@ std::vector<std::string> BoardFolderList(BoardFiles& files) {
     if (files.Board.Settled) return files.Board.Folders;
   }
   std::vector<std::string> folders;
-  const std::string current = RunFolder(files.OnHost);
+  const std::string current = RunFolder(files);
   if (!IsHostRoot(files.OnHost.Conventions(), current)) folders.push_back(current);
   AddMappedDrives(files, folders);
   return folders;
@@ -199,9 +232,9 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
   const HostConventions conventions = host.Conventions();
   BoardWriteCheck check;
   if (resolved.HostPath.empty()) return check;
-  const std::string current = RunFolder(host);
+  const std::string current = RunFolder(files);
   check.Folders = BoardFolderList(files);
-  AddFolder(check.Folders, DriveRootFolder(host, resolved, current));
+  AddFolder(check.Folders, DriveRootFolder(files, resolved, current));
 
   // The folders on the way, each as its links lead.
   const std::string absolute = AbsolutePath(conventions, current, resolved.HostPath);
@@ -244,9 +277,11 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
       real = next;
       continue;
     }
-    // The folder that holds the link, as the board's folders are spelled
-    // (a drive that another one stands for shows as that one).
-    const std::string linkFolder = RealFolder(host, real);
+    // The folder that holds the link, as the board's folders are spelled.
+    // On POSIX the walk keeps it so (every link on the way from the root is
+    // followed); on Windows a drive may stand for another one (subst, a
+    // network drive), which only the file system names.
+    const std::string linkFolder = conventions.DriveLetters ? RealFolder(host, real) : real;
     if (WithinAny(conventions, linkFolder.empty() ? real : linkFolder, check.Folders)) {
       // A link inside the board leads only where its owner could have
       // written, and stays inside the board.
@@ -265,7 +300,7 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
     }
     real = target;
   }
-  if (!missing) {
+  if (!missing && conventions.DriveLetters) {
     const std::string canonical = RealFolder(host, real);
     if (!canonical.empty()) real = canonical;
   }

@@ -21,6 +21,7 @@
 #ifndef LISTPAGE_BOARD_BOARD_FOLDERS_H_
 #define LISTPAGE_BOARD_BOARD_FOLDERS_H_
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct BoardFolders {
   std::mutex Lock;
   bool Settled = false;
   std::vector<std::string> Folders;  // absolute host paths, links followed
+  // Asked of the host once a run: the current folder with its links
+  // followed, and the folder each drive root stands for (by the root and
+  // the path's first name), as the rule below takes it.
+  std::string Current;
+  std::map<std::string, std::string> DriveRoots;
 };
 
 // Settles the board's folders of the run from the current folder, the
