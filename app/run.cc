@@ -23,6 +23,7 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   // Where the run may make or write files, from the files it takes its
   // paths from.
   SettleBoardFolders(files, state.ConferenceFilePath, conference.DirectoryListPath);
+  NoteMenuFile(files, conference.MenuFilePath);
 
   const bool listed = LoadDirectoryList(files, conference.DirectoryListPath,
                                         conference.UploadListingPath, state.Table);

@@ -11,12 +11,19 @@
 
 namespace {
 
-// Notes the open file of `facts` as an input of the run, read as `name`;
-// a file whose identity the host does not tell cannot be told apart.
-void NoteInput(BoardFiles& files, const EntryFacts& facts, const Text& name) {
-  if (facts.Volume == 0 && facts.FileId == 0) return;
+// Notes the open file of `facts` as an input of the run, read as `name`
+// (made at `madeAt`, for a listing the run has just made); a file whose
+// identity the host does not tell cannot be told apart.
+void NoteInput(BoardFiles& files, const EntryFacts& facts, const Text& name,
+               const std::string& madeAt = std::string()) {
+  const BoardFiles::FileIdentity identity(facts.Volume, facts.FileId);
+  if (identity == BoardFiles::FileIdentity(0, 0)) return;
+  if (files.MenuNoted.load(std::memory_order_acquire) && identity != files.MenuIdentity &&
+      (madeAt.empty() || madeAt != files.MenuPath)) {
+    return;
+  }
   const std::lock_guard<std::mutex> lock(files.InputsLock);
-  files.InputsRead.emplace(std::make_pair(facts.Volume, facts.FileId), name);
+  files.InputsRead.emplace_back(identity, name);
 }
 
 // Opens `path` as `how` asks when it is a regular file, and notes it as an
@@ -185,7 +192,7 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
     // The board appends its uploads to the listing: it is its folder's.
     GiveFolderOwnerToMadeFile(host, fd, plan.JudgedPath);
     // An input too: it is read, empty, like any other listing.
-    NoteInput(files, host.Describe(fd), name);
+    NoteInput(files, host.Describe(fd), name, plan.JudgedPath);
     return fd;
   }
   if (error != HostError::Exists) return -1;
@@ -217,8 +224,9 @@ void CloseFile(BoardFiles& files, int fd) {
 
 void NoteListingToBeMade(BoardFiles& files, const Text& name, const ListingOpenPlan& plan) {
   if (!plan.WouldCreate) return;
+  if (files.MenuNoted.load(std::memory_order_acquire) && plan.JudgedPath != files.MenuPath) return;
   const std::lock_guard<std::mutex> lock(files.InputsLock);
-  files.InputsToBeMade.emplace(plan.JudgedPath, name);
+  files.InputsToBeMade.emplace_back(plan.JudgedPath, name);
 }
 
 namespace {
@@ -237,16 +245,21 @@ Text InputNamed(BoardFiles& files, const std::string& target, const std::string&
   Host& host = files.OnHost;
   // The identity only where the host tells it (Windows, closely).
   const EntryFacts facts = host.Look(target, LookAt::TargetClosely);
+  const BoardFiles::FileIdentity identity(facts.Volume, facts.FileId);
   const std::lock_guard<std::mutex> lock(files.InputsLock);
   if (facts.Kind != FileType::None) {
-    if (facts.Volume == 0 && facts.FileId == 0) return Text();
-    const auto read = files.InputsRead.find(std::make_pair(facts.Volume, facts.FileId));
-    return read != files.InputsRead.end() ? read->second : Text();
+    if (identity == BoardFiles::FileIdentity(0, 0)) return Text();
+    for (const auto& [read, name] : files.InputsRead) {
+      if (read == identity) return name;
+    }
+    return Text();
   }
   const HostConventions conventions = host.Conventions();
-  const auto made = files.InputsToBeMade.find(
-      JoinHostPath(conventions, folder, NameOfHostPath(conventions, target)));
-  return made != files.InputsToBeMade.end() ? made->second : Text();
+  const std::string path = JoinHostPath(conventions, folder, NameOfHostPath(conventions, target));
+  for (const auto& [made, name] : files.InputsToBeMade) {
+    if (made == path) return name;
+  }
+  return Text();
 }
 
 }  // namespace
@@ -296,6 +309,35 @@ ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
     plan.Clash = input;
   }
   return plan;
+}
+
+void NoteMenuFile(BoardFiles& files, const Text& menuFilePath) {
+  Host& host = files.OnHost;
+  const ResolvedPath resolved = ResolveDosPath(files.Folders, menuFilePath);
+  std::string path;
+  if (!resolved.HostPath.empty()) {
+    const BoardWriteCheck where = CheckBoardWrite(files, resolved);
+    const HostConventions conventions = host.Conventions();
+    path = where.Verdict == BoardWriteVerdict::Inside
+               ? JoinHostPath(conventions, where.Folder,
+                              NameOfHostPath(conventions, resolved.HostPath))
+               : resolved.HostPath;
+    // A link's target is the file written.
+    if (host.Look(path, LookAt::Link).Kind == FileType::Link) {
+      const std::string target = host.LinkTarget(path);
+      if (!target.empty()) path = target;
+    }
+  }
+  const EntryFacts facts = path.empty() ? EntryFacts() : host.Look(path, LookAt::TargetClosely);
+  const BoardFiles::FileIdentity identity(facts.Volume, facts.FileId);
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  files.MenuPath = path;
+  files.MenuIdentity = facts.Kind == FileType::None ? BoardFiles::FileIdentity(0, 0) : identity;
+  // What was read before is kept only where it is the menu's file.
+  std::erase_if(files.InputsRead,
+                [&](const auto& input) { return input.first != files.MenuIdentity; });
+  std::erase_if(files.InputsToBeMade, [&](const auto& input) { return input.first != path; });
+  files.MenuNoted.store(true, std::memory_order_release);
 }
 
 bool BeginMenuReplacement(BoardFiles& files, const Text& name, FileReplacement& file) {

@@ -9,8 +9,8 @@
 #ifndef LISTPAGE_BOARD_FILE_ACCESS_H_
 #define LISTPAGE_BOARD_FILE_ACCESS_H_
 
+#include <atomic>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,12 +31,19 @@ struct BoardFiles {
   Host& OnHost;
   FolderIndex Folders;
   BoardFolders Board;
-  // Every file opened for reading (an input of the run: no output may be
-  // one), by its identity on the host, with the name it was opened by; and
-  // the listings a checking tool's plan would make, by host path.
+  // The files opened for reading are the run's inputs, which no output may
+  // be. Until the menu is known (NoteMenuFile) each is noted by its
+  // identity on the host, with the name it was opened by; from then on only
+  // one that is the menu's file, so that 32,766 listings cost a comparison
+  // each. Beside them, the listings a checking tool's plan would make, by
+  // host path.
   std::mutex InputsLock;
-  std::map<std::pair<uint64_t, uint64_t>, Text> InputsRead;
-  std::map<std::string, Text> InputsToBeMade;
+  using FileIdentity = std::pair<uint64_t, uint64_t>;  // volume and file id
+  std::vector<std::pair<FileIdentity, Text>> InputsRead;
+  std::vector<std::pair<std::string, Text>> InputsToBeMade;
+  std::atomic<bool> MenuNoted{false};
+  FileIdentity MenuIdentity{0, 0};  // {0, 0} while the menu's file is not there
+  std::string MenuPath;             // the menu's file as it would be written
 };
 
 // True when `name` names a regular file, links followed. Folders, devices
@@ -119,6 +126,10 @@ struct ListingOpenPlan {
 // this run's (effective) user; creates, and changes, nothing. A checking
 // tool asks this rather than the host.
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name);
+
+// Notes the file that `menuFilePath` names as the menu's, for the inputs'
+// bookkeeping above: the run calls it once, before it reads any listing.
+void NoteMenuFile(BoardFiles& files, const Text& menuFilePath);
 
 // Notes that a checking tool's plan makes the listing of `plan` (one that
 // WouldCreate), so that a menu planned over it is seen as an input.

@@ -864,6 +864,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   ConferenceRecord record;
   LoadConferenceRecord(files, check.ConferenceFilePath, check.ConferenceNumber, record);
   SettleBoardFolders(files, check.ConferenceFilePath, record.DirectoryListPath);
+  NoteMenuFile(files, record.MenuFilePath);
   check.BoardFolders = BoardFolderText(files);
   check.RecordRead = true;
   check.ConferenceName = WithoutFilling(record.ConferenceName, 0xFA);
