@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/memory_host.h"
 
 namespace {
@@ -61,7 +63,7 @@ TEST(PlanDriveStop, StopsForTheFirstPathOnADriveThatIsNotReady) {
   };
   for (const auto& c : cases) {
     MemoryHost host;
-    host.AddFolder("/cdrom");
+    host.AddFile("/cdrom/FILES.TXT", "");
     if (c.Mapping != nullptr) host.SetEnvironment("LISTPAGE_DRIVE_D", c.Mapping);
     BoardFiles files(host);
     TakeBoardDrive(files.Folders, "C:\\PCB\\CNAMES");
@@ -87,6 +89,56 @@ TEST(PlanDriveStop, StopsForTheFirstPathOnADriveThatIsNotReady) {
 }
 
 // Only a host with drive letters of its own is asked for their state.
+// A mapped folder that holds no drive the board can use: its rows would
+// count as empty, so the drive is not ready and the run stops.
+TEST(PlanDriveStop, AMappedFolderThatHoldsNoDriveIsNotReady) {
+  const struct {
+    const char* What;
+    std::function<void(MemoryHost&)> Make;
+    NotReadyReason Why;
+  } cases[] = {
+      {"no folder", [](MemoryHost&) {}, NotReadyReason::NoFolder},
+      {"an empty folder (a CD-ROM's mount point without its disc)",
+       [](MemoryHost& h) { h.AddFolder("/mnt/cdrom"); }, NotReadyReason::Empty},
+      {"a mount point with nothing mounted on it",
+       [](MemoryHost& h) {
+         h.AddFile("/mnt/cdrom/README", "the folder under the mount");
+         h.AddUnmountedMountPoint("/mnt/cdrom");
+       },
+       NotReadyReason::NotMounted},
+      {"a folder the run's user may not read",
+       [](MemoryHost& h) {
+         h.AddFile("/mnt/cdrom/FILES/LIST", "");
+         h.SetOwner("/mnt/cdrom", 0, 0);
+         h.SetMode("/mnt/cdrom", 0700);
+       },
+       NotReadyReason::Unreadable},
+      {"a folder the run's user may read but not search",
+       [](MemoryHost& h) {
+         h.AddFile("/mnt/cdrom/FILES/LIST", "");
+         h.SetOwner("/mnt/cdrom", 0, 0);
+         h.SetMode("/mnt/cdrom", 0744);
+       },
+       NotReadyReason::Unreadable},
+      {"a folder that holds the drive's files",
+       [](MemoryHost& h) { h.AddFile("/mnt/cdrom/FILES/LIST", ""); }, NotReadyReason::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    MemoryHost host;
+    c.Make(host);
+    host.SetEnvironment("LISTPAGE_DRIVE_D", "/mnt/cdrom");
+    BoardFiles files(host);
+    ConferenceRecord conference;
+    DirectoryTable table;
+    SizeDirectoryTable(table, 1);
+    SetListingPath(table, 1, "D:\\FILES\\LIST");
+    const DriveStop stop = PlanDriveStop(files, conference, table);
+    EXPECT_EQ(stop.Stops, c.Why != NotReadyReason::None);
+    EXPECT_EQ(DriveOfPath(files.Folders, "D:\\FILES\\LIST").WhyNotReady, c.Why);
+  }
+}
+
 TEST(PlanDriveStop, AHostWithoutDriveLettersIsNotAskedForThem) {
   MemoryHost host;
   host.SetDriveState('E', DriveState::NotReady);

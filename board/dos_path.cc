@@ -235,6 +235,30 @@ void LearnDriveMappings(Lookup& at) {
   index.MappingsKnown.store(true, std::memory_order_release);
 }
 
+// Why the mapped folder `folder` holds no drive the board can use: none,
+// when it does. A folder that is not there, that holds nothing (a CD-ROM's
+// mount point without the disc: a drive with nothing on it can hold no
+// listing the records name), that is a mount point with nothing mounted on
+// it, or that the run's user may not read or search, would count the rows
+// on it as empty.
+NotReadyReason MappedFolderNotReady(Host& host, const std::string& folder) {
+  if (host.Look(folder, LookAt::Target).Kind != FileType::Folder) return NotReadyReason::NoFolder;
+  if (!host.MayAccess(folder, Permission::Read) || !host.MayAccess(folder, Permission::Search)) {
+    return NotReadyReason::Unreadable;
+  }
+  const std::string real = host.LinkTarget(folder);
+  if (host.MountPointNotMounted(real.empty() ? folder : real)) return NotReadyReason::NotMounted;
+  std::string names;
+  EntryFacts facts;
+  HostError error = HostError::None;
+  std::string spelled = folder;
+  if (!IsHostSeparator(host.Conventions(), spelled.back())) spelled += host.Conventions().Separator;
+  if (!host.ReadFolder(spelled, names, facts, error, FolderSeen())) {
+    return FailureMayPass(error) ? NotReadyReason::None : NotReadyReason::Unreadable;
+  }
+  return names.empty() ? NotReadyReason::Empty : NotReadyReason::None;
+}
+
 // Asks the host what `drive` needs, once a run: whether a mapped drive's
 // folder exists, and on a host with drive letters, the state of its own
 // drive.
@@ -245,18 +269,21 @@ void SettleDrive(Lookup& at, char drive) {
   // The mapping stays as it is from now on; only Reach is set below.
   const std::string& folder = index.Drives[letter].Folder;
   DriveReach reach = DriveReach::NoDrive;
+  NotReadyReason why = NotReadyReason::None;
   if (!folder.empty()) {
-    reach = TypeOf(at, folder, LookAt::Target) == FileType::Folder ? DriveReach::Mapped
-                                                                   : DriveReach::NotReady;
+    why = MappedFolderNotReady(at.OnHost, folder);
+    reach = why == NotReadyReason::None ? DriveReach::Mapped : DriveReach::NotReady;
   } else if (at.OnHost.Conventions().DriveLetters) {
     const DriveState state = at.OnHost.DriveStateOf(FoldCase(drive));
     reach = state == DriveState::Ready      ? DriveReach::HostDrive
             : state == DriveState::NotReady ? DriveReach::NotReady
                                             : DriveReach::NoSuchDrive;
+    if (state == DriveState::NotReady) why = NotReadyReason::HostDrive;
   }
   const std::lock_guard<std::mutex> lock(index.Lock);
   if (index.DriveSettled[letter].load(std::memory_order_relaxed)) return;
   index.Drives[letter].Reach = reach;
+  index.Drives[letter].WhyNotReady = why;
   index.DriveSettled[letter].store(true, std::memory_order_release);
 }
 

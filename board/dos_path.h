@@ -29,15 +29,26 @@ enum class DriveReach {
   AncestorRule,  // unmapped, found from the current folder's ancestors (rule 3 below)
   Mapped,        // LISTPAGE_DRIVE_<letter> names a folder that exists
   HostDrive,     // unmapped, a drive of the host's own that is ready (Windows)
-  NotReady,      // mapped to a folder that does not exist, or a host drive that is not
-                 // ready: a run that needs it leaves every file as it was
+  NotReady,      // mapped to a folder that holds no drive (see NotReadyReason), or a host
+                 // drive that is not ready: a run that needs it leaves every file as it was
   NoSuchDrive,   // not there: names no file, which is never created and reads as empty
+};
+
+// Why a drive is not ready.
+enum class NotReadyReason {
+  None,
+  NoFolder,    // the mapped folder does not exist
+  Empty,       // the mapped folder holds nothing: a drive with nothing on it holds no listing
+  NotMounted,  // the mapped folder is a mount point (/etc/fstab) with nothing mounted on it
+  Unreadable,  // the run's user may not read or search the mapped folder
+  HostDrive,   // a drive of the host's own that is not ready
 };
 
 // What a run knows of one drive letter.
 struct DriveFacts {
   char Letter = '\0';  // upper case; '\0' for a path without one
   DriveReach Reach = DriveReach::NoDrive;
+  NotReadyReason WhyNotReady = NotReadyReason::None;
   Text Variable;  // the variable that maps it ("LISTPAGE_DRIVE_d"), "" when none does
   Text Value;     // that variable's value as set
   Text Folder;    // the folder the value names (see rule 3)

@@ -79,6 +79,7 @@ enum class Permission {
   Read,
   Write,
   MakeFiles,  // a folder: create and remove names in it
+  Search,     // a folder: reach the names in it (POSIX execute permission)
 };
 
 // A name that the host would not take as written.
@@ -170,6 +171,14 @@ class Host {
   // The state of the host's own drive `letter` ('A' to 'Z'); never waits or
   // asks the user. A host without drive letters has none: Absent.
   virtual DriveState DriveStateOf(char letter) = 0;
+  // True when `folder` (an absolute host path, links followed) is where the
+  // system mounts a file system (/etc/fstab names it) that is not mounted
+  // now (/proc/self/mountinfo does not): what it shows is the folder below
+  // the mount, not the drive. False where the host keeps no such table.
+  virtual bool MountPointNotMounted(const std::string& folder) {
+    static_cast<void>(folder);
+    return false;
+  }
   // The environment variable `name`, "" when it is not set.
   virtual std::string EnvironmentValue(const std::string& name) = 0;
   virtual long ProcessId() = 0;

@@ -28,6 +28,57 @@
 
 namespace {
 
+// A whole small system file (/etc/fstab, /proc/self/mountinfo); empty when
+// it cannot be read.
+std::string ReadSmallFile(const char* path) {
+  std::string text;
+  const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > (1 << 20)) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
+// Whether field `field` (from 0, blank-separated) of a line of `table` is
+// `folder`; the tables write a blank in a name as "\040".
+bool MountPointIn(const std::string& table, size_t field, const std::string& folder) {
+  size_t start = 0;
+  while (start < table.size()) {
+    size_t end = table.find('\n', start);
+    if (end == std::string::npos) end = table.size();
+    const std::string_view line(table.data() + start, end - start);
+    start = end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    size_t at = 0;
+    std::string_view word;
+    for (size_t i = 0; i <= field; ++i) {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      const size_t from = at;
+      while (at < line.size() && line[at] != ' ' && line[at] != '\t') ++at;
+      word = line.substr(from, at - from);
+    }
+    std::string path;
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (word[i] == '\\' && i + 3 < word.size() && word[i + 1] >= '0' && word[i + 1] <= '3') {
+        path += static_cast<char>((word[i + 1] - '0') * 64 + (word[i + 2] - '0') * 8 +
+                                  (word[i + 3] - '0'));
+        i += 3;
+      } else {
+        path += word[i];
+      }
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!path.empty() && path == folder) return true;
+  }
+  return false;
+}
+
 // Limits on open files above this are taken as room enough.
 constexpr int CountedFileLimit = 4096;
 
@@ -174,10 +225,16 @@ class PosixHost : public Host {
   }
 
   bool MayAccess(const std::string& path, Permission what) override {
-    const int mode = what == Permission::Read    ? R_OK
-                     : what == Permission::Write ? W_OK
-                                                 : W_OK | X_OK;
+    const int mode = what == Permission::Read     ? R_OK
+                     : what == Permission::Write  ? W_OK
+                     : what == Permission::Search ? X_OK
+                                                  : W_OK | X_OK;
     return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+  }
+
+  bool MountPointNotMounted(const std::string& folder) override {
+    return MountPointIn(ReadSmallFile("/etc/fstab"), 1, folder) &&
+           !MountPointIn(ReadSmallFile("/proc/self/mountinfo"), 4, folder);
   }
 
   // Root may give a file to anyone; anyone else only to themselves, in a

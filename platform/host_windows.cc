@@ -290,7 +290,11 @@ class WindowsHost : public Host {
   // connection a network error.
   DriveState DriveStateOf(char letter) override {
     const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
-    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return DriveState::Absent;
+    // A drive the machine still lists whose root has gone (a subst to a
+    // removed folder, a link to a moved one) is there but not ready.
+    if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) {
+      return (GetLogicalDrives() >> (letter - 'A')) & 1 ? DriveState::NotReady : DriveState::Absent;
+    }
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
     const DWORD attributes = GetFileAttributesW(root);

@@ -328,6 +328,9 @@ TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
       << error;
   const std::string cdrom = board.Path() + "/cdrom";
   const std::string noCdrom = board.Path() + "/no-cdrom";
+  // A CD-ROM's mount point without the disc.
+  const std::string emptyCdrom = board.Path() + "/empty-cdrom";
+  ASSERT_TRUE(std::filesystem::create_directory(emptyCdrom));
   const struct {
     const char* What;
     const char* Variable;  // set to Value for the run
@@ -355,6 +358,13 @@ TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
        "listpage would do nothing: \"D:\\FILES\\DIR1\" is on drive D:, which is not ready "
        "(LISTPAGE_DRIVE_D=" +
            noCdrom + " names a folder that does not exist); every file stays as it was",
+       "drive-not-ready"},
+      {"a mapped drive whose folder is empty", "LISTPAGE_DRIVE_D", emptyCdrom, 2,
+       "listpage would do nothing: \"D:\\FILES\\DIR1\" is on drive D:, which is not ready "
+       "(LISTPAGE_DRIVE_D=" +
+           emptyCdrom +
+           " names an empty folder: a drive with nothing on it, a disc not in); every file stays "
+           "as it was",
        "drive-not-ready"},
   };
   for (const auto& c : cases) {
@@ -391,7 +401,7 @@ TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
     if (c.ExitStatus == 2) {
       EXPECT_EQ(json["drives"]["not_ready"]["letter"], "D");
       EXPECT_EQ(json["drives"]["not_ready"]["variable"], c.Variable);
-      EXPECT_EQ(json["drives"]["not_ready"]["folder"], noCdrom);
+      EXPECT_EQ(json["drives"]["not_ready"]["folder"], c.Value);
       EXPECT_EQ(json["drives"]["not_ready_path"], "D:\\FILES\\DIR1");
       EXPECT_EQ(json["outcome"], "do-nothing");
     } else {

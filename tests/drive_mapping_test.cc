@@ -109,6 +109,9 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
       // A mapped drive whose folder is missing is not ready: the run stops
       // before it creates or writes anything, the old menu included.
       {"D: not ready", nullptr, "no-cdrom", false, {"0", "0"}, "", "", {}},
+      // So is one whose folder is empty: a CD-ROM's mount point without the
+      // disc. Nothing is made in it.
+      {"D: an empty folder", nullptr, "empty", false, {"0", "0"}, "", "", {}},
       {"C: not ready", "no-board", "cdrom", false, {"0", "0"}, "", "", {}},
   };
   for (const auto& c : cases) {
@@ -117,6 +120,7 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
     ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
     // Drive C: has a folder FILES too, where the ancestor rule finds D:\FILES.
     ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/files"));
+    ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/empty"));
     const struct {
       const char* Name;
       const char* Folder;

@@ -49,11 +49,41 @@ Text DriveOf(const Text& dosPath) {
   return DriveLetterOfPath(dosPath) == '\0' ? Text() : dosPath.substr(0, 1);
 }
 
+// The user the check acts as (listpage-check takes the run's user before
+// it looks at anything), as a report names it.
+Text RunUserText() {
+  const RunUser user = PlanRunUser();
+  if (user.Uid < 0) return "the user it runs as";
+  const Text uid = "uid " + std::to_string(user.Uid);
+  return user.Name.empty() ? uid : user.Name + " (" + uid + ")";
+}
+
 // Why a drive that the run needs is not ready.
 Text NotReadyText(const DriveFacts& drive) {
   Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
-  text += drive.Variable.empty() ? Text("no disc in it, or a network drive that is not connected")
-                                 : DriveMappingText(drive) + " names a folder that does not exist";
+  const Text mapping = drive.Variable.empty() ? Text() : DriveMappingText(drive);
+  switch (drive.WhyNotReady) {
+    case NotReadyReason::Empty:
+      text += mapping + " names an empty folder: a drive with nothing on it, a disc not in";
+      break;
+    case NotReadyReason::NotMounted:
+      text += mapping + " names a mount point (/etc/fstab) with nothing mounted on it";
+      break;
+    case NotReadyReason::Unreadable:
+      text += mapping + " names a folder that " + RunUserText() + " may not read";
+      break;
+    case NotReadyReason::HostDrive:
+      text += "no disc in it, a network drive that is not connected, or its folder has gone";
+      break;
+    case NotReadyReason::None:
+    case NotReadyReason::NoFolder:
+      text += drive.Variable.empty()
+                  ? Text(
+                        "no disc in it, a network drive that is not connected, or its folder "
+                        "has gone")
+                  : mapping + " names a folder that does not exist";
+      break;
+  }
   return text + ")";
 }
 

@@ -228,6 +228,10 @@ Json DriveJson(const DriveFacts& drive) {
   json["letter"] = std::string(1, drive.Letter);
   json["reach"] = DriveReachName(drive.Reach);
   json["ready"] = drive.Reach != DriveReach::NotReady;
+  static const char* const reasons[] = {nullptr,       "no-folder",  "empty",
+                                        "not-mounted", "unreadable", "host-drive"};
+  const char* why = reasons[static_cast<int>(drive.WhyNotReady)];
+  json["not_ready_because"] = why == nullptr ? Json(nullptr) : Json(why);
   json["variable"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Variable);
   json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Value);
   json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Folder);
@@ -245,8 +249,14 @@ void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
   for (const DriveFacts& drive : mappings) {
     out +=
         "  " + std::string(1, drive.Letter) + ":              " + HostText(DriveMappingText(drive));
-    out += drive.Reach == DriveReach::NotReady ? ": no folder, the drive is not ready\n"
-                                               : ": a folder\n";
+    out += drive.Reach != DriveReach::NotReady ? ": a folder\n"
+           : drive.WhyNotReady == NotReadyReason::Empty
+               ? ": an empty folder, the drive is not ready\n"
+           : drive.WhyNotReady == NotReadyReason::NotMounted
+               ? ": a mount point with nothing mounted, the drive is not ready\n"
+           : drive.WhyNotReady == NotReadyReason::Unreadable
+               ? ": a folder it may not read, the drive is not ready\n"
+               : ": no folder, the drive is not ready\n";
   }
 }
 

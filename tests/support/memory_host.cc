@@ -338,6 +338,8 @@ bool MemoryHost::MayAccess(const std::string& path, Permission what) {
       return Allowed(node, User, UserGroup, 2);
     case Permission::MakeFiles:
       return Allowed(node, User, UserGroup, 2) && Allowed(node, User, UserGroup, 1);
+    case Permission::Search:
+      return Allowed(node, User, UserGroup, 1);
   }
   return false;
 }
@@ -658,4 +660,14 @@ bool MemoryHost::Remove(const std::string& path) {
   --Nodes[found->second].Links;
   Names.erase(found);
   return true;
+}
+
+void MemoryHost::AddUnmountedMountPoint(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  UnmountedMountPoints.insert(folder);
+}
+
+bool MemoryHost::MountPointNotMounted(const std::string& folder) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return UnmountedMountPoints.count(folder) != 0;
 }

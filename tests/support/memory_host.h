@@ -55,6 +55,8 @@ class MemoryHost : public Host {
   void SetDriveState(char letter, DriveState state);
   // The user the host's rights are judged for (0 is root).
   void SetUser(uint32_t user, uint32_t group);
+  // A folder that /etc/fstab would name as a mount point not mounted now.
+  void AddUnmountedMountPoint(const std::string& folder);
   // Processes that exist beside the host's own (ProcessId).
   void AddProcess(long processId);
 
@@ -90,6 +92,7 @@ class MemoryHost : public Host {
   std::string CurrentFolder() override;
   DriveState DriveStateOf(char letter) override;
   std::string EnvironmentValue(const std::string& name) override;
+  bool MountPointNotMounted(const std::string& folder) override;
   long ProcessId() override;
   bool ProcessEnded(long processId) override;
   int FilesLeftToOpen(int enough) override;
@@ -136,6 +139,7 @@ class MemoryHost : public Host {
   std::map<char, DriveState> Drives;
   std::string Current = "/board";
   std::set<long> Processes;
+  std::set<std::string> UnmountedMountPoints;
   uint32_t User = 1000;
   uint32_t UserGroup = 1000;
   uint64_t NextNode = 1;
