@@ -18,8 +18,13 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   TakeBoardDrive(files.Folders, state.ConferenceFilePath);
   if (!FileExists(files, state.ConferenceFilePath)) return;
 
+  // From here on a file that is there and cannot be read is no empty file:
+  // the run stops (before it shows, creates or writes anything, where it
+  // can), and the old menu stays as it was.
+  WatchUnreadableInputs(files);
   ConferenceRecord& conference = state.Conference;
   LoadConferenceRecord(files, state.ConferenceFilePath, state.ConferenceNumber, conference);
+  if (files.AnyUnreadable) return;
   // Where the run may make or write files, from the files it takes its
   // paths from.
   SettleBoardFolders(files, state.ConferenceFilePath, conference.DirectoryListPath);
@@ -31,6 +36,7 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   // zeros: the run stops, as DOS does, before it shows, creates or writes
   // anything.
   if (PlanDriveStop(files, conference, state.Table).Stops) return;
+  if (files.AnyUnreadable) return;
   // The scan screen appears only for a conference that has a directory list.
   if (listed) DrawScanScreen(screen, conference.ConferenceName, state.BoardTitle);
 
@@ -54,7 +60,10 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   }
 
   ShowMenuHeading(screen, conference.ConferenceName);
-  WriteMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
-                state.Totals.TotalBytesField);
+  // A listing that could not be read would count as empty.
+  if (!files.AnyUnreadable) {
+    WriteMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
+                  state.Totals.TotalBytesField);
+  }
   CloseScanScreen(screen);
 }

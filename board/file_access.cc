@@ -26,13 +26,27 @@ void NoteInput(BoardFiles& files, const EntryFacts& facts, const Text& name,
   files.InputsRead.emplace_back(identity, name);
 }
 
+// Notes that the regular file `name` could not be opened for `error`
+// (watched inputs only; a failure that may pass is retried by its reader).
+void NoteUnreadable(BoardFiles& files, const Text& name, HostError error) {
+  if (!files.WatchesUnreadable.load(std::memory_order_acquire)) return;
+  if (error == HostError::None || error == HostError::NotFound || FailureMayPass(error)) return;
+  const std::lock_guard<std::mutex> lock(files.InputsLock);
+  if (files.AnyUnreadable.load(std::memory_order_relaxed)) return;
+  files.FirstUnreadable = name;
+  files.AnyUnreadable.store(true, std::memory_order_release);
+}
+
 // Opens `path` as `how` asks when it is a regular file, and notes it as an
 // input of the run, by the name `name`.
 int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path, OpenFor how,
                     HostError& error, int64_t& length) {
   Host& host = files.OnHost;
   const int fd = host.Open(path, how, error);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    NoteUnreadable(files, name, error);
+    return -1;
+  }
   const EntryFacts facts = host.Describe(fd);
   if (facts.Kind != FileType::RegularFile) {
     host.Close(fd);
@@ -309,6 +323,10 @@ ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
     plan.Clash = input;
   }
   return plan;
+}
+
+void WatchUnreadableInputs(BoardFiles& files) {
+  files.WatchesUnreadable.store(true, std::memory_order_release);
 }
 
 void NoteMenuFile(BoardFiles& files, const Text& menuFilePath) {

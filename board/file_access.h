@@ -42,6 +42,12 @@ struct BoardFiles {
   std::vector<std::pair<FileIdentity, Text>> InputsRead;
   std::vector<std::pair<std::string, Text>> InputsToBeMade;
   std::atomic<bool> MenuNoted{false};
+  // From WatchUnreadableInputs on: whether a regular file was there that
+  // could not be opened for reading (this user may not read it, or the
+  // host failed), with the name of the first.
+  std::atomic<bool> WatchesUnreadable{false};
+  std::atomic<bool> AnyUnreadable{false};
+  Text FirstUnreadable;
   FileIdentity MenuIdentity{0, 0};  // {0, 0} while the menu's file is not there
   std::string MenuPath;             // the menu's file as it would be written
 };
@@ -126,6 +132,11 @@ struct ListingOpenPlan {
 // this run's (effective) user; creates, and changes, nothing. A checking
 // tool asks this rather than the host.
 ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name);
+
+// From now on, a regular file that the run opens for reading and cannot is
+// noted (AnyUnreadable): a read that fails is no empty file, and a run that
+// met one leaves the menu as it is.
+void WatchUnreadableInputs(BoardFiles& files);
 
 // Notes the file that `menuFilePath` names as the menu's, for the inputs'
 // bookkeeping above: the run calls it once, before it reads any listing.

@@ -770,3 +770,62 @@ TEST(BoardUserRun, MenuLinkBesideItGetsTheMenu) {
 }
 
 }  // namespace board_folders
+
+namespace sources {
+
+// A file that is there and cannot be read by the board's user is no empty
+// file: the run stops (for the conference file and the directory list
+// before it shows or makes anything; for a listing it leaves the menu), and
+// listpage-check exits 2 naming the file, its owner and mode, and the user.
+// A mapped drive whose folder that user may not read is not ready.
+TEST(BoardUserRun, WhatCannotBeReadIsNoEmptyFile) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  const struct {
+    const char* What;
+    const char* File;  // made root's, mode 0600 (a folder: 0700)
+    bool Listing;      // a listing: the run scans the rest and leaves the menu
+    const char* Cause;
+  } cases[] = {
+      {"the conference file", "pcb/cnames.dat", false,
+       "the conference file \"C:\\PCB\\CNAMES.DAT\""},
+      {"the directory list", "pcb/gen/dir.lst", false,
+       "the directory list \"C:\\PCB\\GEN\\DIR.LST\""},
+      {"a listing", "pcb/dir/dir1", true, "directory 1: listing \"C:\\PCB\\DIR\\DIR1\""},
+      {"a mapped drive's folder", "cdrom", false, "names a folder that uid "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string text = SafetyBoardText(0);
+    text +=
+        "  D:\\FILES\\CD1 | On the CD-ROM\nlisting cdrom/files/cd1\n  + CD.ZIP 5 06-01-95 On CD\n";
+    Board board(stranger, stranger, text.c_str());
+    const std::string file = board.Path(c.File);
+    ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    ASSERT_EQ(chmod(file.c_str(), S_ISDIR(info.st_mode) ? 0700 : 0600), 0);
+    ScopedVariable drive("LISTPAGE_DRIVE_D", board.Path("cdrom").c_str());
+
+    const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(report.ExitStatus, 2) << report.Output;
+    EXPECT_NE(report.Output.find(c.Cause), std::string::npos) << report.Output;
+    if (!S_ISDIR(info.st_mode)) {
+      EXPECT_NE(report.Output.find("cannot be read by uid " + std::to_string(stranger) +
+                                   " (it is owned by uid 0 gid 0, mode 0600)"),
+                std::string::npos)
+          << report.Output;
+    }
+    const TreeSnapshot before = SnapshotTree(board.Folder.Path(), true);
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    if (c.Listing) {
+      EXPECT_EQ(ReadWholeFile(board.Path("pcb/gen/dirmenu")), "the old menu\r\n");
+    } else {
+      EXPECT_EQ(SnapshotTree(board.Folder.Path(), true), before);
+    }
+  }
+}
+
+}  // namespace sources

@@ -58,6 +58,16 @@ Text RunUserText() {
   return user.Name.empty() ? uid : user.Name + " (" + uid + ")";
 }
 
+// Who may read the file at `hostPath`, for a report of one this user may
+// not: "owned by uid 0 gid 0, mode 0600".
+Text AccessText(Host& host, const std::string& hostPath) {
+  const EntryFacts facts = host.Look(hostPath, LookAt::Target);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(facts.Mode & 07777));
+  return "owned by uid " + std::to_string(facts.Owner) + " gid " + std::to_string(facts.Group) +
+         ", mode " + mode;
+}
+
 // Why a drive that the run needs is not ready.
 Text NotReadyText(const DriveFacts& drive) {
   Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
@@ -421,6 +431,14 @@ void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
 Text Where(const PathCheck& path) {
   return "\"" + path.DosPath + "\" (" +
          (path.HostPath.empty() ? path.Resolution : Text(path.HostPath)) + ")";
+}
+
+// What a file that is there and cannot be read does to the run, as a
+// report says it; "" for a file that can be read.
+Text UnreadableText(Host& host, const char* what, const PathCheck& path) {
+  if (path.Kind != EntryKind::Unreadable) return Text();
+  return Text(what) + " " + Where(path) + " cannot be read by " + RunUserText() + " (it is " +
+         AccessText(host, path.HostPath) + ")";
 }
 
 // What to do about a listing on a drive that has no folder behind it.
@@ -882,6 +900,14 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
                   " is no file";
     return;
   }
+  // A file that is there and cannot be read is no empty file: the run stops.
+  const Text unreadableConference =
+      UnreadableText(files.OnHost, "the conference file", check.ConferenceFile);
+  if (!unreadableConference.empty()) {
+    check.Verdict =
+        "listpage would do nothing: " + unreadableConference + "; every file stays as it was";
+    return;
+  }
   ConferenceFileHeader header;
   ReadConferenceFileHeader(files, check.ConferenceFilePath, header);
   check.ConferenceFileLength = header.FileLength;
@@ -975,6 +1001,21 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.Outcome = RunOutcome::WriteMenu;
   Conclude(check);
   if (check.Menu == MenuAction::Leave) check.Outcome = RunOutcome::DoNothing;
+  // A listing that is there and cannot be read would count as empty: the
+  // run scans the others, and leaves the menu as it is.
+  for (const DirectoryCheck& directory : check.Directories) {
+    const Text unreadable = UnreadableText(
+        files.OnHost, (DirectoryName(directory) + ": listing").c_str(), directory.Listing);
+    if (unreadable.empty()) continue;
+    check.Outcome = RunOutcome::DoNothing;
+    check.Verdict = "listpage would write no menu: " + unreadable + "; the old menu stays as it was";
+    break;
+  }
+  const Text unreadableList = UnreadableText(files.OnHost, "the directory list", check.DirectoryList);
+  if (!unreadableList.empty()) {
+    check.Outcome = RunOutcome::DoNothing;
+    check.Verdict = "listpage would do nothing: " + unreadableList + "; every file stays as it was";
+  }
   if (check.DriveNotReady) {
     check.Outcome = RunOutcome::DoNothing;
     check.Verdict = "listpage would do nothing: \"" + check.NotReadyPath + "\" is on " +
