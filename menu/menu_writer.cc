@@ -7,8 +7,8 @@
 #include <new>
 #include <string_view>
 
-#include "menu/menu_templates.h"
 #include "board/file_access.h"
+#include "menu/menu_templates.h"
 #include "text/code_page.h"
 
 namespace {
@@ -216,4 +216,20 @@ void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryT
     file.Failed = true;
   }
   FinishMenuReplacement(files, file);
+}
+
+int CountMenuRows(const Text& menu) {
+  const Text& start = Bytes().RowStart;
+  const Text& blank = Bytes().BlankRow;
+  int rows = 0;
+  size_t at = 0;
+  while (at < menu.size()) {
+    size_t end = menu.find(LineEnd, at);
+    if (end == Text::npos) end = menu.size();
+    if (menu.compare(at, start.size(), start) == 0 && menu.compare(at, end - at, blank) != 0) {
+      ++rows;
+    }
+    at = end + 2;
+  }
+  return rows;
 }

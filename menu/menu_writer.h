@@ -20,4 +20,9 @@ Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
 void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField);
 
+// The directory rows of a menu as WriteMenuFile writes them (`menu`, its
+// bytes): the New Uploads row among them, the blank rows that fill a last
+// page not. 0 for anything else.
+int CountMenuRows(const Text& menu);
+
 #endif  // LISTPAGE_MENU_MENU_WRITER_H_

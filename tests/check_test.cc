@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "menu/menu_templates.h"
+#include "menu/menu_writer.h"
 #include "platform/host.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
@@ -1072,6 +1073,45 @@ listing pcb/sub/other
   EXPECT_GE(created, 2);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
+}
+
+// A directory list renamed away while it is edited: the run keeps its rule
+// and writes a menu of no directories, but the check exits 2 saying what the
+// menu on disk would lose, so that a gated nightly job leaves it.
+TEST(CheckSources, MissingDirectoryListOverAMenuOfRowsIsExitTwo) {
+  TempFolder board;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title Sources
+conference-file pcb/cnames.dat
+conference 0
+  name Sources
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+listing pcb/dir/dir1
+  + ONE.ZIP 100 06-01-95 One
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\DIR1 | One
+  C:\PCB\DIR\DIR1 | One again
+)",
+                         board.Path(), error))
+      << error;
+  const std::vector<std::string> words = {"0", "C:\\PCB\\CNAMES.DAT"};
+  ASSERT_EQ(RunProgram(ListpageBinary, words, board.Path()).ExitStatus, 0);
+  EXPECT_EQ(RunCheck(board.Path(), board.Path(), words).Report.ExitStatus, 0);
+  std::filesystem::rename(board.Path() + "/pcb/gen/dir.lst", board.Path() + "/pcb/gen/dir.old");
+
+  const CheckRun run = RunCheck(board.Path(), board.Path(), words);
+  EXPECT_EQ(run.Report.ExitStatus, 2);
+  EXPECT_EQ(run.JsonStatus, 2);
+  EXPECT_NE(run.Report.Output.find("the menu would lose its 3 rows"), std::string::npos)
+      << run.Report.Output;
+  EXPECT_EQ(run.Document["outcome"], "write-worse-menu");
+  // The run itself writes the menu of no directories, as its rule asks.
+  ASSERT_EQ(RunProgram(ListpageBinary, words, board.Path()).ExitStatus, 0);
+  EXPECT_EQ(CountMenuRows(ReadWholeFile(board.Path() + "/pcb/gen/DIRMENU")), 0);
 }
 
 }  // namespace

@@ -687,6 +687,24 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
   return std::string();
 }
 
+// The directory rows of the menu at `hostPath`, as the menu writer writes
+// them; 0 for no file. Read from the host itself: the old menu is no input
+// of the run's.
+int MenuFileRows(Host& host, const std::string& hostPath) {
+  HostError error = HostError::None;
+  const int fd = host.Open(hostPath, OpenFor::Reading, error);
+  if (fd < 0) return 0;
+  const EntryFacts facts = host.Describe(fd);
+  Text bytes;
+  if (facts.Kind == FileType::RegularFile && facts.Length <= (int64_t{64} << 20)) {
+    bytes.resize(static_cast<size_t>(facts.Length));
+    bytes.resize(static_cast<size_t>(
+        std::max<int64_t>(0, ReadAllAt(host, fd, 0, bytes.data(), facts.Length))));
+  }
+  host.Close(fd);
+  return CountMenuRows(bytes);
+}
+
 // Temporary files beside the menu that runs never finished with.
 void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardCheck& check) {
   for (LeftTemporary& file : FindLeftTemporaries(files.OnHost, plan.TargetPath)) {
@@ -717,6 +735,8 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
+  if (plan.Way != ReplacementWay::Leave)
+    check.OldMenuRows = MenuFileRows(files.OnHost, plan.TargetPath);
   CheckLeftTemporaries(files, plan, check);
   check.MenuLockedNow = HeldByAnotherRun(files.OnHost, plan);
   // A link to nothing has no target to show; its reason says so.
@@ -1008,13 +1028,24 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
         files.OnHost, (DirectoryName(directory) + ": listing").c_str(), directory.Listing);
     if (unreadable.empty()) continue;
     check.Outcome = RunOutcome::DoNothing;
-    check.Verdict = "listpage would write no menu: " + unreadable + "; the old menu stays as it was";
+    check.Verdict =
+        "listpage would write no menu: " + unreadable + "; the old menu stays as it was";
     break;
   }
-  const Text unreadableList = UnreadableText(files.OnHost, "the directory list", check.DirectoryList);
+  const Text unreadableList =
+      UnreadableText(files.OnHost, "the directory list", check.DirectoryList);
   if (!unreadableList.empty()) {
     check.Outcome = RunOutcome::DoNothing;
     check.Verdict = "listpage would do nothing: " + unreadableList + "; every file stays as it was";
+  }
+  // No directory list makes a menu of no rows (as asked), which a gated
+  // nightly job should not write over a menu of rows.
+  if (check.Outcome != RunOutcome::DoNothing && !check.DirectoryListLoaded &&
+      check.OldMenuRows > 0) {
+    check.Outcome = RunOutcome::WriteWorseMenu;
+    check.Verdict = "listpage would write a menu of no directories: the menu would lose its " +
+                    Plural(check.OldMenuRows, "row", "rows") + ", as the directory list " +
+                    Where(check.DirectoryList) + " is missing";
   }
   if (check.DriveNotReady) {
     check.Outcome = RunOutcome::DoNothing;
@@ -1043,6 +1074,7 @@ int CheckExitStatus(const BoardCheck& check) {
     case RunOutcome::WriteMenuWithWarnings:
       return 1;
     case RunOutcome::DoNothing:
+    case RunOutcome::WriteWorseMenu:
       break;
   }
   return 2;

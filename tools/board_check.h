@@ -115,6 +115,7 @@ enum class RunOutcome {
   WriteMenu,              // the menu, and nothing needs attention
   WriteMenuWithWarnings,  // the menu, but the warnings need a look
   DoNothing,              // no menu at all (Verdict says why)
+  WriteWorseMenu,         // a menu that loses the rows of the one on disk (Verdict says why)
 };
 
 struct BoardCheck {
@@ -180,6 +181,7 @@ struct BoardCheck {
   bool MenuMade = false;       // Replace, and no menu there yet: listpage makes it
   MadeFileOwner MenuOwner;     // MenuMade: whose it would be
   int64_t MenuSize = 0;        // bytes of the menu listpage would write
+  int OldMenuRows = 0;         // the directory rows of the menu on disk, 0 for none
   // A description's Ctrl-Z stands in the menu and ends the display there.
   bool MenuEndsAtCtrlZ = false;
   // Temporary files beside the menu that earlier runs left.

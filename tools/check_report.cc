@@ -185,6 +185,8 @@ const char* OutcomeName(RunOutcome outcome) {
       return "write-menu-with-warnings";
     case RunOutcome::DoNothing:
       return "do-nothing";
+    case RunOutcome::WriteWorseMenu:
+      return "write-worse-menu";
   }
   return "";
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bbsdata/command_line.h"
-#include "listpage_version.h"
 #include "board/board_user.h"
+#include "listpage_version.h"
 #include "platform/command_arguments.h"
 #include "platform/help_words.h"
 #include "platform/host.h"

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "board/file_access.h"
 #include "console/screen.h"
 #include "listpage_version.h"
-#include "board/file_access.h"
 #include "platform/help_words.h"
 #include "platform/key_input.h"
 #include "platform/standard_files.h"
