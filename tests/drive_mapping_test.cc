@@ -151,4 +151,38 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
   }
 }
 
+#ifdef _WIN32
+// A drive the machine still lists whose folder has gone (a subst to a
+// removed folder): not ready, so the run leaves every file as it was rather
+// than count its rows as empty.
+TEST(DriveMapping, DriveOfTheMachineWhoseFolderHasGoneIsNotReady) {
+  TempFolder board;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(kBoard, board.Path(), error)) << error;
+  TempFolder gone;
+  std::string target = gone.Path();
+  for (char& c : target) {
+    if (c == '/') c = '\\';
+  }
+  const std::wstring wide(target.begin(), target.end());
+  // The first letter the machine has no drive for.
+  wchar_t letter = L'Q';
+  while (letter <= L'Y' && ((GetLogicalDrives() >> (letter - L'A')) & 1) != 0) ++letter;
+  const wchar_t device[] = {letter, L':', L'\0'};
+  if (letter > L'Y' || !DefineDosDeviceW(0, device, wide.c_str()))
+    GTEST_SKIP() << "no drive to define";
+  std::filesystem::remove_all(gone.Path());
+  std::string text = ReadWholeFile(board.Path() + "/pcb/Gen/dir.lst");
+  const std::string listing = std::string(1, static_cast<char>(letter)) + ":\\FILES\\CD1";
+  text.replace(text.find("D:\\FILES\\CD1"), listing.size(), listing);
+  WriteFile(board.Path() + "/pcb/Gen/dir.lst", text);
+  const TreeSnapshot before = SnapshotTree(board.Path(), true);
+  const ProgramResult result =
+      RunProgram(kListpage, {"0", "C:\\PCB\\MAIN\\CNAMES.DAT"}, board.Path());
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+  EXPECT_EQ(result.ExitStatus, 0);
+  EXPECT_EQ(SnapshotTree(board.Path(), true), before);
+}
+#endif
+
 }  // namespace
