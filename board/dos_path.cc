@@ -243,9 +243,8 @@ void LearnDriveMappings(Lookup& at) {
 // on it as empty.
 NotReadyReason MappedFolderNotReady(Host& host, const std::string& folder) {
   if (host.Look(folder, LookAt::Target).Kind != FileType::Folder) return NotReadyReason::NoFolder;
-  if (!host.MayAccess(folder, Permission::Read) || !host.MayAccess(folder, Permission::Search)) {
-    return NotReadyReason::Unreadable;
-  }
+  // Read permission shows when its names are read below.
+  if (!host.MayAccess(folder, Permission::Search)) return NotReadyReason::Unreadable;
   const std::string real = host.LinkTarget(folder);
   if (host.MountPointNotMounted(real.empty() ? folder : real)) return NotReadyReason::NotMounted;
   std::string names;

@@ -135,7 +135,13 @@ Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
       return driveName + " unmapped";
     case PathRoute::DriveMapping:
       return driveName + " mapped by " + DriveMappingText(resolved.Drive) +
-             (resolved.DriveMissing ? ", which is no folder: not ready" : "");
+             (!resolved.DriveMissing                                ? ""
+              : resolved.Drive.WhyNotReady == NotReadyReason::Empty ? ", an empty folder: not ready"
+              : resolved.Drive.WhyNotReady == NotReadyReason::NotMounted
+                  ? ", a mount point with nothing mounted: not ready"
+              : resolved.Drive.WhyNotReady == NotReadyReason::Unreadable
+                  ? ", a folder it may not read: not ready"
+                  : ", which is no folder: not ready");
     case PathRoute::NoSuchDrive:
 #ifdef _WIN32
       return driveName + " not on this machine: no file";
