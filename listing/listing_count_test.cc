@@ -1,8 +1,8 @@
 #include "listing/listing_count.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -436,7 +436,7 @@ TEST(ListingCount, SparseFileCountsAsTheSameBytesWrittenInFull) {
     file.seekp(secondAt + 10);
     file.write(data.data() + 10, static_cast<std::streamsize>(data.size() - 10));
   }
-  ASSERT_EQ(truncate(sparse.path.c_str(), length), 0);
+  std::filesystem::resize_file(sparse.path, static_cast<uintmax_t>(length));
   CloseFile(sparse.files, sparse.fd);
   sparse.fd = OpenFileForReading(sparse.files, sparse.path);
   DataRange stretch;
