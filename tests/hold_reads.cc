@@ -1,0 +1,121 @@
+// listpage-hold-reads: runs a program and holds each of its threads at its
+// first read of one file until the program is sent a signal, so that a
+// screen test sees a scan that stays on that listing as long as it likes,
+// whatever the machine's speed. (A sparse file of gigabytes once did that;
+// its holes are passed over unread now.)
+//
+//   listpage-hold-reads FILE PROGRAM [ARGUMENT...]
+//
+// A SIGTERM, SIGINT or SIGHUP sent to the holder goes to the program, and
+// every held thread goes on then, so that the signal is taken. The holder
+// ends as the program ended: with its exit status, or by its signal.
+// Linux only (ptrace).
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+volatile sig_atomic_t SignalToPass = 0;
+pid_t Program = -1;
+
+void PassSignal(int signalNumber) {
+  SignalToPass = signalNumber;
+  if (Program > 0) kill(Program, signalNumber);
+}
+
+bool IsReadCall(unsigned long long number) {
+  return number == SYS_read || number == SYS_pread64 || number == SYS_readv ||
+         number == SYS_preadv || number == SYS_preadv2;
+}
+
+// The file that descriptor `fd` of thread `thread` is open on.
+std::string OpenFilePath(pid_t thread, unsigned long long fd) {
+  const std::string link = "/proc/" + std::to_string(thread) + "/fd/" + std::to_string(fd);
+  char target[PATH_MAX];
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  return length < 0 ? std::string() : std::string(target, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: listpage-hold-reads FILE PROGRAM [ARGUMENT...]\n");
+    return 2;
+  }
+  char resolved[PATH_MAX];
+  if (realpath(argv[1], resolved) == nullptr) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  const std::string held = resolved;
+  struct sigaction pass = {};
+  pass.sa_handler = PassSignal;
+  for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &pass, nullptr);
+
+  Program = fork();
+  if (Program < 0) return 2;
+  if (Program == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    raise(SIGSTOP);
+    execvp(argv[2], argv + 2);
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(Program, &status, 0) < 0) {
+  }
+  ptrace(PTRACE_SETOPTIONS, Program, nullptr,
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+  ptrace(PTRACE_SYSCALL, Program, nullptr, 0);
+  std::set<pid_t> holding;
+  bool released = false;
+  for (;;) {
+    if (SignalToPass != 0 && !released) {
+      released = true;
+      for (const pid_t thread : holding) ptrace(PTRACE_SYSCALL, thread, nullptr, 0);
+      holding.clear();
+    }
+    // Looked for now and then rather than waited for, so that a signal that
+    // comes just before a wait is not left waiting with a held thread.
+    const pid_t thread = waitpid(-1, &status, __WALL | WNOHANG);
+    if (thread <= 0) {
+      usleep(2000);
+      continue;
+    }
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      if (thread != Program) continue;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      signal(WTERMSIG(status), SIG_DFL);
+      kill(getpid(), WTERMSIG(status));
+      return 128 + WTERMSIG(status);
+    }
+    if (!WIFSTOPPED(status)) continue;
+    const int stop = WSTOPSIG(status);
+    int passOn = 0;
+    if (stop == (SIGTRAP | 0x80)) {
+      __ptrace_syscall_info call;
+      if (!released && ptrace(PTRACE_GET_SYSCALL_INFO, thread, sizeof call, &call) > 0 &&
+          call.op == PTRACE_SYSCALL_INFO_ENTRY && IsReadCall(call.entry.nr) &&
+          OpenFilePath(thread, call.entry.args[0]) == held) {
+        holding.insert(thread);
+        continue;
+      }
+    } else if (stop == SIGTRAP && (status >> 16) != 0) {
+      // A new thread: it is traced from its first stop on.
+    } else if (stop == SIGSTOP && (status >> 16) == 0 && thread != Program) {
+      // The first stop of a new thread.
+    } else {
+      passOn = stop;
+    }
+    ptrace(PTRACE_SYSCALL, thread, nullptr, passOn);
+  }
+}
