@@ -4,18 +4,22 @@
 // whatever the machine's speed. (A sparse file of gigabytes once did that;
 // its holes are passed over unread now.)
 //
-//   listpage-hold-reads FILE PROGRAM [ARGUMENT...]
+//   listpage-hold-reads [-s SECONDS] FILE PROGRAM [ARGUMENT...]
 //
 // A SIGTERM, SIGINT or SIGHUP sent to the holder goes to the program, and
-// every held thread goes on then, so that the signal is taken. The holder
+// every held thread goes on then, so that the signal is taken; with -s,
+// they go on at the latest SECONDS after the first was held (for the demo,
+// whose scan screen is to stay up a moment). The holder
 // ends as the program ended: with its exit status, or by its signal.
 // Linux only (ptrace).
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +52,14 @@ std::string OpenFilePath(pid_t thread, unsigned long long fd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  long holdFor = -1;  // milliseconds; -1 until a signal
+  if (argc > 2 && std::string(argv[1]) == "-s") {
+    holdFor = std::atol(argv[2]) * 1000;
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: listpage-hold-reads FILE PROGRAM [ARGUMENT...]\n");
+    std::fprintf(stderr, "usage: listpage-hold-reads [-s SECONDS] FILE PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   char resolved[PATH_MAX];
@@ -57,14 +67,23 @@ int main(int argc, char** argv) {
     std::perror(argv[1]);
     return 2;
   }
-  const std::string held = resolved;
+  const std::string heldFile = resolved;
   struct sigaction pass = {};
   pass.sa_handler = PassSignal;
   for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) sigaction(signalNumber, &pass, nullptr);
 
+  struct sigaction tick = {};
+  tick.sa_handler = [](int) {};
+  sigaction(SIGALRM, &tick, nullptr);
+  const itimerval every = {{0, 20000}, {0, 20000}};
+  setitimer(ITIMER_REAL, &every, nullptr);
+
   Program = fork();
   if (Program < 0) return 2;
   if (Program == 0) {
+    const itimerval none = {};
+    setitimer(ITIMER_REAL, &none, nullptr);
+    signal(SIGALRM, SIG_DFL);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     raise(SIGSTOP);
     execvp(argv[2], argv + 2);
@@ -78,19 +97,22 @@ int main(int argc, char** argv) {
   ptrace(PTRACE_SYSCALL, Program, nullptr, 0);
   std::set<pid_t> holding;
   bool released = false;
+  bool held = false;
+  std::chrono::steady_clock::time_point firstHeld;
   for (;;) {
-    if (SignalToPass != 0 && !released) {
+    const bool holdOver =
+        holdFor >= 0 && held &&
+        std::chrono::steady_clock::now() - firstHeld > std::chrono::milliseconds(holdFor);
+    if ((SignalToPass != 0 || holdOver) && !released) {
       released = true;
       for (const pid_t thread : holding) ptrace(PTRACE_SYSCALL, thread, nullptr, 0);
       holding.clear();
     }
-    // Looked for now and then rather than waited for, so that a signal that
-    // comes just before a wait is not left waiting with a held thread.
-    const pid_t thread = waitpid(-1, &status, __WALL | WNOHANG);
-    if (thread <= 0) {
-      usleep(2000);
-      continue;
-    }
+    // A timer cuts every wait short now and then, so that a signal that
+    // comes just before a wait, or the end of -s, is not left waiting with
+    // a held thread.
+    const pid_t thread = waitpid(-1, &status, __WALL);
+    if (thread <= 0) continue;
     if (WIFEXITED(status) || WIFSIGNALED(status)) {
       if (thread != Program) continue;
       if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -105,7 +127,9 @@ int main(int argc, char** argv) {
       __ptrace_syscall_info call;
       if (!released && ptrace(PTRACE_GET_SYSCALL_INFO, thread, sizeof call, &call) > 0 &&
           call.op == PTRACE_SYSCALL_INFO_ENTRY && IsReadCall(call.entry.nr) &&
-          OpenFilePath(thread, call.entry.args[0]) == held) {
+          OpenFilePath(thread, call.entry.args[0]) == heldFile) {
+        if (!held) firstHeld = std::chrono::steady_clock::now();
+        held = true;
         holding.insert(thread);
         continue;
       }
