@@ -1,5 +1,6 @@
 // listpage-hold-reads: runs a program and holds each of its threads at its
-// first read of one file until the program is sent a signal, so that a
+// first read of one file until the program is sent a signal (the threads
+// of the processes it starts too, as wine's are), so that a
 // screen test sees a scan that stays on that listing as long as it likes,
 // whatever the machine's speed. (A sparse file of gigabytes once did that;
 // its holes are passed over unread now.)
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
   while (waitpid(Program, &status, 0) < 0) {
   }
   ptrace(PTRACE_SETOPTIONS, Program, nullptr,
-         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+         PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK |
+             PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
   ptrace(PTRACE_SYSCALL, Program, nullptr, 0);
   std::set<pid_t> holding;
   bool released = false;
