@@ -398,6 +398,12 @@ TEST(ListingCount, HolesCountAsTheNulsTheyHold) {
     ASSERT_GE(fd, 0);
     const ListingCount expected = OnePassCountOf(sparse.Dense);
     entries += expected.Files;
+    // The line reader, which the checker reads with, passes over the holes
+    // too and splits the lines as a full read does.
+    static LineReader reader;
+    const ListingCount read = OnePassCount(files, "LISTING", reader);
+    EXPECT_EQ(read.Files, expected.Files) << "line reader";
+    EXPECT_EQ(read.Bytes, expected.Bytes) << "line reader";
     for (CountKernel kernel : KernelsHere()) {
       for (int64_t readSize : {int64_t{64}, int64_t{100}, int64_t{4096}, CountReadSize}) {
         for (const std::vector<int64_t>& cuts : CutsAround(sparse.Edges, sparse.Length)) {
