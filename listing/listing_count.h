@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "listing/listing_scan.h"
 #include "board/file_access.h"
+#include "listing/listing_scan.h"
 
 // The bytes read at a time (they stay in the second-level cache while they
 // are counted); a caller's buffer holds CountPadding more, so that the

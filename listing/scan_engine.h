@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "listing/listing_count.h"
 #include "board/file_access.h"
+#include "listing/listing_count.h"
 #include "records/directory_table.h"
 
 constexpr int MaxScanThreads = 8;
