@@ -60,6 +60,7 @@ struct SplitListing {
   int64_t Ranges = 0;
   int64_t NextRange = 0;  // the next range a worker takes
   int64_t RangesDone = 0;
+  int64_t DataEnd = 0;  // the end of the stretch of data the host last told of
   ListingCount Sum;
 };
 
@@ -195,10 +196,17 @@ void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
 // there on it is no file entry (see PassHole in listing_count.cc). One
 // question to the host passes over a hole of terabytes, where counting its
 // ranges one by one would take a question each.
-int64_t RangesInHole(ScanWork& work, const SplitListing& split) {
+int64_t RangesInHole(ScanWork& work, SplitListing& split) {
   const int64_t begin = split.NextRange * work.SplitLength;
+  // Inside the stretch of data last told of, there is nothing to ask.
+  if (begin < split.DataEnd) return 1;
   DataRange data;
-  if (!work.Files->OnHost.FindData(split.Fd, begin, data) || data.Begin - begin < 64) return 1;
+  if (!work.Files->OnHost.FindData(split.Fd, begin, data)) {
+    split.DataEnd = split.Length;
+    return 1;
+  }
+  split.DataEnd = data.End;
+  if (data.Begin - begin < 64) return 1;
   // Ranges up to `last` end at or before the data and start 64 bytes or
   // more before it.
   const int64_t last = std::min(
