@@ -1,6 +1,7 @@
 #include "bbsdata/line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "board/file_access.h"
@@ -71,7 +72,26 @@ const char* FindLineEnd(const char* bytes, int32_t length) {
   // Position is at the end of the chunk.
   int64_t after = reader.Remaining - reader.ChunkLength;
   char ahead[ChunkSize];
+  // A hole of a sparse listing holds only NULs, no line end: the search
+  // passes over it unread, so that a listing of terabytes made by truncate
+  // costs what its data costs. The host is asked again past each stretch of
+  // data it told of.
+  int64_t dataEnd = -1;
   while (after > 0) {
+    if (reader.Position >= dataEnd) {
+      DataRange data;
+      if (!files.OnHost.FindData(reader.Fd, reader.Position, data)) {
+        dataEnd = INT64_MAX;
+      } else {
+        dataEnd = data.End;
+        const int64_t hole = std::min(data.Begin - reader.Position, after);
+        if (hole > 0) {
+          reader.Position += hole;
+          after -= hole;
+          continue;
+        }
+      }
+    }
     const int64_t got =
         ReadFileAt(files, reader.Fd, reader.Position, ahead, std::min<int64_t>(ChunkSize, after));
     if (got <= 0) break;

@@ -4,12 +4,13 @@
 # back with capture-pane), the cursor, the screen while a long listing is
 # read, an interrupted run, and a run that ends early.
 #
-#   terminal_test.sh LISTPAGE LISTPAGE-BOARD
+#   terminal_test.sh LISTPAGE LISTPAGE-BOARD LISTPAGE-HOLD-READS
 #
 # Exits 77 (skipped) when tmux is not installed.
 set -u
 listpage=$1
 board_builder=$2
+hold_reads=$3
 if ! command -v tmux >/dev/null 2>&1; then
   echo "tmux is not installed: skipped"
   exit 77
@@ -179,12 +180,11 @@ expect_equal "redirected: 11 line ends on standard output" \
   "$(od -An -c < "$work/stdout")"
 
 # 3. A long listing: the terminal shows it being read; then the run is
-# interrupted and leaves the terminal usable. A sparse file of 32 GiB of NULs
-# takes the scan many seconds.
+# interrupted and leaves the terminal usable. The holder keeps the scan on
+# the listing of row 3 (each thread that reads it waits at its first read)
+# until the run is sent its signal, however fast the machine.
 cp -R "$work/board" "$work/slow"
-rm "$work/slow/pcb/dir3"
-truncate -s 32G "$work/slow/pcb/dir3" || exit 1
-start_pane slow "cd '$work/slow' && { '$listpage' 0 'C:\\PCB\\CNAMES.DAT' & echo \$! > '$work/pid'; \
+start_pane slow "cd '$work/slow' && { '$hold_reads' pcb/dir3 '$listpage' 0 'C:\\PCB\\CNAMES.DAT' & echo \$! > '$work/pid'; \
 wait \$!; echo \$? > '$work/status'; }; printf X; $(signal_cmd slow-done); exec sleep 300"
 shown=no
 tries=0

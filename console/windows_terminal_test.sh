@@ -8,8 +8,9 @@
 # line beyond ASCII, and listpage-view.exe turning pages on console keys.
 #
 #   windows_terminal_test.sh LISTPAGE.EXE LISTPAGE LISTPAGE-BOARD SAMPLE-BOARD LISTPAGE-VIEW.EXE
+#     LISTPAGE-HOLD-READS
 #
-# LISTPAGE and LISTPAGE-BOARD are the Linux programs (make windows builds
+# LISTPAGE, LISTPAGE-BOARD and LISTPAGE-HOLD-READS are the Linux programs (make windows builds
 # them). Exits 77 (skipped) when tmux or wine is not installed or the Linux
 # programs have not been built.
 set -u
@@ -18,13 +19,14 @@ linux=$2
 board_builder=$3
 sample=$4
 viewer=$5
+hold_reads=$6
 for tool in tmux wine; do
   if ! command -v $tool >/dev/null 2>&1; then
     echo "$tool is not installed: skipped"
     exit 77
   fi
 done
-if [ ! -x "$linux" ] || [ ! -x "$board_builder" ]; then
+if [ ! -x "$linux" ] || [ ! -x "$board_builder" ] || [ ! -x "$hold_reads" ]; then
   echo "the Linux build ($linux) is missing: skipped"
   exit 77
 fi
@@ -256,16 +258,15 @@ cmp -s "$work/old-menu" "$work/accent/pcb/dirmenu" &&
 
 # 3. A long listing read on each side: the screens mid-scan are the same
 # cell for cell. Then Ctrl-C: the old menu stays, no temporary file is left,
-# and the console shows its cursor again. A sparse file of 256 GiB of NULs
-# takes the scan a minute or more.
+# and the console shows its cursor again. On each side the holder keeps the
+# scan on row 3's listing (each thread that reads it waits at its first
+# read) until the program is sent a signal, however fast the machine.
 cp -R "$work/board" "$work/slow"
-rm "$work/slow/pcb/dir3"
-truncate -s 256G "$work/slow/pcb/dir3" || exit 1
 cp -R "$work/slow" "$work/slow-linux"
 cp "$work/slow/pcb/dirmenu" "$work/old-menu"
-start_pane slow-linux "cd '$work/slow-linux' && exec '$linux' 0 'C:\\PCB\\CNAMES.DAT'"
-start_pane slow "cd '$work/slow' && LISTPAGE_DRIVE_C='$(windows_path "$work/slow")' wine '$windows' 0 \
-'C:\\PCB\\CNAMES.DAT'; echo \$? > '$work/status'; $(signal_cmd slow-done); exec sleep 300"
+start_pane slow-linux "cd '$work/slow-linux' && exec '$hold_reads' pcb/dir3 '$linux' 0 'C:\\PCB\\CNAMES.DAT'"
+start_pane slow "cd '$work/slow' && LISTPAGE_DRIVE_C='$(windows_path "$work/slow")' '$hold_reads' pcb/dir3 \
+wine '$windows' 0 'C:\\PCB\\CNAMES.DAT'; echo \$? > '$work/status'; $(signal_cmd slow-done); exec sleep 300"
 scanning() {  # pane: waits until its status bar shows DIR3 being read
   tries=0
   while [ $tries -lt 600 ]; do

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "listing/listing_scan.h"
 #include "board/file_access.h"
+#include "listing/listing_scan.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -190,6 +190,30 @@ inline void CountAnyLine(const char* line, Tally& tally) {
   const Tally judged = JudgeAnyLine(line);
   tally.Files += judged.Files;
   tally.Bytes += judged.Bytes;
+}
+
+// The next data of the request's listing at or after `offset` (see
+// Host::FindData); false when the host cannot tell.
+bool FindListingData(const CountRequest& request, int64_t offset, DataRange& data) {
+  return request.Files->OnHost.FindData(request.Fd, offset, data);
+}
+
+// Moves `base`, where the kernel reads next, over the hole that starts
+// there to the last 64-byte boundary before `data` begins, when that is a
+// block or more on; true when it moved. Every line that starts before base
+// has been judged already (by its first 33 bytes, read), so what is passed
+// over is lines that start in the hole, and only one may: at base itself,
+// after a line end. Its first 64 bytes are NULs, and a line with a NUL in
+// column 26 is no file entry, as the listing rules judge it after a full
+// read. No line starts after a NUL, so none starts in the rest, nor at the
+// new base: the byte before it is a NUL too, no line end. The new base is
+// at or after the range's Begin, so the first block's starts need no mask.
+inline bool PassHole(const DataRange& data, int64_t& base, uint64_t& carry, uint64_t& firstStarts) {
+  if (data.Begin - base < 64) return false;
+  base = data.Begin & ~int64_t{63};
+  carry = 0;
+  firstStarts = ~uint64_t{0};
+  return true;
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 // that is the listing's last byte is no part of it, and a last line without
 // a line end is looked at like the others. The counts are those of the
 // listing rules': IsFileEntry and FileEntrySize decide every line that the
-// kernel's own reading of the common "MM-DD-YY" form does not.
+// kernel's own reading of the common "MM-DD-YY" form does not. The holes of
+// a sparse listing (Host::FindData) are passed over unread and count as the
+// NULs they hold: no line starts inside a run of NULs, and one that starts
+// at its first byte is no entry.
 #ifndef LISTPAGE_LISTING_LISTING_COUNT_H_
 #define LISTPAGE_LISTING_LISTING_COUNT_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "listing/listing_scan.h"
 #include "board/file_access.h"
+#include "listing/listing_scan.h"
 
 // The bytes read at a time (they stay in the second-level cache while they
 // are counted); a caller's buffer holds CountPadding more, so that the

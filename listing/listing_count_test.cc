@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
+#include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -272,6 +276,193 @@ TEST(ListingCount, ShrunkListingEndsWhereTheReadEnds) {
   EXPECT_EQ(CountListingRange(request).Files, 2);
   request.Begin = 200;
   EXPECT_EQ(CountListingRange(request).Files, 0);
+}
+
+// --- Holes ---
+
+// A stretch of a sparse listing: bytes, or a hole of so many NULs.
+struct Piece {
+  std::string Bytes;
+  int64_t Hole = 0;
+};
+
+Piece Hole(int64_t length) {
+  return Piece{"", length};
+}
+
+// A run of NULs longer than this counts as one of this length: no line
+// starts inside it, and a line that runs into it is judged by its first 31
+// columns. Holes of terabytes are held against a full read of the same
+// bytes with their holes this long.
+constexpr int64_t HoleAsRead = 4096;
+
+struct SparseLayout {
+  int64_t Length = 0;
+  std::map<int64_t, std::string> Stored;
+  std::vector<int64_t> Edges;  // where each piece starts
+  std::string Dense;           // the same bytes in full, long holes shortened
+};
+
+SparseLayout LayOut(const std::vector<Piece>& pieces) {
+  SparseLayout layout;
+  for (const Piece& piece : pieces) {
+    layout.Edges.push_back(layout.Length);
+    if (piece.Hole > 0) {
+      layout.Dense.append(static_cast<size_t>(std::min(piece.Hole, HoleAsRead)), '\0');
+      layout.Length += piece.Hole;
+    } else {
+      layout.Stored[layout.Length] = piece.Bytes;
+      layout.Dense += piece.Bytes;
+      layout.Length += static_cast<int64_t>(piece.Bytes.size());
+    }
+  }
+  return layout;
+}
+
+// Cuts of a listing of `length` bytes at each of `edges` and around it, one
+// at a time and all at once.
+std::vector<std::vector<int64_t>> CutsAround(const std::vector<int64_t>& edges, int64_t length) {
+  std::set<int64_t> all;
+  for (const int64_t edge : edges) {
+    for (const int64_t d : {-65, -64, -33, -32, -1, 0, 1, 31, 32, 63, 64, 65}) {
+      if (edge + d > 0 && edge + d < length) all.insert(edge + d);
+    }
+  }
+  std::vector<std::vector<int64_t>> cuts = {{}, std::vector<int64_t>(all.begin(), all.end())};
+  for (const int64_t cut : all) cuts.push_back({cut});
+  return cuts;
+}
+
+TEST(ListingCount, HolesCountAsTheNulsTheyHold) {
+  // Sparse listings on the in-memory host, counted by every kernel at every
+  // read size and cut around each edge between data and hole, against the
+  // one-pass count of the same bytes read in full.
+  const Text e = Entry("77", "06-30-99");
+  const std::string lines = e + "\r\n" + Entry("5") + "\r\n" + e + "\r\n";
+  const int64_t tebibyte = int64_t{1} << 40;
+  const struct {
+    const char* What;
+    std::vector<Piece> Pieces;
+  } layouts[] = {
+      {"hole first", {Hole(100000), {lines}}},
+      {"hole first, data from mid-line", {Hole(100000), {"ription\r\n" + lines}}},
+      {"an entry's bytes at a block edge after a hole, mid-line", {Hole(65536), {lines}}},
+      {"an entry's bytes after a line end and a hole", {{lines}, Hole(65536 - 138), {lines}}},
+      {"hole last: the listing ends in a hole", {{lines}, Hole(100000)}},
+      {"hole last after a line without its end", {{lines + e}, Hole(100000)}},
+      {"hole last after a Ctrl-Z", {{lines + "\x1a"}, Hole(70000)}},
+      {"Ctrl-Z after a hole", {Hole(70000), {"\r\n" + lines + "\x1a"}}},
+      {"only a hole", {Hole(200000)}},
+      {"between lines", {{lines}, Hole(70000), {lines}}},
+      {"between a CR and its LF", {{lines + e + "\r"}, Hole(70000), {"\n" + lines}}},
+      {"inside a line, after its 31 columns",
+       {{lines + e.substr(0, 33)}, Hole(9000), {"\r\n" + lines}}},
+      {"inside a line, at column 31", {{lines + e.substr(0, 30)}, Hole(9000), {"\r\n" + lines}}},
+      {"inside a line's columns",
+       {{lines + e.substr(0, 12)}, Hole(9000), {e.substr(12) + "\r\n" + lines}}},
+      {"short holes inside a line's columns",
+       {{lines + e.substr(0, 12)},
+        Hole(3),
+        {e.substr(15) + "\r\n"},
+        Hole(63),
+        {lines},
+        Hole(64),
+        {lines},
+        Hole(65),
+        {"\n" + lines},
+        Hole(127),
+        {"\r\n" + lines},
+        Hole(129),
+        {lines}}},
+      {"holes across the engine's ranges",
+       {{lines},
+        Hole((int64_t{2} << 20) - 40),
+        {e + "\r\n" + lines},
+        Hole(int64_t{4} << 20),
+        {lines}}},
+      {"many holes of a block",
+       {{lines}, Hole(4096), {lines}, Hole(4096), {e}, Hole(4096), {"\r\n" + lines}, Hole(4096)}},
+      {"a terabyte hole between lines", {{lines}, Hole(tebibyte), {lines}}},
+      {"a terabyte hole inside a line",
+       {{lines + e.substr(0, 40)}, Hole(tebibyte), {"\r\n" + lines}}},
+      {"a listing that ends in a terabyte hole", {{lines}, Hole(tebibyte)}},
+  };
+  int64_t entries = 0;
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.What);
+    const SparseLayout sparse = LayOut(layout.Pieces);
+    MemoryHost host;
+    host.AddSparseFile("/board/LISTING", sparse.Length, sparse.Stored);
+    BoardFiles files(host);
+    const int fd = OpenFileForReading(files, "LISTING");
+    ASSERT_GE(fd, 0);
+    const ListingCount expected = OnePassCountOf(sparse.Dense);
+    entries += expected.Files;
+    // The line reader, which the checker reads with, passes over the holes
+    // too and splits the lines as a full read does.
+    static LineReader reader;
+    const ListingCount read = OnePassCount(files, "LISTING", reader);
+    EXPECT_EQ(read.Files, expected.Files) << "line reader";
+    EXPECT_EQ(read.Bytes, expected.Bytes) << "line reader";
+    for (CountKernel kernel : KernelsHere()) {
+      for (int64_t readSize : {int64_t{64}, int64_t{100}, int64_t{4096}, CountReadSize}) {
+        for (const std::vector<int64_t>& cuts : CutsAround(sparse.Edges, sparse.Length)) {
+          const ListingCount got = CountInRanges(files, kernel, fd, sparse.Length, readSize, cuts);
+          EXPECT_EQ(got.Files, expected.Files)
+              << "kernel " << static_cast<int>(kernel) << ", reads of " << readSize << ", "
+              << cuts.size() << " cuts, the first at " << (cuts.empty() ? -1 : cuts[0]);
+          EXPECT_EQ(got.Bytes, expected.Bytes) << "reads of " << readSize;
+        }
+      }
+    }
+    CloseFile(files, fd);
+  }
+  EXPECT_GT(entries, 0);
+}
+
+TEST(ListingCount, SparseFileCountsAsTheSameBytesWrittenInFull) {
+  // A real sparse file, its holes as the file system makes them, and the
+  // same bytes written densely: the same counts from the kernel, whole and
+  // in ranges cut inside the holes and at their edges.
+  const Text e = Entry("1234", "01-02-03");
+  std::string data;
+  for (int i = 0; i < 3000; ++i) data += e + "\r\n";
+  const int64_t holeLength = int64_t{8} << 20;
+  // Data, a hole, data from mid-line, a hole to the end.
+  const int64_t secondAt = static_cast<int64_t>(data.size()) + holeLength;
+  const int64_t length = secondAt + static_cast<int64_t>(data.size()) + holeLength;
+  std::string content(static_cast<size_t>(length), '\0');
+  content.replace(0, data.size(), data);
+  content.replace(static_cast<size_t>(secondAt) + 10, data.size() - 10, data.substr(10));
+  Listing dense(content);
+  Listing sparse("");
+  {
+    std::fstream file(sparse.path, std::ios::binary | std::ios::in | std::ios::out);
+    file.write(data.data(), static_cast<std::streamsize>(data.size()));
+    file.seekp(secondAt + 10);
+    file.write(data.data() + 10, static_cast<std::streamsize>(data.size() - 10));
+  }
+  std::filesystem::resize_file(sparse.path, static_cast<uintmax_t>(length));
+  CloseFile(sparse.files, sparse.fd);
+  sparse.fd = OpenFileForReading(sparse.files, sparse.path);
+  DataRange stretch;
+  if (!sparse.files.OnHost.FindData(sparse.fd, 0, stretch) || stretch.End >= length) {
+    GTEST_SKIP() << "the file system here keeps no holes";
+  }
+  for (const std::vector<int64_t>& cuts : {std::vector<int64_t>{},
+                                           {secondAt},
+                                           {4096, secondAt - 1, secondAt + 11},
+                                           {length / 4, length / 2, length - 100}}) {
+    const auto count = [&](Listing& listing) {
+      return CountInRanges(listing.files, ChosenCountKernel(), listing.fd, length, CountReadSize,
+                           cuts);
+    };
+    const ListingCount expected = count(dense);
+    const ListingCount got = count(sparse);
+    EXPECT_GE(expected.Files, 2 * 3000 - 1);
+    EXPECT_EQ(got.Files, expected.Files) << cuts.size() << " cuts";
+    EXPECT_EQ(got.Bytes, expected.Bytes) << cuts.size() << " cuts";
+  }
 }
 
 }  // namespace

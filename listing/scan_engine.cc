@@ -60,6 +60,7 @@ struct SplitListing {
   int64_t Ranges = 0;
   int64_t NextRange = 0;  // the next range a worker takes
   int64_t RangesDone = 0;
+  int64_t DataEnd = 0;  // the end of the stretch of data the host last told of
   ListingCount Sum;
 };
 
@@ -188,26 +189,57 @@ void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
   if (work.RunWaiting.load()) slot.Row.notify_one();
 }
 
-// Counts one range of the oldest long listing that has one left; false when
-// none has.
+// The ranges from the split's next one on that a hole holds whole, so that
+// none of them counts anything and all are done at once; else 1, the next
+// range, to be counted. A range counts the lines that start in it, and in a
+// hole only one may start, at the range's first byte; with 64 NULs from
+// there on it is no file entry (see PassHole in listing_count.cc). One
+// question to the host passes over a hole of terabytes, where counting its
+// ranges one by one would take a question each.
+int64_t RangesInHole(ScanWork& work, SplitListing& split) {
+  const int64_t begin = split.NextRange * work.SplitLength;
+  // Inside the stretch of data last told of, there is nothing to ask.
+  if (begin < split.DataEnd) return 1;
+  DataRange data;
+  if (!work.Files->OnHost.FindData(split.Fd, begin, data)) {
+    split.DataEnd = split.Length;
+    return 1;
+  }
+  split.DataEnd = data.End;
+  if (data.Begin - begin < 64) return 1;
+  // Ranges up to `last` end at or before the data and start 64 bytes or
+  // more before it.
+  const int64_t last = std::min(
+      {data.Begin / work.SplitLength - 1, (data.Begin - 64) / work.SplitLength, split.Ranges - 1});
+  return std::max<int64_t>(last - split.NextRange + 1, 1);
+}
+
+// Counts one range of the oldest long listing that has one left (or every
+// range of a hole at once); false when none has.
 bool CountOneRange(ScanWork& work, char* buffer) {
   std::unique_lock<std::mutex> lock(work.Lock);
   auto split = std::find_if(work.Splits.begin(), work.Splits.end(),
                             [](const SplitListing& s) { return s.NextRange < s.Ranges; });
   if (split == work.Splits.end()) return false;
-  work.OpenRanges.fetch_sub(1);
   CountRequest request;
   request.Files = work.Files;
   request.Fd = split->Fd;
-  request.Begin = split->NextRange++ * work.SplitLength;
+  request.Begin = split->NextRange * work.SplitLength;
   request.End = std::min(request.Begin + work.SplitLength, split->Length);
   request.Length = split->Length;
   request.Buffer = buffer;
-  lock.unlock();
-  const ListingCount part = CountListingRange(request);
-  lock.lock();
+  const int64_t taken = RangesInHole(work, *split);
+  split->NextRange += taken;
+  work.OpenRanges.fetch_sub(taken);
+  ListingCount part;
+  if (taken == 1) {
+    lock.unlock();
+    part = CountListingRange(request);
+    lock.lock();
+  }
   split->Sum = AddListingCounts(split->Sum, part);
-  if (++split->RangesDone == split->Ranges) {
+  split->RangesDone += taken;
+  if (split->RangesDone == split->Ranges) {
     CloseFile(*work.Files, split->Fd);
     LeaveRowCount(work, split->Row, false, split->Sum);
     work.Splits.erase(split);

@@ -3,7 +3,9 @@
 //
 // Workers open the listings that exist, read-only, and count them with the
 // counting kernel; a listing longer than the split length is cut into
-// ranges that several workers count at once. A listing that a worker cannot
+// ranges that several workers count at once; the ranges that a hole of a
+// sparse listing holds whole are done at once, uncounted, so that the cost
+// follows the listing's data, not its length. A listing that a worker cannot
 // open is left to the run, which opens it in row order (creating a missing
 // one empty), so the tree after the run is the same whatever the threads
 // did. With one thread there are no workers: the run counts every listing
@@ -17,8 +19,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "listing/listing_count.h"
 #include "board/file_access.h"
+#include "listing/listing_count.h"
 #include "records/directory_table.h"
 
 constexpr int MaxScanThreads = 8;

@@ -238,6 +238,41 @@ TEST(ScanEngine, WorkersKeepWithinTheFilesTheHostAllows) {
   }
 }
 
+TEST(ScanEngine, SparseListingInRangesCountsItsDataAlone) {
+  // A listing of a tebibyte on the in-memory host, entries at its start,
+  // across a range edge in its middle and before a hole at its end: with
+  // any split the ranges that a hole holds whole are done at once, and the
+  // counts are those of the data with the holes read as NULs. Counted
+  // range by range, the holes alone would be millions of ranges.
+  const int64_t length = int64_t{1} << 40;
+  // Stretches after a hole start with a line end: their first line is no
+  // part of the hole's.
+  const std::string data = "\r\n" + Listing(40);
+  const int64_t middle = length / 2 - 100;
+  MemoryHost host;
+  host.AddSparseFile("/board/d3/huge", length,
+                     {{0, data}, {middle, data}, {length - 4096 - 64, data.substr(0, 500)}});
+  // The entries whose first 31 columns the stored bytes hold; the last
+  // stretch ends in the middle of an entry's description.
+  const int lastEntries = 498 / 46 + (498 % 46 >= 31 ? 1 : 0);
+  const int32_t entries = 40 + 40 + lastEntries;
+  const int64_t bytes = 2 * (40 * 41 / 2) + lastEntries * (lastEntries + 1) / 2;
+  const std::vector<Row> rows = {{"D3\\HUGE", entries, bytes}, {"D3\\NEW", 0, 0}};
+  for (const int64_t split : {int64_t{4096}, int64_t{1000}, ScanOptions().SplitLength}) {
+    for (const int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, ranges of " + std::to_string(split));
+      BoardFiles files(host);
+      const DirectoryTable table = TableOf(rows);
+      ScanOptions options;
+      options.SplitLength = split;
+      ListingScan scan;
+      StartListingScan(scan, files, table, threads, options);
+      ExpectRowCounts(scan, table, rows, std::to_string(threads) + " threads");
+      EXPECT_EQ(host.OpenFiles(), 0);
+    }
+  }
+}
+
 TEST(ScanEngine, ThreadCount) {
   const struct {
     const char* Value;

@@ -82,6 +82,14 @@ enum class Permission {
   Search,     // a folder: reach the names in it (POSIX execute permission)
 };
 
+// One stretch of a file's data: the bytes from Begin up to End, which are
+// stored, as against a hole, which the file system keeps as a length alone
+// and which reads as NUL bytes.
+struct DataRange {
+  int64_t Begin = 0;
+  int64_t End = 0;
+};
+
 // A name that the host would not take as written.
 enum class NameRefusal {
   None,
@@ -205,6 +213,19 @@ class Host {
   // file, -1 on a failure. ReadAllAt and WriteAll go on until all are done.
   virtual int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) = 0;
   virtual int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) = 0;
+  // The next data of the open file at or after `offset`: in `data`, where
+  // it begins (the bytes from `offset` up to there are a hole) and where the
+  // hole after it begins; both the file's length when only a hole, or
+  // nothing, follows `offset`. A stretch of data may hold NUL bytes too, and
+  // the file may change meanwhile: reads still decide where it ends. False
+  // where the host cannot tell (its file system keeps no holes it can show,
+  // say): every byte is then to be read.
+  virtual bool FindData(int file, int64_t offset, DataRange& data) {
+    static_cast<void>(file);
+    static_cast<void>(offset);
+    static_cast<void>(data);
+    return false;
+  }
   // A write to a device or FIFO opened OpenFor::Device, which never waits
   // for it longer than `milliseconds` to take any byte: the bytes done, 0
   // when it took none in that time, -1 on a failure.

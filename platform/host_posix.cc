@@ -369,6 +369,32 @@ class PosixHost : public Host {
     }
   }
 
+  // lseek moves the open file's position, which no read here uses: every
+  // read and write of a listing names its offset.
+  bool FindData(int file, int64_t offset, DataRange& data) override {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    const off_t begin = lseek(file, static_cast<off_t>(offset), SEEK_DATA);
+    if (begin < 0) {
+      // ENXIO: nothing but a hole from `offset` to the end, or `offset` at
+      // or past the end.
+      struct stat info;
+      if (errno != ENXIO || fstat(file, &info) != 0) return false;
+      data.Begin = data.End = std::max<int64_t>(offset, info.st_size);
+      return true;
+    }
+    const off_t end = lseek(file, begin, SEEK_HOLE);
+    if (end < begin) return false;
+    data.Begin = begin;
+    data.End = end;
+    return true;
+#else
+    static_cast<void>(file);
+    static_cast<void>(offset);
+    static_cast<void>(data);
+    return false;
+#endif
+  }
+
   int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override {
     const size_t size = static_cast<size_t>(count);
     for (;;) {

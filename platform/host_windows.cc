@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -400,6 +401,44 @@ class WindowsHost : public Host {
       return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     }
     return got;
+  }
+
+  // A file not marked sparse has no holes, and is not asked about them; a
+  // file system (or wine) that cannot list a sparse file's ranges leaves it
+  // read whole.
+  bool FindData(int file, int64_t offset, DataRange& data) override {
+    const HANDLE handle = HandleOf(file);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle, &info)) return false;
+    const int64_t size =
+        static_cast<int64_t>(uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
+    if (offset >= size) {
+      data.Begin = data.End = offset;
+      return true;
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_SPARSE_FILE) == 0) {
+      data.Begin = offset;
+      data.End = size;
+      return true;
+    }
+    FILE_ALLOCATED_RANGE_BUFFER asked;
+    asked.FileOffset.QuadPart = offset;
+    asked.Length.QuadPart = size - offset;
+    FILE_ALLOCATED_RANGE_BUFFER found;
+    DWORD bytes = 0;
+    // One range is enough: ERROR_MORE_DATA says only that more follow it.
+    if (!DeviceIoControl(handle, FSCTL_QUERY_ALLOCATED_RANGES, &asked, sizeof asked, &found,
+                         sizeof found, &bytes, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA) {
+      return false;
+    }
+    if (bytes < sizeof found) {
+      data.Begin = data.End = size;  // no range allocated: a hole to the end
+      return true;
+    }
+    data.Begin = std::max<int64_t>(offset, found.FileOffset.QuadPart);
+    data.End = std::min<int64_t>(size, found.FileOffset.QuadPart + found.Length.QuadPart);
+    return data.Begin < data.End;
   }
 
   int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override {

@@ -569,13 +569,20 @@ bool IsWriteCall(uint64_t number) {
   return false;
 }
 
+bool IsReadCall(uint64_t number) {
+  for (const long call : {SYS_read, SYS_pread64, SYS_readv, SYS_preadv, SYS_preadv2}) {
+    if (number == static_cast<uint64_t>(call)) return true;
+  }
+  return false;
+}
+
 // Lets a program started traced run, system call by system call, until its
-// main thread is about to write into an open file whose path `isTarget`
-// accepts; then sends it `signalNumber` and lets it go on untraced, the
-// write first. Reads the terminal all the while, so that the program never
-// waits for it. False when the program ends first.
+// main thread is about to write into (or, with `reads`, read from) an open
+// file whose path `isTarget` accepts; then sends it `signalNumber` and lets
+// it go on untraced, the call first. Reads the terminal all the while, so
+// that the program never waits for it. False when the program ends first.
 bool SignalAtFirstWrite(TerminalRun& run, const std::function<bool(const std::string&)>& isTarget,
-                        int signalNumber) {
+                        int signalNumber, bool reads = false) {
   // Each stop of the program comes as a SIGCHLD, read here from a descriptor.
   sigset_t childSignal, saved;
   sigemptyset(&childSignal);
@@ -602,7 +609,8 @@ bool SignalAtFirstWrite(TerminalRun& run, const std::function<bool(const std::st
       if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
         __ptrace_syscall_info call;
         if (ptrace(PTRACE_GET_SYSCALL_INFO, run.Pid, sizeof call, &call) > 0 &&
-            call.op == PTRACE_SYSCALL_INFO_ENTRY && IsWriteCall(call.entry.nr) &&
+            call.op == PTRACE_SYSCALL_INFO_ENTRY &&
+            (reads ? IsReadCall(call.entry.nr) : IsWriteCall(call.entry.nr)) &&
             isTarget(OpenFilePath(run.Pid, call.entry.args[0]))) {
           kill(run.Pid, signalNumber);
           ptrace(PTRACE_DETACH, run.Pid, nullptr, nullptr);
@@ -625,28 +633,27 @@ const char* SignalName(int signalNumber) {
 }
 
 TEST(InterruptedRun, DuringTheScan) {
+  // The signal comes as the run is about to read the listing, with the scan
+  // in the run's own thread (which alone is traced), whatever the
+  // machine's speed: the scan has begun, though the screen may not show it
+  // yet. (A sparse listing of gigabytes once made the scan
+  // long; its holes are passed over unread now.)
   for (const int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(SignalName(signalNumber));
     Board board("  C:\\PCB\\DIR\\HUGE | A listing that takes long to read\n");
-    // A sparse listing of 64 GiB without a line end: the reader looks for
-    // its CR all the way, long after the signal has come.
-    const std::string huge = board.Path("pcb/dir/HUGE");
-    WriteFile(huge, "");
-    if (truncate(huge.c_str(), int64_t{64} << 30) != 0) GTEST_SKIP() << "no sparse files here";
-
+    WriteFile(board.Path("pcb/dir/HUGE"),
+              MakeListingEntry("A.ZIP", "100", "05-17-94", "A") + "\r\n");
+    const std::string listing = std::filesystem::canonical(board.Path("pcb/dir/HUGE")).string();
+    setenv("LISTPAGE_THREADS", "1", 1);
     TerminalRun run;
-    ASSERT_TRUE(StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}));
-    // The listing's path on the status bar: its scan has begun.
-    for (int rounds = 0; rounds < 600 && run.Shown.find("HUGE") == std::string::npos; ++rounds) {
-      if (!ReadTerminal(run, 100)) break;
-    }
-    ASSERT_NE(run.Shown.find("HUGE"), std::string::npos) << "the scan never showed the listing";
-    if (signalNumber == SIGINT) {
-      ASSERT_EQ(write(run.Master, "\x03", 1), 1);  // Ctrl-C on the terminal
-    } else {
-      kill(run.Pid, signalNumber);
-    }
+    const bool started =
+        StartInTerminal(run, board.Folder.Path(), {"0", "C:\\PCB\\CNAMES.DAT"}, true);
+    unsetenv("LISTPAGE_THREADS");
+    ASSERT_TRUE(started);
+    const bool caught = SignalAtFirstWrite(
+        run, [&](const std::string& path) { return path == listing; }, signalNumber, true);
     WaitForEnd(run);
+    ASSERT_TRUE(caught) << "the listing's read was not seen";
     ExpectEndedBy(run, signalNumber);
     ExpectTerminalUsable(run);
     EXPECT_EQ(board.Menu(), OldMenu);

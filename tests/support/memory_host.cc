@@ -101,6 +101,10 @@ MemoryHost::MemoryHost() {
 namespace {
 
 // `path` from the root, without following anything.
+int64_t LengthOf(const MemoryHost::Node& node) {
+  return node.Sparse ? node.Length : static_cast<int64_t>(node.Bytes.size());
+}
+
 std::string Absolute(const std::string& current, const std::string& path) {
   std::string absolute = "/";
   const std::vector<std::string> components =
@@ -147,6 +151,16 @@ void MemoryHost::AddFile(const std::string& path, const std::string& bytes, uint
   file.Links = 1;
   Nodes[NextNode] = file;
   Names[absolute] = NextNode++;
+}
+
+void MemoryHost::AddSparseFile(const std::string& path, int64_t length,
+                               const std::map<int64_t, std::string>& stored) {
+  AddFile(path, "");
+  const std::lock_guard<std::mutex> lock(Lock);
+  Node& file = Nodes[Names[Absolute(Current, path)]];
+  file.Sparse = true;
+  file.Length = length;
+  file.Stored = stored;
 }
 
 void MemoryHost::AddLink(const std::string& path, const std::string& target) {
@@ -260,7 +274,7 @@ EntryFacts MemoryHost::Look(const std::string& path, LookAt how) {
   if (found == Names.end()) return facts;
   const Node& node = Nodes[found->second];
   facts.Kind = node.Type;
-  facts.Length = static_cast<int64_t>(node.Bytes.size());
+  facts.Length = LengthOf(node);
   facts.Volume = 1;
   facts.FileId = found->second;
   facts.Links = node.Links;
@@ -462,7 +476,7 @@ EntryFacts MemoryHost::Describe(int file) {
   EntryFacts facts;
   const Node& n = Nodes[node];
   facts.Kind = n.Type;
-  facts.Length = static_cast<int64_t>(n.Bytes.size());
+  facts.Length = LengthOf(n);
   facts.Volume = 1;
   facts.FileId = node;
   facts.Links = n.Links;
@@ -478,11 +492,55 @@ int64_t MemoryHost::ReadSome(int file, int64_t offset, void* buffer, int64_t cou
   if (found == Files.end()) return -1;
   const Node& node = Nodes[found->second.Node];
   if (node.Type != FileType::RegularFile) return node.Type == FileType::Folder ? -1 : 0;
-  const int64_t size = static_cast<int64_t>(node.Bytes.size());
+  const int64_t size = LengthOf(node);
   if (offset >= size) return 0;
   const int64_t got = std::min(count, size - offset);
-  std::memcpy(buffer, node.Bytes.data() + offset, static_cast<size_t>(got));
+  if (!node.Sparse) {
+    std::memcpy(buffer, node.Bytes.data() + offset, static_cast<size_t>(got));
+    return got;
+  }
+  char* const bytes = static_cast<char*>(buffer);
+  std::memset(bytes, 0, static_cast<size_t>(got));
+  for (const auto& [at, stored] : node.Stored) {
+    const int64_t from = std::max(at, offset);
+    const int64_t to = std::min({at + static_cast<int64_t>(stored.size()), offset + got, size});
+    if (from < to) {
+      std::memcpy(bytes + (from - offset), stored.data() + (from - at),
+                  static_cast<size_t>(to - from));
+    }
+  }
   return got;
+}
+
+bool MemoryHost::FindData(int file, int64_t offset, DataRange& data) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  const auto open = Files.find(file);
+  if (open == Files.end()) return false;
+  const Node& node = Nodes[open->second.Node];
+  const int64_t size = LengthOf(node);
+  data.Begin = data.End = std::max(offset, size);
+  if (offset >= size) return true;
+  if (!node.Sparse) {
+    data.Begin = offset;
+    return true;
+  }
+  // Stored stretches that touch are one stretch of data, as a file system
+  // would keep them.
+  bool found = false;
+  for (const auto& [at, stored] : node.Stored) {
+    const int64_t end = std::min(at + static_cast<int64_t>(stored.size()), size);
+    if (end <= offset || end <= at) continue;
+    if (!found) {
+      found = true;
+      data.Begin = std::max(at, offset);
+      data.End = end;
+    } else if (at > data.End) {
+      break;
+    } else {
+      data.End = std::max(data.End, end);
+    }
+  }
+  return true;
 }
 
 int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_t count) {
@@ -496,6 +554,7 @@ int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_
   int64_t n = count;
   if (Faults.WriteStopsAfter > 0) n = std::min(n, Faults.WriteStopsAfter);
   Node& node = Nodes[found->second.Node];
+  if (node.Sparse) return -1;
   if (node.Type == FileType::RegularFile) {
     const int64_t at = offset < 0 ? found->second.Position : offset;
     const int64_t size = static_cast<int64_t>(node.Bytes.size());
@@ -532,6 +591,21 @@ bool MemoryHost::SetLength(int file, int64_t length) {
   const auto found = Files.find(file);
   if (found == Files.end() || !found->second.Writes) return false;
   Node& node = Nodes[found->second.Node];
+  if (node.Sparse) {
+    // Growth is a hole, and takes no room.
+    node.Length = length;
+    for (auto stored = node.Stored.begin(); stored != node.Stored.end();) {
+      if (stored->first >= length) {
+        stored = node.Stored.erase(stored);
+        continue;
+      }
+      if (stored->first + static_cast<int64_t>(stored->second.size()) > length) {
+        stored->second.resize(static_cast<size_t>(length - stored->first));
+      }
+      ++stored;
+    }
+    return true;
+  }
   const int64_t growth = length - static_cast<int64_t>(node.Bytes.size());
   if (Faults.DiskRoom >= 0) {
     if (growth > Faults.DiskRoom) return false;

@@ -43,6 +43,13 @@ class MemoryHost : public Host {
   // The tree, made by tests. Folders on the way are made (mode 0755).
   void AddFolder(const std::string& path, uint32_t mode = 0755);
   void AddFile(const std::string& path, const std::string& bytes, uint32_t mode = 0644);
+  // A sparse file of `length` bytes: NUL bytes but for `stored`, each
+  // string at its offset. FindData tells the stored stretches from the
+  // holes between them, whose NULs are never kept, so that a file of
+  // terabytes fits. Read and cut short (SetLength) as any other; a write to
+  // it fails.
+  void AddSparseFile(const std::string& path, int64_t length,
+                     const std::map<int64_t, std::string>& stored);
   void AddLink(const std::string& path, const std::string& target);
   void AddHardLink(const std::string& existing, const std::string& path);
   void AddSpecial(const std::string& path, FileType type);  // a FIFO or device
@@ -100,6 +107,7 @@ class MemoryHost : public Host {
   EntryFacts Describe(int file) override;
   int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
   int64_t WriteSome(int file, int64_t offset, const char* data, int64_t count) override;
+  bool FindData(int file, int64_t offset, DataRange& data) override;
   int64_t WriteWithin(int file, const char* data, int64_t count, int milliseconds) override;
   bool SetLength(int file, int64_t length) override;
   bool GiveOwnerAndMode(int file, const EntryFacts& like) override;
@@ -122,6 +130,9 @@ class MemoryHost : public Host {
     uint32_t Group = 1000;
     uint32_t Links = 0;
     std::map<std::string, std::string> Attributes;
+    bool Sparse = false;  // Bytes unused: Length long, Stored where not NUL
+    int64_t Length = 0;
+    std::map<int64_t, std::string> Stored;
   };
   struct OpenFile {
     uint64_t Node = 0;
