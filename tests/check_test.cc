@@ -939,6 +939,24 @@ TEST(CheckCounts, NightlyJob) {
   TempFolder folder;
   std::string error;
   ASSERT_TRUE(BuildBoard(ReadWholeFile(SampleBoardPath), folder.Path(), error)) << error;
+  // An unused slot after the board's conferences (a record of NUL bytes),
+  // as a board keeps for conferences to come: listed as unused, and
+  // skipped by the job.
+  const std::string cnames = folder.Path() + "/pcb/main/cnames.@@@";
+  const std::string conferences = ReadWholeFile(cnames);
+  ASSERT_GE(conferences.size(), 2u);
+  const size_t recordSize = static_cast<unsigned char>(conferences[0]) |
+                            static_cast<size_t>(static_cast<unsigned char>(conferences[1])) << 8;
+  WriteFile(cnames, conferences + std::string(recordSize, '\0'));
+  const ProgramResult list = RunProgram(CheckBinary, {"C:\\PCB\\MAIN\\CNAMES.@@@"}, folder.Path());
+  EXPECT_NE(list.Output.find("(unused: no directory list, no menu path)\n"), std::string::npos)
+      << list.Output;
+  const Json listed = Json::parse(
+      RunProgram(CheckBinary, {"--json", "C:\\PCB\\MAIN\\CNAMES.@@@"}, folder.Path()).Output,
+      nullptr, false);
+  ASSERT_TRUE(listed.is_object());
+  EXPECT_EQ(listed["conferences"].back()["unused"], true);
+  EXPECT_EQ(listed["conferences"][0]["unused"], false);
   const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "/usr/bin:/bin";
   const auto folderOf = [](const std::string& binary) {
     return binary.substr(0, binary.rfind('/'));

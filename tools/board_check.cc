@@ -1105,6 +1105,7 @@ void ListConferences(const Text& conferenceFilePath, ConferenceList& list) {
     LoadConferenceRecord(files, conferenceFilePath, static_cast<int32_t>(number), record);
     ConferenceSummary summary;
     summary.Number = static_cast<int32_t>(number);
+    summary.Unused = record.DirectoryListPath.empty() && record.MenuFilePath.empty();
     summary.Name = WithoutFilling(record.ConferenceName, 0xFA);
     summary.DirectoryList = CheckPath(files, record.DirectoryListPath);
     summary.MenuFile = CheckPath(files, record.MenuFilePath);

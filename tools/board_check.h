@@ -218,6 +218,9 @@ int CheckExitStatus(const BoardCheck& check);
 // One conference of a conference file, as the listing of them shows it.
 struct ConferenceSummary {
   int32_t Number = 0;
+  // An unused slot: the record names neither a directory list nor a menu
+  // (NUL bytes, or a closed conference): listpage has nothing to do for it.
+  bool Unused = false;
   Text Name;  // trailing filling dots removed
   PathCheck DirectoryList;
   PathCheck MenuFile;

@@ -647,6 +647,10 @@ std::string CheckReportJson(const BoardCheck& check) {
   return Dump(json);
 }
 
+// How the conference list shows a slot that names neither a directory list
+// nor a menu; the nightly job skips the lines that end so.
+constexpr char UnusedSlotText[] = "(unused: no directory list, no menu path)";
+
 std::string ConferenceListText(const ConferenceList& list) {
   std::string out;
   out += "listpage-check in " + HostText(list.CurrentFolder) + "\n\n";
@@ -679,6 +683,10 @@ std::string ConferenceListText(const ConferenceList& list) {
     size_t glyphs = 0;
     for (unsigned char ch : directoryList) glyphs += (ch & 0xC0) != 0x80;
     if (glyphs < 43) padded += std::string(43 - glyphs, ' ');
+    if (c.Unused) {
+      out += number + BoardField(c.Name, 14) + "  " + UnusedSlotText + "\n";
+      continue;
+    }
     out += number + BoardField(c.Name, 14) + "  " + padded + " " +
            (c.MenuFile.DosPath.empty() ? std::string("none") : BoardText(c.MenuFile.DosPath)) +
            "\n";
@@ -702,6 +710,7 @@ std::string ConferenceListJson(const ConferenceList& list) {
   for (const ConferenceSummary& c : list.Conferences) {
     Json conference;
     conference["number"] = c.Number;
+    conference["unused"] = c.Unused;
     conference["name"] = BoardText(c.Name);
     conference["directory_list"] = PathJson(c.DirectoryList);
     conference["has_directory_list"] = c.DirectoryList.Kind == EntryKind::RegularFile;
