@@ -699,6 +699,14 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
        "/command_line/conference_number",
        0,
        1},
+      {"a conference number that wraps around",
+       "",
+       {"4294967297", "cnames"},
+       "the conference number 4294967297 is too large for listpage, which reads it as a 32-bit "
+       "number: it wraps around and names conference 1",
+       "/command_line/conference_number",
+       1,
+       1},
 #ifndef _WIN32
       {"a listing in two letter cases",
        "",

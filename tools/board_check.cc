@@ -665,9 +665,20 @@ void CheckRowNumbers(BoardCheck& check) {
 
 // A conference word of anything but digits runs some other conference.
 void CheckConferenceWord(BoardCheck& check) {
-  if (check.NumberWord.empty() || check.NumberWordIsPlain) return;
-  check.Warnings.push_back("the conference word \"" + check.NumberWord +
-                           "\" is not plain decimal digits: listpage takes conference " +
+  if (check.NumberWord.empty()) return;
+  if (!check.NumberWordIsPlain) {
+    check.Warnings.push_back("the conference word \"" + check.NumberWord +
+                             "\" is not plain decimal digits: listpage takes conference " +
+                             std::to_string(check.ConferenceNumber));
+    return;
+  }
+  // Plain digits past a 32-bit number wrap around, as the DOS program's did.
+  const size_t digits = check.NumberWord.find_first_not_of('0');
+  const Text value = digits == Text::npos ? Text("0") : check.NumberWord.substr(digits);
+  if (value == std::to_string(check.ConferenceNumber)) return;
+  check.Warnings.push_back("the conference number " + check.NumberWord +
+                           " is too large for listpage, which reads it as a 32-bit number: it "
+                           "wraps around and names conference " +
                            std::to_string(check.ConferenceNumber));
 }
 
