@@ -612,6 +612,12 @@ bool SignalAtFirstWrite(TerminalRun& run, const std::function<bool(const std::st
             call.op == PTRACE_SYSCALL_INFO_ENTRY &&
             (reads ? IsReadCall(call.entry.nr) : IsWriteCall(call.entry.nr)) &&
             isTarget(OpenFilePath(run.Pid, call.entry.args[0]))) {
+          // Held at the listing's read, the scan has begun; the screen's
+          // painter, a thread of its own, goes on and shows it: the signal
+          // comes once the terminal has something (or after five seconds).
+          for (int wait = 0; reads && run.Shown.empty() && wait < 50; ++wait) {
+            ReadTerminal(run, 100);
+          }
           kill(run.Pid, signalNumber);
           ptrace(PTRACE_DETACH, run.Pid, nullptr, nullptr);
           signalled = true;
