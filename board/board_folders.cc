@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "board/file_access.h"
+#include "board/folded_names.h"
 #include "platform/host.h"
 #include "platform/host_path.h"
 
@@ -39,47 +40,45 @@ bool IsHostRoot(const HostConventions& host, const std::string& folder) {
   return true;
 }
 
-std::string Join(const HostConventions& host, const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && !IsHostSeparator(host, path.back())) path += host.Separator;
-  path += name;
-  return path;
-}
-
 // `path` from the current folder when it is relative.
 std::string AbsolutePath(const HostConventions& host, const std::string& current,
                          const std::string& path) {
-  return RootLength(host, path) > 0 ? path : Join(host, current, path);
+  return RootLength(host, path) > 0 ? path : JoinHostPath(host, current, path);
 }
 
-// The names of `path` past its root, "." dropped and ".." worked out from
-// the text, never above the root.
-std::vector<std::string> NamesOf(const HostConventions& host, const std::string& path) {
+// The names of `path` past its root, "." and empty names dropped, ".."
+// kept.
+std::vector<std::string> NamesOnTheWay(const HostConventions& host, const std::string& path) {
   std::vector<std::string> names;
   size_t start = RootLength(host, path);
   while (start < path.size()) {
     size_t end = start;
     while (end < path.size() && !IsHostSeparator(host, path[end])) ++end;
-    const std::string name = path.substr(start, end - start);
+    std::string name = path.substr(start, end - start);
     start = end + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
+    if (!name.empty() && name != ".") names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// NamesOnTheWay with ".." worked out from the text, never above the root.
+std::vector<std::string> NamesOf(const HostConventions& host, const std::string& path) {
+  std::vector<std::string> names;
+  for (std::string& name : NamesOnTheWay(host, path)) {
+    if (name != "..") {
+      names.push_back(std::move(name));
+    } else if (!names.empty()) {
+      names.pop_back();
     }
-    names.push_back(name);
   }
   return names;
 }
 
 bool SameName(const HostConventions& host, const std::string& a, const std::string& b) {
   if (!host.NamesIgnoreCase) return a == b;
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(x) == FoldCase(y);
+         });
 }
 
 // The smallest folder that holds both absolute folders; "" when they lie on
@@ -93,7 +92,7 @@ std::string CommonFolder(const HostConventions& host, const std::string& a, cons
   std::string common = rootA;
   for (size_t i = 0; i < namesA.size() && i < namesB.size(); ++i) {
     if (!SameName(host, namesA[i], namesB[i])) break;
-    common = Join(host, common, namesA[i]);
+    common = JoinHostPath(host, common, namesA[i]);
   }
   return common;
 }
@@ -138,7 +137,7 @@ std::string DriveRootFolder(Host& host, const ResolvedPath& resolved, const std:
   const std::vector<std::string> names = NamesOf(conventions, resolved.HostPath);
   if (names.empty()) return std::string();
   const std::string root = resolved.HostPath.substr(0, RootLength(conventions, resolved.HostPath));
-  const std::string folder = RealFolder(host, Join(conventions, root, names.front()));
+  const std::string folder = RealFolder(host, JoinHostPath(conventions, root, names.front()));
   return !folder.empty() && WithinFolder(conventions, current, folder) ? folder : std::string();
 }
 
@@ -241,17 +240,7 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
   std::string real = absolute.substr(0, RootLength(conventions, absolute));
   // ".." after a link leads up from where the link led, as the host takes
   // it: the names are taken one at a time.
-  std::vector<std::string> way;
-  {
-    size_t start = RootLength(conventions, absolute);
-    while (start < absolute.size()) {
-      size_t end = start;
-      while (end < absolute.size() && !IsHostSeparator(conventions, absolute[end])) ++end;
-      std::string name = absolute.substr(start, end - start);
-      start = end + 1;
-      if (!name.empty() && name != ".") way.push_back(std::move(name));
-    }
-  }
+  const std::vector<std::string> way = NamesOnTheWay(conventions, absolute);
   bool missing = false;
   const size_t last = way.empty() ? 0 : way.size() - 1;
   for (size_t i = 0; i < last; ++i) {
@@ -260,7 +249,7 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
       if (!IsHostRoot(conventions, real)) real = FolderOfHostPath(conventions, real);
       continue;
     }
-    const std::string next = Join(conventions, real, name);
+    const std::string next = JoinHostPath(conventions, real, name);
     if (missing) {
       real = next;
       continue;
@@ -305,6 +294,7 @@ BoardWriteCheck CheckBoardWrite(BoardFiles& files, const ResolvedPath& resolved)
     if (!canonical.empty()) real = canonical;
   }
   check.Folder = real;
+  check.Path = JoinHostPath(conventions, real, NameOfHostPath(conventions, resolved.HostPath));
   check.Verdict = WithinAny(conventions, real, check.Folders) ? BoardWriteVerdict::Inside
                                                               : BoardWriteVerdict::OutsideBoard;
   return check;

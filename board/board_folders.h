@@ -65,6 +65,7 @@ enum class BoardWriteVerdict {
 struct BoardWriteCheck {
   BoardWriteVerdict Verdict = BoardWriteVerdict::OutsideBoard;
   std::string Folder;  // the folder the file is in, absolute, links followed
+  std::string Path;    // the file as judged: its name in Folder
   std::string Link;    // the link on the way that is refused, as reached
   // The board's folders for this path: the run's, and the root of the
   // path's own drive where it counts (see above).

@@ -159,10 +159,7 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
       return plan;
   }
   plan.WouldCreate = host.MayAccess(folder, Permission::MakeFiles);
-  if (plan.WouldCreate) {
-    const HostConventions conventions = host.Conventions();
-    plan.JudgedPath = JoinHostPath(conventions, where.Folder, NameOfHostPath(conventions, path));
-  }
+  if (plan.WouldCreate) plan.JudgedPath = where.Path;
   plan.WhyNot = plan.WouldCreate ? ListingRefusal::None : ListingRefusal::FolderTakesNoFile;
   return plan;
 }
@@ -255,7 +252,7 @@ ReplacementPlan LeaveMenu(const std::string& hostPath, ReplacementReason reason)
 }
 
 // The name of the input that the file `target` is, or "" when it is none.
-Text InputNamed(BoardFiles& files, const std::string& target, const std::string& folder) {
+Text InputNamed(BoardFiles& files, const std::string& target) {
   Host& host = files.OnHost;
   // The identity only where the host tells it (Windows, closely).
   const EntryFacts facts = host.Look(target, LookAt::TargetClosely);
@@ -268,10 +265,9 @@ Text InputNamed(BoardFiles& files, const std::string& target, const std::string&
     }
     return Text();
   }
-  const HostConventions conventions = host.Conventions();
-  const std::string path = JoinHostPath(conventions, folder, NameOfHostPath(conventions, target));
+  // Not there yet: one the check's plan would make at the same place.
   for (const auto& [made, name] : files.InputsToBeMade) {
-    if (made == path) return name;
+    if (made == target) return name;
   }
   return Text();
 }
@@ -306,17 +302,12 @@ ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
   }
   // Written as judged: its folder with every link followed, opened with no
   // link on the way.
-  const HostConventions conventions = host.Conventions();
   const bool judged = host.Look(where.Folder, LookAt::Target).Kind == FileType::Folder;
-  ReplacementPlan plan = PlanFileReplacement(
-      host,
-      judged ? JoinHostPath(conventions, where.Folder, NameOfHostPath(conventions, hostPath))
-             : hostPath,
-      linkFolders);
+  ReplacementPlan plan = PlanFileReplacement(host, judged ? where.Path : hostPath, linkFolders);
   plan.NoLinks = judged;
   if (plan.Way == ReplacementWay::Leave) return plan;
   const std::string& target = plan.TargetPath;
-  const Text input = InputNamed(files, target, FolderOfHostPath(conventions, target));
+  const Text input = InputNamed(files, target);
   if (!input.empty()) {
     plan.Way = ReplacementWay::Leave;
     plan.Reason = ReplacementReason::NamesAnInput;
@@ -335,11 +326,7 @@ void NoteMenuFile(BoardFiles& files, const Text& menuFilePath) {
   std::string path;
   if (!resolved.HostPath.empty()) {
     const BoardWriteCheck where = CheckBoardWrite(files, resolved);
-    const HostConventions conventions = host.Conventions();
-    path = where.Verdict == BoardWriteVerdict::Inside
-               ? JoinHostPath(conventions, where.Folder,
-                              NameOfHostPath(conventions, resolved.HostPath))
-               : resolved.HostPath;
+    path = where.Verdict == BoardWriteVerdict::Inside ? where.Path : resolved.HostPath;
     // A link's target is the file written.
     if (host.Look(path, LookAt::Link).Kind == FileType::Link) {
       const std::string target = host.LinkTarget(path);

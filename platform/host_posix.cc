@@ -25,25 +25,9 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/system_file.h"
 
 namespace {
-
-// A whole small system file (/etc/fstab, /proc/self/mountinfo); empty when
-// it cannot be read.
-std::string ReadSmallFile(const char* path) {
-  std::string text;
-  const int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > (1 << 20)) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
-}
 
 // Whether field `field` (from 0, blank-separated) of a line of `table` is
 // `folder`; the tables write a blank in a name as "\040".
@@ -233,8 +217,8 @@ class PosixHost : public Host {
   }
 
   bool MountPointNotMounted(const std::string& folder) override {
-    return MountPointIn(ReadSmallFile("/etc/fstab"), 1, folder) &&
-           !MountPointIn(ReadSmallFile("/proc/self/mountinfo"), 4, folder);
+    return MountPointIn(ReadSystemFile("/etc/fstab"), 1, folder) &&
+           !MountPointIn(ReadSystemFile("/proc/self/mountinfo"), 4, folder);
   }
 
   // Root may give a file to anyone; anyone else only to themselves, in a
