@@ -233,3 +233,31 @@ int CountMenuRows(const Text& menu) {
   }
   return rows;
 }
+
+std::vector<MenuRowTexts> ReadMenuRows(const Text& menu) {
+  const MenuBytes& b = Bytes();
+  const Text join = b.Bar + b.CellJoin;
+  // The four texts and what stands before each, in order.
+  const size_t number = b.RowStart.size();
+  const size_t description = number + 3 + join.size();
+  const size_t files = description + 36 + join.size();
+  const size_t bytes = files + 11 + join.size();
+  const size_t length = bytes + 17 + b.RowEnd.size();
+  std::vector<MenuRowTexts> rows;
+  size_t at = 0;
+  while (at < menu.size()) {
+    size_t end = menu.find(LineEnd, at);
+    if (end == Text::npos) end = menu.size();
+    const std::string_view line(menu.data() + at, end - at);
+    const auto has = [&](size_t from, const Text& part) {
+      return line.compare(from, part.size(), part) == 0;
+    };
+    if (line.size() == length && has(0, b.RowStart) && has(number + 3, join) &&
+        has(description + 36, join) && has(files + 11, join) && has(bytes + 17, b.RowEnd)) {
+      rows.push_back({Text(line.substr(number, 3)), Text(line.substr(description, 36)),
+                      Text(line.substr(files, 11)), Text(line.substr(bytes, 17))});
+    }
+    at = end + 2;
+  }
+  return rows;
+}

@@ -3,6 +3,8 @@
 #ifndef LISTPAGE_MENU_MENU_WRITER_H_
 #define LISTPAGE_MENU_MENU_WRITER_H_
 
+#include <vector>
+
 #include "board/file_access.h"
 #include "records/directory_table.h"
 #include "text/text.h"
@@ -24,5 +26,18 @@ void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryT
 // bytes): the New Uploads row among them, the blank rows that fill a last
 // page not. 0 for anything else.
 int CountMenuRows(const Text& menu);
+
+// The texts of one directory row of a menu on disk.
+struct MenuRowTexts {
+  Text NumberText;   // 3 characters
+  Text Description;  // 36 characters
+  Text FilesText;    // 11 characters: "[", the files field, "]"
+  Text BytesText;    // 17 characters
+};
+
+// The directory rows of a menu as WriteMenuFile writes them, in order:
+// every line that has a row line's frame and widths; any other line is
+// passed over.
+std::vector<MenuRowTexts> ReadMenuRows(const Text& menu);
 
 #endif  // LISTPAGE_MENU_MENU_WRITER_H_

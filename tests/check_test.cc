@@ -634,8 +634,8 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
       {"@-codes in a description",
        "",
        {"2", "cnames"},
-       "directory 1: its description holds 3 @-codes or escape sequences (column 1 \"@X0F\", "
-       "column 8 \"@X07\", column 23 \"@USER@\")",
+       "directory 1: its description holds 1 @-code or escape sequence other than colour codes "
+       "(column 23 \"@USER@\")",
        "/directories/0/description_codes/1",
        Json({{"column", 8}, {"code", "@X07"}}),
        1},
@@ -649,8 +649,8 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
       {"escape sequences in a description",
        "",
        {"2", "cnames"},
-       "directory 3: its description holds 2 @-codes or escape sequences (column 1 \"ESC[1m\", "
-       "column 9 \"ESC[0m\")",
+       "directory 3: its description holds 2 @-codes or escape sequences other than colour codes "
+       "(column 1 \"ESC[1m\", column 9 \"ESC[0m\")",
        "/directories/2/description_codes/0/code",
        "ESC[1m",
        1},

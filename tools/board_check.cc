@@ -16,6 +16,7 @@
 #include "board/file_access.h"
 #include "listing/listing_scan.h"
 #include "menu/menu_writer.h"
+#include "platform/host_path.h"
 #include "records/directory_table.h"
 #include "text/numbers.h"
 
@@ -344,6 +345,40 @@ bool SizeMayBeCut(std::string_view line) {
   return IsDigitAt(line, 12) && IsDigitAt(line, 13) && IsDigitAt(line, 14) && IsDigitAt(line, 15);
 }
 
+// Whether a date that counts ("MM-DD-YY", the year as the window reads
+// it) is a day of the calendar: the date reading takes any day from 01 to
+// 31 in any month, so 02-30-97 counts as 2 March. Other forms than plain
+// digits are not asked.
+bool InCalendar(std::string_view date) {
+  for (size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (i >= date.size() || date[i] < '0' || date[i] > '9') return true;
+  }
+  const int month = (date[0] - '0') * 10 + (date[1] - '0');
+  const int day = (date[3] - '0') * 10 + (date[4] - '0');
+  const int twoDigits = (date[6] - '0') * 10 + (date[7] - '0');
+  const int year = twoDigits <= 68 ? 2000 + twoDigits : 1900 + twoDigits;
+  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12) return true;
+  return day <= Days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The first Ctrl-Z of a listing, met on `line`: where it stands, and
+// whether the line would be an entry without it (a DOS editor's end of file
+// with an upload appended after it).
+void NoteCtrlZ(std::string_view line, int64_t lineNumber, ListingCtrlZ& z) {
+  const size_t at = line.find('\x1a');
+  if (at == std::string_view::npos) return;
+  z.Line = lineNumber;
+  z.Column = static_cast<int>(at + 1);
+  std::string without(line.substr(0, std::min<size_t>(line.size(), ChunkSize)));
+  without.erase(at, 1);
+  if (without.find_first_not_of(" \t\x1a", at) != std::string::npos) ++z.LinesAfter;
+  ListingCount scratch;
+  z.HidesEntry = !IsFileEntry(line) && CountListingLine(without, scratch);
+  z.LineText = Text(without.substr(0, std::min<size_t>(without.size(), 31)));
+}
+
 // Reads the listing as the scan does and counts what it counts, into the
 // totals' DirFiles and DirBytes; notes the lines a sysop would want to see.
 void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& directory,
@@ -361,9 +396,20 @@ void ScanListing(BoardFiles& files, LineReader& reader, DirectoryCheck& director
       if (line.size() >= static_cast<size_t>(ChunkSize)) {
         NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutLine)], lineNumber, line);
       }
+      ListingCtrlZ& z = directory.CtrlZ;
+      const bool afterCtrlZ = z.Line > 0;
+      if (afterCtrlZ && line.find_first_not_of(" \t\x1a") != std::string_view::npos) {
+        ++z.LinesAfter;
+      }
+      if (!afterCtrlZ) NoteCtrlZ(line, lineNumber, z);
       if (CountListingLine(line, count)) {
+        if (afterCtrlZ) ++z.EntriesAfter;
         if (SizeMayBeCut(line)) {
           NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::CutSize)], lineNumber,
+                   line);
+        }
+        if (!InCalendar(line.substr(23, 8))) {
+          NoteLine(directory.Warnings[static_cast<int>(LineWarningKind::NotInCalendar)], lineNumber,
                    line);
         }
       } else if (LooksLikeFileEntry(line)) {
@@ -417,7 +463,7 @@ Text EntrySize(const EntryFacts& facts) {
 // A path whose names its folders hold in several letter cases: every
 // spelling, and the one that listpage `uses` (reads, writes).
 void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
-                      std::vector<Text>& warnings) {
+                      std::vector<CheckWarning>& warnings, int row = 0) {
   for (const SeveralCases& several : path.NamesInSeveralCases) {
     Text names;
     for (const NameInCase& entry : several.Entries) {
@@ -425,10 +471,15 @@ void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
       names += entry.HostPath + " (" + EntrySize(entry.Facts) + ")";
     }
     const std::string& taken = several.Entries[several.Taken].HostPath;
-    warnings.push_back(what + " \"" + path.DosPath + "\" answers to " +
-                       std::to_string(several.Entries.size()) +
-                       " names that differ only in letter case: " + names + "; listpage " +
-                       (taken == path.HostPath ? uses : "goes through") + " " + taken);
+    warnings.push_back(
+        MakeWarning(WarningKind::SeveralCases,
+                    what + " \"" + path.DosPath + "\" answers to " +
+                        std::to_string(several.Entries.size()) +
+                        " names that differ only in letter case: " + names + "; listpage " +
+                        (taken == path.HostPath ? uses : "goes through") + " " + taken,
+                    row, path.DosPath)
+            .Number("names", static_cast<int64_t>(several.Entries.size()))
+            .Host("taken", taken));
   }
 }
 
@@ -454,62 +505,118 @@ constexpr char UnmappedDriveAdvice[] = ": is a folder of this machine, map it: s
 constexpr char UnmappedDriveAdvice[] = ": is elsewhere on this host, map it: LISTPAGE_DRIVE_";
 #endif
 
-void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& check,
-                           std::vector<Text>& warnings) {
+// The first folder on the way to `hostPath` that the run's user may not
+// search or whose names it may not read (listpage matches names in any
+// letter case, so it reads them); "" when there is none.
+std::string FolderClosedOnTheWay(Host& host, const std::string& hostPath, bool& search) {
+  const HostConventions conventions = host.Conventions();
+  std::string folder = FolderOfHostPath(conventions, hostPath);
+  std::vector<std::string> way;
+  while (!folder.empty()) {
+    way.push_back(folder);
+    const std::string above = FolderOfHostPath(conventions, folder);
+    if (above == folder || above.size() >= folder.size()) break;
+    folder = above;
+  }
+  for (auto it = way.rbegin(); it != way.rend(); ++it) {
+    if (host.Look(*it, LookAt::Target).Kind != FileType::Folder) return std::string();
+    search = !host.MayAccess(*it, Permission::Search);
+    if (search || !host.MayAccess(*it, Permission::Read)) return *it;
+  }
+  return std::string();
+}
+
+void NoteDirectoryWarnings(BoardFiles& files, const DirectoryCheck& directory,
+                           const BoardCheck& check, std::vector<CheckWarning>& warnings) {
   const Text name = DirectoryName(directory);
   const PathCheck& listing = directory.Listing;
   const Text where = Where(listing);
   const Text drive = Text(1, listing.Drive.Letter);
-  switch (listing.Kind) {
-    case EntryKind::NoSuchDrive:
-      warnings.push_back(name + ": listing \"" + listing.DosPath + "\" is on " +
-                         NoSuchDriveText(listing.Drive, check.BoardDrive, check.DriveMappings) +
-                         ": it names no file; it counts 0 files; if drive " + drive +
-                         UnmappedDriveAdvice + drive + "=FOLDER");
-      break;
-    case EntryKind::DriveNotReady:
-      warnings.push_back(name + ": listing \"" + listing.DosPath + "\" is on " +
-                         NotReadyText(listing.Drive) +
-                         ": listpage stops before it creates or writes anything");
-      break;
-    case EntryKind::NoPath:
-      warnings.push_back(name + ": no listing path; it counts 0 files");
-      break;
-    case EntryKind::Missing:
-      warnings.push_back(
-          name + ": listing " + where + " is missing; " +
-          (directory.WouldCreate  ? "listpage creates it empty" + MadeOwnerText(directory.MadeOwner)
-           : listing.OutsideBoard ? "it lies outside the board's folders (" + check.BoardFolders +
-                                        "); listpage makes nothing outside them and counts 0 files"
-           : listing.LinkOnTheWay
-               ? Text("a folder link on its way leads to another owner's folder or "
-                      "out of the board's folders; listpage makes nothing through "
-                      "it and counts 0 files")
-               : "listpage cannot create it and counts 0 files"));
-      break;
-    case EntryKind::MissingFolder:
-      warnings.push_back(
-          name + ": listing " + where + " is in a folder that does not exist; it counts 0 files" +
-          (listing.UnmappedDrive ? "; if drive " + DriveOf(listing.DosPath) + UnmappedDriveAdvice +
-                                       DriveOf(listing.DosPath) + "=FOLDER"
-                                 : Text()));
-      break;
-    case EntryKind::BrokenLink:
-      warnings.push_back(name + ": listing " + where + " is a link to nothing; it counts 0 files");
-      break;
-    case EntryKind::Folder:
-      warnings.push_back(name + ": listing " + where + " is a folder; it counts 0 files");
-      break;
-    case EntryKind::Device:
-      warnings.push_back(name + ": listing " + where + " is a device or FIFO; it counts 0 files");
-      break;
-    case EntryKind::Unreadable:
-      warnings.push_back(name + ": listing " + where + " cannot be read; it counts 0 files");
-      break;
-    case EntryKind::RegularFile:
-      break;
+  const int row = directory.Number;
+  const auto warn = [&](WarningKind kind, const Text& sentence) -> CheckWarning& {
+    warnings.push_back(MakeWarning(kind, sentence, row, listing.DosPath));
+    if (!listing.HostPath.empty()) warnings.back().Host("host_path", listing.HostPath);
+    return warnings.back();
+  };
+  bool search = false;
+  const std::string closed =
+      listing.Kind == EntryKind::Missing || listing.Kind == EntryKind::MissingFolder
+          ? FolderClosedOnTheWay(files.OnHost, listing.HostPath, search)
+          : std::string();
+  if (!closed.empty()) {
+    warn(WarningKind::ListingUnsearchable,
+         name + ": listing " + where + ": the folder " + HostSpelling(closed) +
+             (search ? " cannot be searched by " : " cannot have its names read by ") +
+             RunUserText() + " (it is " + AccessText(files.OnHost, closed) +
+             "), so listpage cannot tell whether the listing is there; it counts 0 files")
+        .Host("folder", HostSpelling(closed));
+  } else {
+    switch (listing.Kind) {
+      case EntryKind::NoSuchDrive:
+        warn(WarningKind::ListingNoSuchDrive,
+             name + ": listing \"" + listing.DosPath + "\" is on " +
+                 NoSuchDriveText(listing.Drive, check.BoardDrive, check.DriveMappings) +
+                 ": it names no file; it counts 0 files; if drive " + drive + UnmappedDriveAdvice +
+                 drive + "=FOLDER")
+            .Board("drive", drive);
+        break;
+      case EntryKind::DriveNotReady:
+        warn(WarningKind::ListingDriveNotReady,
+             name + ": listing \"" + listing.DosPath + "\" is on " + NotReadyText(listing.Drive) +
+                 ": listpage stops before it creates or writes anything")
+            .Board("drive", drive);
+        break;
+      case EntryKind::NoPath:
+        warn(WarningKind::ListingNoPath, name + ": no listing path; it counts 0 files");
+        break;
+      case EntryKind::Missing:
+        warn(WarningKind::ListingMissing,
+             name + ": listing " + where + " is missing; " +
+                 (directory.WouldCreate && !check.DriveNotReady
+                      ? "listpage creates it empty" + MadeOwnerText(directory.MadeOwner)
+                  : directory.WouldCreate
+                      ? Text("listpage would create it empty, once the drive that is not ready "
+                             "is back")
+                  : listing.OutsideBoard
+                      ? "it lies outside the board's folders (" + check.BoardFolders +
+                            "); listpage makes nothing outside them and counts 0 files"
+                  : listing.LinkOnTheWay
+                      ? Text("a folder link on its way leads to another owner's folder or "
+                             "out of the board's folders; listpage makes nothing through "
+                             "it and counts 0 files")
+                      : "listpage cannot create it and counts 0 files"));
+        break;
+      case EntryKind::MissingFolder:
+        warn(WarningKind::ListingMissingFolder,
+             name + ": listing " + where +
+                 " is in a folder that does not exist; it counts 0 files" +
+                 (listing.UnmappedDrive
+                      ? "; if drive " + DriveOf(listing.DosPath) + UnmappedDriveAdvice +
+                            DriveOf(listing.DosPath) + "=FOLDER"
+                      : Text()));
+        break;
+      case EntryKind::BrokenLink:
+        warn(WarningKind::ListingBrokenLink,
+             name + ": listing " + where + " is a link to nothing; it counts 0 files");
+        break;
+      case EntryKind::Folder:
+        warn(WarningKind::ListingFolder,
+             name + ": listing " + where + " is a folder; it counts 0 files");
+        break;
+      case EntryKind::Device:
+        warn(WarningKind::ListingDevice,
+             name + ": listing " + where + " is a device or FIFO; it counts 0 files");
+        break;
+      case EntryKind::Unreadable:
+        warn(WarningKind::ListingUnreadable,
+             UnreadableText(files.OnHost, (name + ": listing").c_str(), listing) +
+                 "; listpage writes no menu while it cannot be read");
+        break;
+      case EntryKind::RegularFile:
+        break;
+    }
   }
-  NoteSeveralCases(name + ": listing", listing, "reads", warnings);
+  NoteSeveralCases(name + ": listing", listing, "reads", warnings, row);
   static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
@@ -520,6 +627,8 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
        "lines of 8192 characters or more are cut there"},
       {"entry with size digits in column 12 is counted with only the digits from column 13",
        "entries with size digits in column 12 are counted with only the digits from column 13"},
+      {"entry is counted with a date the calendar does not have (such as 02-30 or 04-31)",
+       "entries are counted with dates the calendar does not have (such as 02-30 or 04-31)"},
   };
   for (int kind = 0; kind < LineWarningKindCount; ++kind) {
     const LineWarning& warning = directory.Warnings[static_cast<size_t>(kind)];
@@ -530,7 +639,33 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
     if (kind != static_cast<int>(LineWarningKind::CutLine)) {
       sentence += " \"" + warning.FirstText + "\"";
     }
-    warnings.push_back(sentence);
+    CheckWarning& noted = warn(LineWarningKindOf(static_cast<LineWarningKind>(kind)), sentence);
+    noted.Number("count", warning.Count);
+    noted.Facts.push_back({"first_lines", WarningFact::Type::BoardText, 0, LineList(warning)});
+    if (kind != static_cast<int>(LineWarningKind::CutLine))
+      noted.Board("first_text", warning.FirstText);
+  }
+  if (directory.CtrlZ.Line > 0 && directory.CtrlZ.LinesAfter > 0) {
+    const ListingCtrlZ& z = directory.CtrlZ;
+    Text sentence =
+        name + " (" + listing.HostPath + "): line " + std::to_string(z.Line) +
+        " holds a Ctrl-Z at column " + std::to_string(z.Column) +
+        ", where programs of DOS stop reading: the board shows callers nothing of the " +
+        Plural(z.LinesAfter, "line", "lines") + " after it";
+    if (z.EntriesAfter > 0) {
+      sentence += " (" + Plural(z.EntriesAfter, "entry", "entries") + " that listpage counts)";
+    }
+    if (z.HidesEntry) {
+      sentence += ", and the entry it stands in (\"" + z.LineText +
+                  "\") is not counted; remove the Ctrl-Z from the listing";
+    } else {
+      sentence += "; remove the Ctrl-Z from the listing";
+    }
+    warn(WarningKind::CtrlZInListing, sentence)
+        .Number("line", z.Line)
+        .Number("column", z.Column)
+        .Number("lines_after", z.LinesAfter)
+        .Number("entries_after", z.EntriesAfter);
   }
 }
 
@@ -589,29 +724,50 @@ Text ShownCode(const Text& code) {
   return shown;
 }
 
+// A colour code (@X and two hex digits): the board's own way of colouring a
+// description. The cell border after the description sets its colours
+// again, and the row's end is placed by column, so a colour code changes
+// neither the box nor the row's width.
+bool IsColourCode(const Text& code) {
+  return code.size() == 4 && code[0] == '@' && (code[1] == 'X' || code[1] == 'x');
+}
+
 void NoteDescriptionWarnings(const DirectoryCheck& directory, bool menuEndsAtCtrlZ,
-                             std::vector<Text>& warnings) {
+                             std::vector<CheckWarning>& warnings) {
   const Text name = DirectoryName(directory);
+  const int row = directory.Number;
   if (directory.CtrlZColumn > 0) {
-    warnings.push_back(name + ": its description holds a Ctrl-Z at column " +
-                       std::to_string(directory.CtrlZColumn) +
-                       (menuEndsAtCtrlZ
-                            ? Text(", where a display file ends: callers see nothing of the menu "
-                                   "after it")
-                            : Text(", which the menu shows as a blank")));
+    warnings.push_back(
+        MakeWarning(
+            WarningKind::DescriptionCtrlZ,
+            name + ": its description holds a Ctrl-Z at column " +
+                std::to_string(directory.CtrlZColumn) +
+                (menuEndsAtCtrlZ ? Text(", where a display file ends: callers see nothing of the "
+                                        "menu after it")
+                                 : Text(", which the menu shows as a blank")),
+            row)
+            .Number("column", directory.CtrlZColumn)
+            .Number("menu_ends_there", menuEndsAtCtrlZ ? 1 : 0));
   }
-  if (!directory.DisplayCodes.empty()) {
-    Text list;
-    for (const DisplayCode& code : directory.DisplayCodes) {
-      if (!list.empty()) list += ", ";
-      list += "column " + std::to_string(code.Column) + " \"" + ShownCode(code.Code) + "\"";
-    }
-    warnings.push_back(name + ": its description holds " +
-                       Plural(static_cast<int64_t>(directory.DisplayCodes.size()),
-                              "@-code or escape sequence", "@-codes or escape sequences") +
-                       " (" + list +
-                       "): a caller's display acts on them, and the row's box shifts by their "
-                       "length");
+  Text list;
+  int64_t codes = 0;
+  for (const DisplayCode& code : directory.DisplayCodes) {
+    if (IsColourCode(code.Code)) continue;
+    if (!list.empty()) list += ", ";
+    list += "column " + std::to_string(code.Column) + " \"" + ShownCode(code.Code) + "\"";
+    ++codes;
+  }
+  if (codes > 0) {
+    warnings.push_back(
+        MakeWarning(WarningKind::DescriptionCodes,
+                    name + ": its description holds " +
+                        Plural(codes, "@-code or escape sequence", "@-codes or escape sequences") +
+                        " other than colour codes (" + list +
+                        "): a caller's display moves, clears or fills in there, which may break "
+                        "the row's box",
+                    row)
+            .Number("codes", codes)
+            .Board("codes_at", list));
   }
 }
 
@@ -624,30 +780,48 @@ void CheckConferenceFileLayout(BoardCheck& check) {
   check.RecordSizeHoldsFields = size >= RecordFieldsEnd;
   if (!check.RecordSizeHoldsFields) {
     check.Warnings.push_back(
-        "the conference file gives a record size of " + std::to_string(size) +
-        " bytes, which no conference file has: the fields that listpage reads take " +
-        std::to_string(RecordFieldsEnd) + " bytes of a record" +
-        (size > 0 ? Text(", so they run into the next record")
-                  : Text(", and every conference but 0 lies beyond the file or repeats it")));
+        MakeWarning(
+            WarningKind::RecordSize,
+            "the conference file gives a record size of " + std::to_string(size) +
+                " bytes, which no conference file has: the fields that listpage reads "
+                "take " +
+                std::to_string(RecordFieldsEnd) + " bytes of a record" +
+                (size > 0 ? Text(", so they run into the next record")
+                          : Text(", and every conference but 0 lies beyond the file or repeats "
+                                 "it")),
+            0, check.ConferenceFilePath)
+            .Number("record_size", size)
+            .Number("fields_end", RecordFieldsEnd));
     return;
   }
   check.ConferenceFileTail = (length - 2) % size;
   if (check.ConferenceFileTail == 0) return;
-  check.Warnings.push_back("the conference file's " + std::to_string(length) +
-                           " bytes are not the 2-byte header and whole records of " +
-                           std::to_string(size) + " bytes: listpage reads the last " +
-                           Plural(check.ConferenceFileTail, "byte", "bytes") + " as conference " +
-                           std::to_string((length - 2) / size) + ", a record cut short");
+  check.Warnings.push_back(
+      MakeWarning(WarningKind::ConferenceFileTail,
+                  "the conference file's " + std::to_string(length) +
+                      " bytes are not the 2-byte header and whole records of " +
+                      std::to_string(size) + " bytes: listpage reads the last " +
+                      Plural(check.ConferenceFileTail, "byte", "bytes") + " as conference " +
+                      std::to_string((length - 2) / size) + ", a record cut short",
+                  0, check.ConferenceFilePath)
+          .Number("length", length)
+          .Number("record_size", size)
+          .Number("tail_bytes", check.ConferenceFileTail));
 }
 
 void CheckDirectoryListLength(int64_t length, BoardCheck& check) {
   check.DirectoryListTail = length % DirectoryListRecordSize;
   if (check.DirectoryListTail == 0) return;
-  check.Warnings.push_back("the directory list \"" + check.DirectoryList.DosPath + "\" (" +
-                           check.DirectoryList.HostPath + ") is " + std::to_string(length) +
-                           " bytes, not whole records of " +
-                           std::to_string(DirectoryListRecordSize) + ": listpage drops the last " +
-                           Plural(check.DirectoryListTail, "byte", "bytes"));
+  check.Warnings.push_back(
+      MakeWarning(WarningKind::DirectoryListTail,
+                  "the directory list \"" + check.DirectoryList.DosPath + "\" (" +
+                      check.DirectoryList.HostPath + ") is " + std::to_string(length) +
+                      " bytes, not whole records of " + std::to_string(DirectoryListRecordSize) +
+                      ": listpage drops the last " +
+                      Plural(check.DirectoryListTail, "byte", "bytes"),
+                  0, check.DirectoryList.DosPath)
+          .Number("length", length)
+          .Number("tail_bytes", check.DirectoryListTail));
 }
 
 // Row numbers of four digits keep their last three in the menu.
@@ -655,10 +829,15 @@ void CheckRowNumbers(BoardCheck& check) {
   for (const DirectoryCheck& directory : check.Directories) {
     if (std::atoi(directory.NumberText.c_str()) == directory.Number) continue;
     check.RowNumbersWrap = true;
-    check.Warnings.push_back(
-        "the menu has " + std::to_string(check.Directories.size()) + " rows: from row " +
-        std::to_string(directory.Number) + " on its numbers keep only their last three digits (" +
-        std::to_string(directory.Number) + " shows \"" + directory.NumberText + "\")");
+    check.Warnings.push_back(MakeWarning(WarningKind::RowNumbersWrap,
+                                         "the menu has " +
+                                             std::to_string(check.Directories.size()) +
+                                             " rows: from row " + std::to_string(directory.Number) +
+                                             " on its numbers keep only their last three digits (" +
+                                             std::to_string(directory.Number) + " shows \"" +
+                                             directory.NumberText + "\")",
+                                         directory.Number)
+                                 .Number("rows", static_cast<int64_t>(check.Directories.size())));
     return;
   }
 }
@@ -667,19 +846,27 @@ void CheckRowNumbers(BoardCheck& check) {
 void CheckConferenceWord(BoardCheck& check) {
   if (check.NumberWord.empty()) return;
   if (!check.NumberWordIsPlain) {
-    check.Warnings.push_back("the conference word \"" + check.NumberWord +
-                             "\" is not plain decimal digits: listpage takes conference " +
-                             std::to_string(check.ConferenceNumber));
+    check.Warnings.push_back(
+        MakeWarning(WarningKind::ConferenceWord,
+                    "the conference word \"" + check.NumberWord +
+                        "\" is not plain decimal digits: listpage takes conference " +
+                        std::to_string(check.ConferenceNumber))
+            .Board("word", check.NumberWord)
+            .Number("conference", check.ConferenceNumber));
     return;
   }
   // Plain digits past a 32-bit number wrap around, as the DOS program's did.
   const size_t digits = check.NumberWord.find_first_not_of('0');
   const Text value = digits == Text::npos ? Text("0") : check.NumberWord.substr(digits);
   if (value == std::to_string(check.ConferenceNumber)) return;
-  check.Warnings.push_back("the conference number " + check.NumberWord +
-                           " is too large for listpage, which reads it as a 32-bit number: it "
-                           "wraps around and names conference " +
-                           std::to_string(check.ConferenceNumber));
+  check.Warnings.push_back(
+      MakeWarning(WarningKind::ConferenceNumberWraps,
+                  "the conference number " + check.NumberWord +
+                      " is too large for listpage, which reads it as a 32-bit number: it "
+                      "wraps around and names conference " +
+                      std::to_string(check.ConferenceNumber))
+          .Board("word", check.NumberWord)
+          .Number("conference", check.ConferenceNumber));
 }
 
 // Whether listpage, started in `folder`, would find its LISTPAGE.CNF there.
@@ -705,12 +892,12 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
 }
 
 // The directory rows of the menu at `hostPath`, as the menu writer writes
-// them; 0 for no file. Read from the host itself: the old menu is no input
-// of the run's.
-int MenuFileRows(Host& host, const std::string& hostPath) {
+// them; none for no file. Read from the host itself: the old menu is no
+// input of the run's.
+std::vector<MenuRowTexts> MenuFileRows(Host& host, const std::string& hostPath) {
   HostError error = HostError::None;
   const int fd = host.Open(hostPath, OpenFor::Reading, error);
-  if (fd < 0) return 0;
+  if (fd < 0) return {};
   const EntryFacts facts = host.Describe(fd);
   Text bytes;
   if (facts.Kind == FileType::RegularFile && facts.Length <= (int64_t{64} << 20)) {
@@ -719,7 +906,116 @@ int MenuFileRows(Host& host, const std::string& hostPath) {
         std::max<int64_t>(0, ReadAllAt(host, fd, 0, bytes.data(), facts.Length))));
   }
   host.Close(fd);
-  return CountMenuRows(bytes);
+  return ReadMenuRows(bytes);
+}
+
+// The number a files or bytes text of a menu row shows: its digits, the
+// commas between them left out; -1 for a text of anything else.
+int64_t ShownNumber(const Text& text) {
+  int64_t value = 0;
+  bool digits = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (value > (int64_t{1} << 58)) return -1;
+      value = value * 10 + (c - '0');
+      digits = true;
+    } else if (c != ',' && c != ' ' && c != '[' && c != ']') {
+      return -1;
+    }
+  }
+  return digits ? value : -1;
+}
+
+// What a row's listing is, as the cause of a row that falls.
+Text FallCause(const DirectoryCheck& directory, const BoardCheck& check) {
+  const PathCheck& listing = directory.Listing;
+  switch (listing.Kind) {
+    case EntryKind::RegularFile:
+      break;
+    case EntryKind::Missing:
+      return "its listing " + Where(listing) + " is missing";
+    case EntryKind::MissingFolder:
+      return "its listing " + Where(listing) + " is in a folder that does not exist";
+    case EntryKind::DriveNotReady:
+      return "its listing \"" + listing.DosPath + "\" is on " + NotReadyText(listing.Drive);
+    case EntryKind::NoSuchDrive:
+      return "its listing \"" + listing.DosPath + "\" is on " +
+             NoSuchDriveText(listing.Drive, check.BoardDrive, check.DriveMappings);
+    case EntryKind::NoPath:
+      return "the directory list names no listing for it";
+    case EntryKind::Unreadable:
+      return "its listing " + Where(listing) + " cannot be read";
+    case EntryKind::BrokenLink:
+      return "its listing " + Where(listing) + " is a link to nothing";
+    case EntryKind::Folder:
+      return "its listing " + Where(listing) + " is a folder";
+    case EntryKind::Device:
+      return "its listing " + Where(listing) + " is a device or FIFO";
+  }
+  if (directory.Lines == 0) {
+    return "its listing " + Where(listing) +
+           " is empty (0 bytes), as listpage makes a listing that it finds missing: an earlier "
+           "run may have made it";
+  }
+  int64_t warned = 0;
+  for (const LineWarning& w : directory.Warnings) warned += w.Count;
+  return "its listing " + Where(listing) + " holds " + Plural(directory.Lines, "line", "lines") +
+         ", of which " + std::to_string(directory.Files) + " count as entries" +
+         (warned > 0 ? " (see the lines warned of)" : Text());
+}
+
+// Each row against the row of the menu on disk with the same description
+// (the same number first): a row whose files or bytes would fall to 0, or
+// to less than half, is warned of. One that falls to 0 because its listing
+// has gone (missing, emptied, unreachable) would make the menu worse.
+void CompareWithMenuOnDisk(const std::vector<MenuRowTexts>& old, BoardCheck& check) {
+  std::vector<bool> taken(old.size(), false);
+  for (DirectoryCheck& directory : check.Directories) {
+    const Text& description = directory.Description;
+    size_t match = old.size();
+    const size_t same = static_cast<size_t>(directory.Number - 1);
+    if (same < old.size() && !taken[same] &&
+        WithoutFilling(old[same].Description, 0xFA) == description) {
+      match = same;
+    } else {
+      for (size_t i = 0; i < old.size() && match == old.size(); ++i) {
+        if (!taken[i] && WithoutFilling(old[i].Description, 0xFA) == description) match = i;
+      }
+    }
+    if (match == old.size()) continue;
+    taken[match] = true;
+    directory.OldFiles = ShownNumber(old[match].FilesText);
+    directory.OldBytes = ShownNumber(old[match].BytesText);
+    const int64_t files = ShownNumber("[" + directory.FilesField + "]");
+    const int64_t bytes = ShownNumber("[" + directory.BytesField + "]");
+    if (directory.OldFiles < 0 || directory.OldBytes < 0 || files < 0 || bytes < 0) continue;
+    const bool filesFall = files == 0 ? directory.OldFiles > 0 : files * 2 < directory.OldFiles;
+    const bool bytesFall = bytes == 0 ? directory.OldBytes > 0 : bytes * 2 < directory.OldBytes;
+    if (!filesFall && !bytesFall) continue;
+    const bool gone =
+        files == 0 && (directory.Listing.Kind != EntryKind::RegularFile || directory.Lines == 0);
+    const Text name = DirectoryName(directory);
+    const auto counts = [](int64_t f, int64_t b) {
+      const Text shownFiles = TrimBlanks(GroupedNumber(static_cast<double>(f)));
+      const Text shownBytes = TrimBlanks(GroupedNumber(static_cast<double>(b)));
+      return shownFiles + (f == 1 ? " file and " : " files and ") + shownBytes +
+             (b == 1 ? " byte" : " bytes");
+    };
+    Text sentence = name + " (\"" + description + "\") would fall from " +
+                    counts(directory.OldFiles, directory.OldBytes) + " in the menu on disk to " +
+                    counts(files, bytes) + ": " + FallCause(directory, check);
+    sentence += gone ? Text(
+                           "; listpage would write the row with 0 files, so do not run it until "
+                           "the listing is back (or run it by hand to take the row as it is)")
+                     : Text();
+    check.Warnings.push_back(MakeWarning(gone ? WarningKind::RowEmptied : WarningKind::RowFalls,
+                                         sentence, directory.Number, directory.Listing.DosPath)
+                                 .Number("old_files", directory.OldFiles)
+                                 .Number("old_bytes", directory.OldBytes)
+                                 .Number("files", files)
+                                 .Number("bytes", bytes)
+                                 .Board("cause", FallCause(directory, check)));
+  }
 }
 
 // Temporary files beside the menu that runs never finished with.
@@ -744,16 +1040,22 @@ void CheckLeftTemporaries(BoardFiles& files, const ReplacementPlan& plan, BoardC
   }
   const size_t count = check.LeftTemporaries.size();
   check.Warnings.push_back(
-      "beside the menu " +
-      Text(count == 1 ? "lies a temporary file" : std::to_string(count) + " temporary files lie") +
-      " of a run that never finished: " + listed);
+      MakeWarning(WarningKind::LeftTemporary,
+                  "beside the menu " +
+                      Text(count == 1 ? "lies a temporary file"
+                                      : std::to_string(count) + " temporary files lie") +
+                      " of a run that never finished: " + listed)
+          .Number("files", static_cast<int64_t>(count)));
 }
 
 // What the menu writer would do with the menu, by its own plan.
 void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   const ReplacementPlan plan = PlanMenuReplacement(files, menuFilePath);
-  if (plan.Way != ReplacementWay::Leave)
-    check.OldMenuRows = MenuFileRows(files.OnHost, plan.TargetPath);
+  if (plan.Way != ReplacementWay::Leave) {
+    const std::vector<MenuRowTexts> old = MenuFileRows(files.OnHost, plan.TargetPath);
+    check.OldMenuRows = static_cast<int>(old.size());
+    CompareWithMenuOnDisk(old, check);
+  }
   CheckLeftTemporaries(files, plan, check);
   check.MenuLockedNow = HeldByAnotherRun(files.OnHost, plan);
   // A link to nothing has no target to show; its reason says so.
@@ -857,6 +1159,34 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
   }
 }
 
+// The whole of a small file at a host path; false when there is none.
+bool ReadSmallFile(Host& host, const std::string& hostPath, Text& bytes) {
+  HostError error = HostError::None;
+  const int fd = host.Open(hostPath, OpenFor::Reading, error);
+  if (fd < 0) return false;
+  const EntryFacts facts = host.Describe(fd);
+  const bool regular = facts.Kind == FileType::RegularFile && facts.Length <= (int64_t{16} << 20);
+  if (regular) {
+    bytes.resize(static_cast<size_t>(facts.Length));
+    bytes.resize(static_cast<size_t>(
+        std::max<int64_t>(0, ReadAllAt(host, fd, 0, bytes.data(), facts.Length))));
+  }
+  host.Close(fd);
+  return regular;
+}
+
+// The board's file of accepted warnings, and the warnings it accepts.
+void ReadAcceptedFile(BoardFiles& files, const std::string& acceptedPath, BoardCheck& check) {
+  check.AcceptedHostPath = !acceptedPath.empty()
+                               ? acceptedPath
+                               : HostSpelling(check.CurrentFolder + HostSeparator +
+                                              ResolveHostPath(files.Folders, AcceptedWarningsName));
+  Text bytes;
+  check.AcceptedFound = ReadSmallFile(files.OnHost, check.AcceptedHostPath, bytes);
+  if (!check.AcceptedFound) return;
+  MarkAcceptedWarnings(check.ConferenceNumber, ReadAcceptedWarnings(bytes), check.Warnings);
+}
+
 void Conclude(BoardCheck& check) {
   if (check.Outcome == RunOutcome::DoNothing) return;
   if (check.Menu == MenuAction::Leave) {
@@ -869,13 +1199,30 @@ void Conclude(BoardCheck& check) {
   const Text bytes = check.TotalBytesField.empty() ? Text("0") : TrimBlanks(check.TotalBytesField);
   Text what = Plural(static_cast<int64_t>(rows), "row", "rows") + ", " + files +
               (files == "1" ? " file, " : " files, ") + bytes + (bytes == "1" ? " byte" : " bytes");
-  if (check.Warnings.empty()) {
-    check.Outcome = RunOutcome::WriteMenu;
-    check.Verdict = "listpage would write the menu: " + what;
-  } else {
-    check.Outcome = RunOutcome::WriteMenuWithWarnings;
-    check.Verdict = "listpage would write the menu (" + what + "), with " +
-                    Plural(static_cast<int64_t>(check.Warnings.size()), "warning", "warnings");
+  const int64_t open = OpenWarningCount(check.Warnings);
+  const int64_t accepted = static_cast<int64_t>(check.Warnings.size()) - open;
+  const Text acceptedToo =
+      accepted == 0 ? Text()
+                    : " (and " + Plural(accepted, "accepted warning", "accepted warnings") + ")";
+  switch (WarningStatus(check.Warnings)) {
+    case 0:
+      check.Outcome = RunOutcome::WriteMenu;
+      check.Verdict = "listpage would write the menu: " + what + acceptedToo;
+      break;
+    case 1:
+      check.Outcome = RunOutcome::WriteMenuWithWarnings;
+      check.Verdict = "listpage would write the menu (" + what + "), with " +
+                      Plural(open, "warning", "warnings") + acceptedToo;
+      break;
+    default: {
+      int64_t worse = 0;
+      for (const CheckWarning& warning : check.Warnings) worse += InfoOf(warning.Kind).Status == 2;
+      check.Outcome = RunOutcome::WriteWorseMenu;
+      check.Verdict = "listpage would write a worse menu (" + what +
+                      "): " + Plural(worse, "row", "rows") +
+                      " would lose the files of a listing that has gone; do not run it now";
+      break;
+    }
   }
 }
 
@@ -898,7 +1245,25 @@ Text DriveMappingText(const DriveFacts& drive) {
   return text;
 }
 
-void CheckConference(const Text& commandTail, BoardCheck& check) {
+WarningKind LineWarningKindOf(LineWarningKind kind) {
+  switch (kind) {
+    case LineWarningKind::DateBefore1980:
+      return WarningKind::DateBefore1980;
+    case LineWarningKind::InvalidDate:
+      return WarningKind::InvalidDate;
+    case LineWarningKind::ShortLine:
+      return WarningKind::ShortLine;
+    case LineWarningKind::CutLine:
+      return WarningKind::CutLine;
+    case LineWarningKind::CutSize:
+      return WarningKind::CutSize;
+    case LineWarningKind::NotInCalendar:
+      return WarningKind::NotInCalendar;
+  }
+  return WarningKind::InvalidDate;
+}
+
+void CheckConference(const Text& commandTail, BoardCheck& check, const std::string& acceptedPath) {
   // The check is a run of its own, with its own view of the board's files.
   BoardFiles files(SystemHost());
   check = BoardCheck();
@@ -967,10 +1332,15 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   NoteSeveralCases("the directory list", check.DirectoryList, "reads", check.Warnings);
   NoteSeveralCases("the menu file", check.MenuFile, "writes", check.Warnings);
   if (!check.RecordInFile) {
-    check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
-                             " lies beyond the end of the conference file, which holds " +
-                             Plural(check.ConferenceCount, "conference", "conferences") +
-                             ": its name and paths are empty");
+    check.Warnings.push_back(
+        MakeWarning(WarningKind::RecordBeyondFile,
+                    "conference " + std::to_string(check.ConferenceNumber) +
+                        " lies beyond the end of the conference file, which holds " +
+                        Plural(check.ConferenceCount, "conference", "conferences") +
+                        ": its name and paths are empty",
+                    0, check.ConferenceFilePath)
+            .Number("conference", check.ConferenceNumber)
+            .Number("conferences", check.ConferenceCount));
   }
 
   DirectoryTable table;
@@ -982,16 +1352,23 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     check.DirectoryListRecords = length / DirectoryListRecordSize;
     CheckDirectoryListLength(length, check);
     if (check.DirectoryListRecords > MaxDirectoryListRecords) {
-      check.Warnings.push_back(
-          "the directory list holds " + std::to_string(check.DirectoryListRecords) +
-          " records; listpage loads the first " + std::to_string(MaxDirectoryListRecords));
+      check.Warnings.push_back(MakeWarning(WarningKind::DirectoryListLong,
+                                           "the directory list holds " +
+                                               std::to_string(check.DirectoryListRecords) +
+                                               " records; listpage loads the first " +
+                                               std::to_string(MaxDirectoryListRecords),
+                                           0, check.DirectoryList.DosPath)
+                                   .Number("records", check.DirectoryListRecords)
+                                   .Number("loaded", MaxDirectoryListRecords));
     }
   } else if (check.RecordInFile) {
-    check.Warnings.push_back(
+    check.Warnings.push_back(MakeWarning(
+        WarningKind::NoDirectoryList,
         record.DirectoryListPath.empty()
             ? Text("the conference record names no directory list: the menu has no directories")
             : "the directory list " + Where(check.DirectoryList) +
-                  " is no file: the menu has no directories");
+                  " is no file: the menu has no directories",
+        0, check.DirectoryList.DosPath));
   }
 
   // The run stops here when a drive it needs is not ready.
@@ -1017,7 +1394,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
     directory.NumberText = Text(FinishDirectoryRow(r, table, totals).NumberText);
     directory.FilesField = totals.DirFilesField;
     directory.BytesField = totals.DirBytesField;
-    NoteDirectoryWarnings(directory, check, check.Warnings);
+    NoteDirectoryWarnings(files, directory, check, check.Warnings);
     check.Directories.push_back(std::move(directory));
   }
   CheckRowNumbers(check);
@@ -1034,6 +1411,12 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.MenuEndsAtCtrlZ = menu.find('\x1a') != menu.rfind('\x1a');
   for (const DirectoryCheck& directory : check.Directories) {
     NoteDescriptionWarnings(directory, check.MenuEndsAtCtrlZ, check.Warnings);
+  }
+  ReadAcceptedFile(files, acceptedPath, check);
+  for (DirectoryCheck& directory : check.Directories) {
+    for (const CheckWarning& warning : check.Warnings) {
+      directory.HasWarning = directory.HasWarning || warning.Row == directory.Number;
+    }
   }
   check.Outcome = RunOutcome::WriteMenu;
   Conclude(check);
@@ -1070,6 +1453,38 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
                     NotReadyText(check.NotReadyDrive) +
                     "; every file stays as it was, the old menu included";
   }
+}
+
+bool AcceptWarnings(const BoardCheck& check) {
+  if (check.AcceptedHostPath.empty()) return false;
+  Host& host = SystemHost();
+  Text bytes;
+  ReadSmallFile(host, check.AcceptedHostPath, bytes);
+  const std::vector<std::string> known = ReadAcceptedWarnings(bytes);
+  Text added;
+  if (bytes.empty()) {
+    added +=
+        "# The warnings of listpage-check that this board accepts: a warning named here\r\n"
+        "# no longer makes listpage-check -q speak, until its text changes. One line a\r\n"
+        "# warning: conference, tab, kind, tab, the warning as listpage-check says it.\r\n";
+  } else if (bytes.back() != '\n' && bytes.back() != '\r') {
+    added += "\r\n";
+  }
+  for (const CheckWarning& warning : check.Warnings) {
+    if (warning.Accepted || !InfoOf(warning.Kind).MayBeAccepted) continue;
+    const std::string key = AcceptedWarningKey(check.ConferenceNumber, warning);
+    if (std::binary_search(known.begin(), known.end(), key)) continue;
+    added += key + "\r\n";
+  }
+  if (added.empty()) return true;
+  HostError error = HostError::None;
+  int fd = host.Open(check.AcceptedHostPath, OpenFor::Rewriting, error);
+  if (fd < 0 && error == HostError::NotFound) {
+    fd = host.Open(check.AcceptedHostPath, OpenFor::CreateBeside, error);
+  }
+  if (fd < 0) return false;
+  const bool written = WriteAll(host, fd, host.Describe(fd).Length, added.data(), added.size());
+  return host.Close(fd) && written;
 }
 
 void NoteRunUser(const RunUser& user, bool taken, BoardCheck& check) {

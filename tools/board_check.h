@@ -17,6 +17,7 @@
 #include "board/made_file_owner.h"
 #include "board/replace_file.h"
 #include "text/text.h"
+#include "tools/check_warnings.h"
 
 // What a host path names, as the run's open of a listing sees it.
 using EntryKind = ListingKind;
@@ -55,8 +56,23 @@ enum class LineWarningKind {
   ShortLine,       // an entry's name and size, but fewer than 31 columns
   CutLine,         // a line of ChunkSize characters or more, cut there
   CutSize,         // a counted entry whose size digits run on past column 13
+  NotInCalendar,   // a counted entry whose date the calendar has not (02-30-97)
 };
-constexpr int LineWarningKindCount = 5;
+constexpr int LineWarningKindCount = 6;
+
+// The kind of warning a kind of line gives.
+WarningKind LineWarningKindOf(LineWarningKind kind);
+
+// The first Ctrl-Z inside a listing (one that is not its last byte), where
+// programs of DOS stop reading it.
+struct ListingCtrlZ {
+  int64_t Line = 0;          // from 1; 0 for none
+  int Column = 0;            // from 1
+  int64_t LinesAfter = 0;    // lines after it that hold more than blanks
+  int64_t EntriesAfter = 0;  // entries after it that listpage counts
+  bool HidesEntry = false;   // its line would be an entry without it
+  Text LineText;             // columns 1-31 of its line, less the Ctrl-Z
+};
 
 // How often a listing has one warning, and on which lines first.
 struct LineWarning {
@@ -92,6 +108,12 @@ struct DirectoryCheck {
   // Lines that are neither entries nor warned of: headings, separators,
   // blank lines, description continuation lines.
   int64_t OtherLines = 0;
+  ListingCtrlZ CtrlZ;
+  // The row as the menu on disk has it, matched by its description: the
+  // counts the new menu would replace (OldFiles < 0 for no such row).
+  int64_t OldFiles = -1;
+  int64_t OldBytes = -1;
+  bool HasWarning = false;  // a warning names this row
 };
 
 // A temporary file of an earlier run beside the menu (FindLeftTemporaries).
@@ -188,8 +210,12 @@ struct BoardCheck {
   std::vector<TemporaryCheck> LeftTemporaries;
   bool MenuLockedNow = false;  // another run writes the menu just now (HeldByAnotherRun)
 
-  // Things that need a sysop's look, one sentence each.
-  std::vector<Text> Warnings;
+  // Things that need a sysop's look, each of its kind.
+  std::vector<CheckWarning> Warnings;
+  // The board's file of accepted warnings (AcceptedWarningsName beside
+  // LISTPAGE.CNF, or the one given), and whether there was one.
+  std::string AcceptedHostPath;
+  bool AcceptedFound = false;
   RunOutcome Outcome = RunOutcome::DoNothing;
   Text Verdict;  // the closing line
 };
@@ -204,9 +230,18 @@ Text DriveMappingText(const DriveFacts& drive);
 // or ", owned by the user it runs as"; nothing on a host without owners.
 Text MadeOwnerText(const MadeFileOwner& owner);
 
+// The file of accepted warnings that a board keeps beside LISTPAGE.CNF.
+constexpr char AcceptedWarningsName[] = "LISTPAGE.ACK";
+
 // Checks the conference that `commandTail` (as MakeCommandTail makes it)
-// names, in the current folder.
-void CheckConference(const Text& commandTail, BoardCheck& check);
+// names, in the current folder. `acceptedPath` names the file of accepted
+// warnings; "" for the board's own (AcceptedWarningsName, any letter case).
+void CheckConference(const Text& commandTail, BoardCheck& check,
+                     const std::string& acceptedPath = std::string());
+
+// Adds the open warnings that a board may accept to its file of accepted
+// warnings (creating it); false when it cannot be written.
+bool AcceptWarnings(const BoardCheck& check);
 
 // Notes the user that the run acts as, `taken` or not (TakeRunUser), after
 // CheckConference: a run that cannot act as it does nothing.

@@ -145,10 +145,14 @@ const char* KindName(EntryKind kind) {
 }
 
 const char* WarningKindName(int kind) {
-  static const char* const Names[LineWarningKindCount] = {"date-before-1980", "invalid-date",
-                                                          "shorter-than-31-columns", "cut-at-8192",
-                                                          "size-may-be-cut"};
-  return Names[kind];
+  return InfoOf(LineWarningKindOf(static_cast<LineWarningKind>(kind))).Name;
+}
+
+// The warnings, open ones or accepted ones, one line each.
+void WarningLines(std::string& out, const std::vector<CheckWarning>& warnings, bool accepted) {
+  for (const CheckWarning& warning : warnings) {
+    if (warning.Accepted == accepted) out += "  - " + BoardText(warning.Sentence) + "\n";
+  }
 }
 
 // An escape byte spelled "ESC", so that a document never carries one.
@@ -287,6 +291,33 @@ Json PathJson(const PathCheck& path) {
 Json BytesJson(double bytes) {
   if (std::isfinite(bytes) && std::fabs(bytes) < 9.0e15) return static_cast<int64_t>(bytes);
   return bytes;
+}
+
+// A warning as a document: its kind, what it does to the exit status, the
+// row and file it is about, its facts as fields, and its sentence.
+Json WarningJson(const CheckWarning& warning) {
+  const WarningKindInfo& info = InfoOf(warning.Kind);
+  Json json;
+  json["kind"] = info.Name;
+  json["status"] = info.Status;
+  json["accepted"] = warning.Accepted;
+  json["row"] = warning.Row > 0 ? Json(warning.Row) : Json(nullptr);
+  json["file"] = warning.File.empty() ? Json(nullptr) : Json(BoardText(warning.File));
+  for (const WarningFact& fact : warning.Facts) {
+    switch (fact.Of) {
+      case WarningFact::Type::Number:
+        json[fact.Name] = fact.Number;
+        break;
+      case WarningFact::Type::BoardText:
+        json[fact.Name] = BoardText(fact.Value);
+        break;
+      case WarningFact::Type::HostText:
+        json[fact.Name] = fact.Value;
+        break;
+    }
+  }
+  json["text"] = BoardText(warning.Sentence);
+  return json;
 }
 
 std::string Dump(const Json& json) {
@@ -454,10 +485,7 @@ std::string CheckReportText(const BoardCheck& check) {
     if (!check.Directories.empty()) {
       out += "     No. Description                             Files            Bytes  Listing\n";
       for (const DirectoryCheck& d : check.Directories) {
-        bool warned = d.Listing.Kind != EntryKind::RegularFile;
-        for (const LineWarning& w : d.Warnings) warned = warned || w.Count > 0;
-        warned = warned || d.CtrlZColumn > 0 || !d.DisplayCodes.empty() ||
-                 !d.Listing.NamesInSeveralCases.empty();
+        const bool warned = d.HasWarning;
         char number[16];
         std::snprintf(number, sizeof number, "%c%5d ", warned ? '!' : ' ', d.Number);
         out +=
@@ -507,9 +535,15 @@ std::string CheckReportText(const BoardCheck& check) {
     }
   }
 
-  if (!check.Warnings.empty()) {
-    out += "\nWarnings (" + std::to_string(check.Warnings.size()) + ")\n";
-    for (const Text& warning : check.Warnings) out += "  - " + BoardText(warning) + "\n";
+  const int64_t open = OpenWarningCount(check.Warnings);
+  if (open > 0) {
+    out += "\nWarnings (" + std::to_string(open) + ")\n";
+    WarningLines(out, check.Warnings, false);
+  }
+  if (open < static_cast<int64_t>(check.Warnings.size())) {
+    out += "\nAccepted warnings (" + std::to_string(check.Warnings.size() - open) + ", by " +
+           HostText(check.AcceptedHostPath) + ")\n";
+    WarningLines(out, check.Warnings, true);
   }
   out += "\n" + BoardText(check.Verdict) + "\n";
   return out;
@@ -519,7 +553,7 @@ std::string CheckWarningsText(const BoardCheck& check) {
   if (CheckExitStatus(check) == 0) return std::string();
   std::string out = "listpage-check " + BoardText(check.CommandTail) + " in " +
                     HostText(check.CurrentFolder) + "\n";
-  for (const Text& warning : check.Warnings) out += "  - " + BoardText(warning) + "\n";
+  WarningLines(out, check.Warnings, false);
   out += BoardText(check.Verdict) + "\n";
   return out;
 }
@@ -601,6 +635,8 @@ std::string CheckReportJson(const BoardCheck& check) {
       row["files"] = d.Files;
       row["bytes"] = d.Bytes;
       row["other_lines"] = d.OtherLines;
+      row["menu_on_disk"] =
+          d.OldFiles < 0 ? Json(nullptr) : Json({{"files", d.OldFiles}, {"bytes", d.OldBytes}});
       row["line_warnings"] = Json::array();
       for (int kind = 0; kind < LineWarningKindCount; ++kind) {
         const LineWarning& w = d.Warnings[static_cast<size_t>(kind)];
@@ -639,8 +675,11 @@ std::string CheckReportJson(const BoardCheck& check) {
     }
   }
 
+  json["accepted_warnings_file"] =
+      check.AcceptedFound ? Json(check.AcceptedHostPath) : Json(nullptr);
   json["warnings"] = Json::array();
-  for (const Text& warning : check.Warnings) json["warnings"].push_back(BoardText(warning));
+  for (const CheckWarning& warning : check.Warnings)
+    json["warnings"].push_back(WarningJson(warning));
   json["outcome"] = OutcomeName(check.Outcome);
   json["verdict"] = BoardText(check.Verdict);
   json["exit_status"] = CheckExitStatus(check);

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] [--accepted FILE] [--accept] CONFERENCE CONFERENCE-FILE\n"
     "       listpage-check [--json | -q] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
@@ -63,6 +63,10 @@ std::string HelpText() {
          "  --json          the same report as one JSON document\n"
          "  -q              only the warnings and the closing line, and nothing at all\n"
          "                  when nothing needs attention (for a nightly job)\n"
+         "  --accepted FILE the file of accepted warnings (LISTPAGE.ACK in the current\n"
+         "                  folder without it): a warning it names needs no look\n"
+         "  --accept        adds this conference's open warnings that a board may accept\n"
+         "                  to that file (the one file listpage-check writes)\n"
          "  --help, -h, /?  this text\n"
          "  --version       the version\n"
          "\n"
@@ -102,6 +106,8 @@ int main(int argc, char** argv) {
   bool json = false;
   bool quiet = false;
   bool optionsEnd = false;
+  bool accept = false;
+  std::string acceptedPath;
   // The words listpage would be given, after a program name of its own.
   std::vector<char*> words = {argv[0]};
   for (int i = 1; i < argc; ++i) {
@@ -112,6 +118,10 @@ int main(int argc, char** argv) {
       json = true;
     } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
       quiet = true;
+    } else if (!optionsEnd && std::strcmp(arg, "--accept") == 0) {
+      accept = true;
+    } else if (!optionsEnd && std::strcmp(arg, "--accepted") == 0 && i + 1 < argc) {
+      acceptedPath = argv[++i];
     } else if (!optionsEnd && IsHelpWord(arg)) {
       Print(UsageText + HelpText());
       return 0;
@@ -148,8 +158,19 @@ int main(int argc, char** argv) {
     return ListExitStatus(list);
   }
   BoardCheck check;
-  CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check);
+  CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check,
+                  acceptedPath);
   NoteRunUser(user, userTaken, check);
+  if (accept) {
+    if (!AcceptWarnings(check)) {
+      std::fprintf(stderr, "listpage-check: cannot write %s\n", check.AcceptedHostPath.c_str());
+      return 2;
+    }
+    // The report that follows is the one a check makes from now on.
+    CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check,
+                    acceptedPath);
+    NoteRunUser(user, userTaken, check);
+  }
   Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }
