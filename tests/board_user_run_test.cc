@@ -828,4 +828,25 @@ TEST(BoardUserRun, WhatCannotBeReadIsNoEmptyFile) {
   }
 }
 
+// A folder on a listing's way that the board's user may not search is said
+// to be that: listpage cannot tell whether the listing is there, and the
+// check names the folder, its owner and mode, and the user.
+TEST(BoardUserRun, FolderTheRunMayNotSearchIsNamed) {
+  SKIP_UNLESS_ROOT();
+  const uint32_t stranger = UidWithoutEntry();
+  Board board(stranger, stranger);
+  ASSERT_EQ(chown(board.Path("pcb/dir").c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(board.Path("pcb/dir").c_str(), 0700), 0);
+  const ProgramResult report = RunProgram(CheckBinary, Conference0, board.Folder.Path());
+  const std::string folder = std::filesystem::canonical(board.Path("pcb/dir")).string();
+  EXPECT_NE(report.Output.find("directory 1: listing \"C:\\PCB\\DIR\\DIR1\" (" + folder +
+                               "/DIR1): the folder " + folder + " cannot be searched by uid " +
+                               std::to_string(stranger) +
+                               " (it is owned by uid 0 gid 0, mode 0700), so listpage cannot tell "
+                               "whether the listing is there; it counts 0 files"),
+            std::string::npos)
+      << report.Output;
+  EXPECT_EQ(report.Output.find("listpage cannot create it"), std::string::npos) << report.Output;
+}
+
 }  // namespace sources

@@ -1140,4 +1140,135 @@ directory-list pcb/gen/dir.lst
   EXPECT_EQ(CountMenuRows(ReadWholeFile(board.Path() + "/pcb/gen/DIRMENU")), 0);
 }
 
+// The board of the nightly report: rows whose listings a night may lose or
+// empty, a listing with a DOS editor's Ctrl-Z and an upload appended after
+// it, dates the calendar has not, and descriptions coloured as boards do.
+const char NightlyBoard[] =
+    "board-title Nightly\n"
+    "conference-file cnames\n"
+    "conference 0\n"
+    "  name Nightly\n"
+    "  upload-listing UPLOADS\n"
+    "  menu-file MENU\n"
+    "  directory-list DIRS\n"
+    "directory-list dirs\n"
+    "  DIR1 | @X0CGames@X07 of all kinds\n"
+    "  DIR2 | Utilities\n"
+    "  DIR3 | Appended after a Ctrl-Z\n"
+    "  DIR4 | Odd dates\n"
+    "listing dir1\n"
+    "  + A.ZIP 100 05-17-94 A\n"
+    "  + B.ZIP 200 05-17-94 B\n"
+    "  + C.ZIP 300 05-17-94 C\n"
+    "  + D.ZIP 400 05-17-94 D\n"
+    "listing dir2\n"
+    "  + E.ZIP 1000 05-17-94 E\n"
+    "  + F.ZIP 1000 05-17-94 F\n"
+    "  + G.ZIP 1000 05-17-94 G\n"
+    "  + H.ZIP 1000 05-17-94 H\n"
+    "listing dir3\n"
+    "  + OLD.ZIP 100 05-17-94 Before the Ctrl-Z\n"
+    "  | \x1aNEW.ZIP           200  06-01-95 Appended by an upload\n"
+    "  + LATER.ZIP 300 06-02-95 Later still\n"
+    "listing dir4\n"
+    "  + LEAP2001.ZIP 1001 02-29-01 Not a leap year\n"
+    "  + FEB30.ZIP 10 02-30-97 No such day\n"
+    "  + APR31.ZIP 10 04-31-95 No such day\n"
+    "  + LEAP96.ZIP 10 02-29-96 A leap day\n"
+    "listing uploads\n"
+    "  + UP.ZIP 42 06-01-95 An upload\n";
+
+// What a nightly job hears: colour codes are the board's style, a Ctrl-Z
+// inside a listing and a date the calendar has not are warned of once, a
+// board accepts what it knows and is quiet until something new appears, and
+// a row that falls is loud: to 0 from a listing gone is exit 2.
+TEST(NightlyReport, QuietOnAGoodBoardLoudOnAWorseMenu) {
+  TempFolder board;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(NightlyBoard, board.Path(), error)) << error;
+  const std::vector<std::string> words = {"0", "cnames"};
+  ASSERT_EQ(RunProgram(ListpageBinary, words, board.Path()).ExitStatus, 0);
+  const auto quiet = [&](std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"-q", "0", "cnames"});
+    return RunProgram(CheckBinary, extra, board.Path());
+  };
+
+  CheckRun run = RunCheck(board.Path(), board.Path(), words);
+  const std::string& report = run.Report.Output;
+  EXPECT_EQ(run.Report.ExitStatus, 1) << report;
+  EXPECT_EQ(report.find("directory 1: its description"), std::string::npos) << report;
+  EXPECT_NE(report.find("(dir3): line 2 holds a Ctrl-Z at column 1, where programs of DOS stop "
+                        "reading: the board shows callers nothing of the 2 lines after it (1 "
+                        "entry that listpage counts), and the entry it stands in (\"NEW.ZIP"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("(dir4): 3 entries are counted with dates the calendar does not have "
+                        "(such as 02-30 or 04-31): lines 1, 2, 3 \"LEAP2001.ZIP"),
+            std::string::npos)
+      << report;
+  // Each warning a document of its own: kind, row, file and facts.
+  const Json& warnings = run.Document["warnings"];
+  ASSERT_EQ(warnings.size(), 2u) << warnings.dump(1);
+  EXPECT_EQ(warnings[0]["kind"], "ctrl-z-in-listing");
+  EXPECT_EQ(warnings[0]["row"], 3);
+  EXPECT_EQ(warnings[0]["file"], "DIR3");
+  EXPECT_EQ(warnings[0]["line"], 2);
+  EXPECT_EQ(warnings[0]["entries_after"], 1);
+  EXPECT_EQ(warnings[1]["kind"], "date-not-in-calendar");
+  EXPECT_EQ(warnings[1]["count"], 3);
+  EXPECT_EQ(run.Document["directories"][0]["description_codes"][0]["code"], "@X0C");
+
+  // Accepted, the same warnings say nothing; the file is the board's own.
+  const ProgramResult accept = quiet({"--accept"});
+  EXPECT_EQ(accept.ExitStatus, 0) << accept.Output << accept.Errors;
+  EXPECT_EQ(accept.Output, "");
+  const std::string accepted = ReadWholeFile(board.Path() + "/LISTPAGE.ACK");
+  EXPECT_NE(accepted.find("0\tctrl-z-in-listing\tdirectory 3 ("), std::string::npos) << accepted;
+  EXPECT_EQ(quiet().Output, "");
+  EXPECT_EQ(quiet().ExitStatus, 0);
+  run = RunCheck(board.Path(), board.Path(), words);
+  EXPECT_NE(run.Report.Output.find("\nAccepted warnings (2, by "), std::string::npos);
+  EXPECT_EQ(run.Document["warnings"][0]["accepted"], true);
+
+  // A listing renamed away: the row would fall to 0, which a nightly job
+  // must not write; accepting cannot quiet it.
+  std::filesystem::rename(board.Path() + "/dir1", board.Path() + "/DIR1.OLD");
+  ProgramResult night = quiet();
+  EXPECT_EQ(night.ExitStatus, 2);
+  EXPECT_NE(night.Output.find("directory 1 (\"@X0CGames@X07 of all kinds\") would fall from 4 "
+                              "files and 1,000 bytes in the menu on disk to 0 files and 0 bytes: "
+                              "its listing \"DIR1\" ("),
+            std::string::npos)
+      << night.Output;
+  EXPECT_NE(night.Output.find(") is missing; listpage would write the row with 0 files"),
+            std::string::npos);
+  EXPECT_EQ(quiet({"--accept"}).ExitStatus, 2);
+  run = RunCheck(board.Path(), board.Path(), words);
+  EXPECT_EQ(run.Document["outcome"], "write-worse-menu");
+  EXPECT_EQ(run.Document["directories"][0]["menu_on_disk"], Json({{"files", 4}, {"bytes", 1000}}));
+  std::filesystem::rename(board.Path() + "/DIR1.OLD", board.Path() + "/dir1");
+
+  // A listing that keeps one entry of four: less than half is a warning.
+  WriteFile(board.Path() + "/dir2", "E.ZIP            1000  05-17-94 E\r\n");
+  night = quiet();
+  EXPECT_EQ(night.ExitStatus, 1);
+  EXPECT_NE(night.Output.find("directory 2 (\"Utilities\") would fall from 4 files and 4,000 "
+                              "bytes in the menu on disk to 1 file and 1,000 bytes: its listing "
+                              "\"DIR2\" ("),
+            std::string::npos)
+      << night.Output;
+  // Emptied (as a run makes a listing it finds missing): exit 2.
+  WriteFile(board.Path() + "/dir2", "");
+  night = quiet();
+  EXPECT_EQ(night.ExitStatus, 2);
+  EXPECT_NE(night.Output.find(") is empty (0 bytes), as listpage makes a listing that it finds "
+                              "missing"),
+            std::string::npos)
+      << night.Output;
+  // Once listpage has written the new menu, its rows are what the next
+  // night compares with.
+  ASSERT_EQ(RunProgram(ListpageBinary, words, board.Path()).ExitStatus, 0);
+  EXPECT_EQ(quiet().Output, "");
+}
+
 }  // namespace
