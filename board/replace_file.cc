@@ -515,7 +515,14 @@ bool BeginFileReplacement(Host& host, const ReplacementPlan& plan, FileReplaceme
   // permissions (in that order: a user may set attributes only on a file of
   // its own that it may write); where the host will not allow that after
   // all, the old file is written over.
-  if (exists && !(CopyAttributes(host, target, file) && host.GiveOwnerAndMode(file.Fd, old))) {
+  // What the new file has already is not asked for again: a file system
+  // that gives every file one owner (FAT, many FUSE file systems) refuses a
+  // change even to that owner.
+  const EntryFacts made = host.Describe(file.Fd);
+  const bool sameOwnerAndMode = made.Owner == old.Owner && made.Group == old.Group &&
+                                (made.Mode & 07777) == (old.Mode & 07777);
+  if (exists && !(CopyAttributes(host, target, file) &&
+                  (sameOwnerAndMode || host.GiveOwnerAndMode(file.Fd, old)))) {
     DropTemporary(file);
     return inPlace();
   }

@@ -132,4 +132,30 @@ TEST(ReplaceFileLinks, RefusedAttributeWritesInPlace) {
   EXPECT_EQ(host.NamesIn("/board"), std::set<std::string>({"MENU"}));
 }
 
+// A file system that gives every file one owner and mode refuses a change
+// even to them: the new file, which has them already, still takes the old
+// one's place, as the plan says.
+TEST(ReplaceFileLinks, FileSystemOfOneOwnerStillReplaces) {
+  MemoryHost host;
+  host.Faults.OwnersFixed = true;
+  host.AddFile("/board/MENU", OldMenu, 0644);
+  const ReplacementPlan plan = PlanFileReplacement(host, "/board/MENU");
+  ASSERT_EQ(plan.Way, ReplacementWay::Replace);
+  FileReplacement file;
+  ASSERT_TRUE(BeginFileReplacement(host, plan, file));
+  EXPECT_EQ(file.Way, ReplacementWay::Replace);
+  WriteReplacement(file, NewMenu.data(), NewMenu.size());
+  FinishFileReplacement(file);
+  EXPECT_EQ(host.FileBytes("/board/MENU"), NewMenu);
+  EXPECT_EQ(host.NamesIn("/board"), std::set<std::string>({"MENU"}));
+  // Another mode than the new file's cannot be given there: the old file is
+  // written in place.
+  host.SetMode("/board/MENU", 0600);
+  ASSERT_TRUE(BeginFileReplacement(host, PlanFileReplacement(host, "/board/MENU"), file));
+  EXPECT_EQ(file.Way, ReplacementWay::InPlace);
+  WriteReplacement(file, NewMenu.data(), NewMenu.size());
+  FinishFileReplacement(file);
+  EXPECT_EQ(host.FileBytes("/board/MENU"), NewMenu);
+}
+
 }  // namespace

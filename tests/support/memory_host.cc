@@ -620,6 +620,7 @@ bool MemoryHost::GiveOwnerAndMode(int file, const EntryFacts& like) {
   const auto found = Files.find(file);
   if (found == Files.end()) return false;
   if (User != 0 && (like.Owner != User || like.Group != UserGroup)) return false;
+  if (Faults.OwnersFixed) return false;
   Node& node = Nodes[found->second.Node];
   node.Owner = like.Owner;
   node.Group = like.Group;

@@ -33,7 +33,10 @@ struct MemoryHostFaults {
   // no byte however long a writer waits.
   bool FifoReaderStalls = false;
   bool AttributesRefused = false;  // no attribute can be set or removed
-  bool NoLocks = false;            // the file system keeps no locks (LockOutcome::NoLocks)
+  // A file system that gives every file one owner and mode (FAT, many FUSE
+  // file systems): a change of either is refused, even to what it is.
+  bool OwnersFixed = false;
+  bool NoLocks = false;  // the file system keeps no locks (LockOutcome::NoLocks)
 };
 
 class MemoryHost : public Host {
