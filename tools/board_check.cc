@@ -891,21 +891,30 @@ std::string NearestConfigurationAbove(BoardFiles& files, const std::string& fold
   return std::string();
 }
 
-// The directory rows of the menu at `hostPath`, as the menu writer writes
-// them; none for no file. Read from the host itself: the old menu is no
-// input of the run's.
-std::vector<MenuRowTexts> MenuFileRows(Host& host, const std::string& hostPath) {
+// The whole of a small file at a host path (at most `limit` bytes); false
+// when there is none.
+bool ReadSmallFile(Host& host, const std::string& hostPath, Text& bytes,
+                   int64_t limit = int64_t{16} << 20) {
   HostError error = HostError::None;
   const int fd = host.Open(hostPath, OpenFor::Reading, error);
-  if (fd < 0) return {};
+  if (fd < 0) return false;
   const EntryFacts facts = host.Describe(fd);
-  Text bytes;
-  if (facts.Kind == FileType::RegularFile && facts.Length <= (int64_t{64} << 20)) {
+  const bool regular = facts.Kind == FileType::RegularFile && facts.Length <= limit;
+  if (regular) {
     bytes.resize(static_cast<size_t>(facts.Length));
     bytes.resize(static_cast<size_t>(
         std::max<int64_t>(0, ReadAllAt(host, fd, 0, bytes.data(), facts.Length))));
   }
   host.Close(fd);
+  return regular;
+}
+
+// The directory rows of the menu at `hostPath`, as the menu writer writes
+// them; none for no file. Read from the host itself: the old menu is no
+// input of the run's.
+std::vector<MenuRowTexts> MenuFileRows(Host& host, const std::string& hostPath) {
+  Text bytes;
+  ReadSmallFile(host, hostPath, bytes, int64_t{64} << 20);
   return ReadMenuRows(bytes);
 }
 
@@ -1157,22 +1166,6 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
         NoSuchDriveText(check.MenuFile.Drive, check.BoardDrive, check.DriveMappings) +
         ", so it names no file";
   }
-}
-
-// The whole of a small file at a host path; false when there is none.
-bool ReadSmallFile(Host& host, const std::string& hostPath, Text& bytes) {
-  HostError error = HostError::None;
-  const int fd = host.Open(hostPath, OpenFor::Reading, error);
-  if (fd < 0) return false;
-  const EntryFacts facts = host.Describe(fd);
-  const bool regular = facts.Kind == FileType::RegularFile && facts.Length <= (int64_t{16} << 20);
-  if (regular) {
-    bytes.resize(static_cast<size_t>(facts.Length));
-    bytes.resize(static_cast<size_t>(
-        std::max<int64_t>(0, ReadAllAt(host, fd, 0, bytes.data(), facts.Length))));
-  }
-  host.Close(fd);
-  return regular;
 }
 
 // The board's file of accepted warnings, and the warnings it accepts.
