@@ -411,6 +411,41 @@ TEST_F(CheckTest, DrivesThatAreNotMappedOrNotReady) {
   }
 }
 
+// One story when a drive is not ready: nothing is made, the missing listing
+// on the board's own drive included.
+TEST(CheckSources, NothingIsMadeWhileADriveIsNotReady) {
+  TempFolder board;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title Not Ready
+conference-file pcb/cnames.dat
+conference 0
+  name Not Ready
+  upload-listing C:\PCB\DIR\UP
+  menu-file C:\PCB\GEN\DIRMENU
+  directory-list C:\PCB\GEN\DIR.LST
+listing pcb/dir/up
+  + NEW.ZIP 42 06-01-95 New upload
+directory-list pcb/gen/dir.lst
+  D:\FILES\CD1 | On the CD-ROM
+  C:\PCB\DIR\GONE | Missing
+)",
+                         board.Path(), error))
+      << error;
+  setenv("LISTPAGE_DRIVE_D", (board.Path() + "/no-cdrom").c_str(), 1);
+  const CheckRun run = RunCheck(board.Path(), board.Path(), {"0", "C:\\PCB\\CNAMES.DAT"});
+  unsetenv("LISTPAGE_DRIVE_D");
+  EXPECT_EQ(run.Report.ExitStatus, 2);
+  EXPECT_NE(run.Report.Output.find("directory 2: listing \"C:\\PCB\\DIR\\GONE\" ("),
+            std::string::npos)
+      << run.Report.Output;
+  EXPECT_NE(run.Report.Output.find(") is missing; listpage would create it empty, once the drive "
+                                   "that is not ready is back"),
+            std::string::npos)
+      << run.Report.Output;
+  EXPECT_EQ(run.Report.Output.find("listpage creates it"), std::string::npos) << run.Report.Output;
+  EXPECT_NE(LastLine(run.Report.Output).find("every file stays as it was"), std::string::npos);
+}
+
 // Every host path of a report is written with the host's separator alone:
 // on Windows a backslash, also where the drive mapping was set with "/".
 TEST_F(CheckTest, HostPathsUseTheHostSeparator) {
