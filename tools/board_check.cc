@@ -509,6 +509,14 @@ constexpr char UnmappedDriveAdvice[] = ": is elsewhere on this host, map it: LIS
 // search or whose names it may not read (listpage matches names in any
 // letter case, so it reads them); "" when there is none.
 std::string FolderClosedOnTheWay(Host& host, const std::string& hostPath, bool& search) {
+#ifdef _WIN32
+  // Windows grants a folder's search and listing by its ACL, which the
+  // open itself asks; a folder's read bits say nothing of it.
+  static_cast<void>(host);
+  static_cast<void>(hostPath);
+  static_cast<void>(search);
+  return std::string();
+#endif
   const HostConventions conventions = host.Conventions();
   std::string folder = FolderOfHostPath(conventions, hostPath);
   std::vector<std::string> way;
