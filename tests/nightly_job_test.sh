@@ -273,8 +273,12 @@ END
   Expect "the system log" "$folder/logger" "$log"
   Expect "mail" "$folder/mail" "$mailed"
   if [ "$log" != - ]; then
-    grep -q -e '-t listpage-nightly' "$folder/logger.args" ||
-      fail "$name: logger without the tag listpage-nightly: $(cat "$folder/logger.args")"
+    # The tag, and the priority of the night: a warning, or an error for a
+    # menu not written.
+    priority=user.warning
+    [ "$found" = 2 ] && priority=user.err
+    grep -qx -e "-t listpage-nightly -p $priority" "$folder/logger.args" ||
+      fail "$name: logger not as -t listpage-nightly -p $priority: $(cat "$folder/logger.args")"
   fi
   if [ "$mailed" != - ]; then
     grep -q 'sysop$' "$folder/mail.args" || fail "$name: mail to another address: $(cat "$folder/mail.args")"
