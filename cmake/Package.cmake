@@ -1,15 +1,21 @@
 # Installation and the Debian package (make install, make package).
 #
-# Every program of the package stands in PackagedPrograms, one line each; its
-# man page is docs/man/NAME.1 (its .TH line names "listpage" as the source),
-# installed compressed and stamped with the version. A program added here
-# needs no install rule of its own.
+# Every program of the package stands in PackagedPrograms, one line each, and
+# every script in PackagedScripts; its man page is docs/man/NAME.1 (its .TH
+# line names "listpage" as the source), installed compressed and stamped with
+# the version. A program added here needs no install rule of its own.
 set(PackagedPrograms
   listpage
   listpage-view
   listpage-board
   listpage-check
 )
+# The nightly job, installed into bin beside the programs it runs (see
+# cmake/NightlyJob.cmake); a POSIX shell script, so not on Windows.
+set(PackagedScripts)
+if(NOT WIN32)
+  set(PackagedScripts listpage-nightly)
+endif()
 # The Windows archive holds the programs a sysop runs on the board machine,
 # side by side at its top with a README for Windows and each program's man
 # page as plain text (NAME.txt), all with CR LF line ends.
@@ -48,6 +54,8 @@ set(ManPageFolder ${CMAKE_BINARY_DIR}/man)
 set(ManPages)
 foreach(program ${PackagedPrograms})
   install(TARGETS ${program} RUNTIME DESTINATION ${ProgramFolder})
+endforeach()
+foreach(program ${PackagedPrograms} ${PackagedScripts})
   if(NOT WIN32)
     set(source ${CMAKE_SOURCE_DIR}/docs/man/${program}.1)
     set(target ${ManPageFolder}/${program}.1.gz)
@@ -78,13 +86,17 @@ if(NOT WIN32)
   add_custom_target(changelog ALL DEPENDS ${Changelog})
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/examples/sample-board.txt
     ${CMAKE_SOURCE_DIR}/packaging/copyright ${Changelog} DESTINATION ${DocFolder})
-  # The nightly job: a script, a crontab line and a systemd service and timer,
-  # to copy into place (README.md, "Every night").
-  install(FILES ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly
-    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage.cron
-    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly.service
-    ${CMAKE_SOURCE_DIR}/examples/nightly/listpage-nightly.timer
-    DESTINATION ${DocFolder}/examples)
+  # The nightly job: the script into bin, and the examples of a crontab line
+  # and a systemd service and timer, to copy into place (README.md, "Every
+  # night"), into the examples folder; written at install time, when the
+  # prefix that they name is known.
+  install(CODE "
+    set(NightlySource \"${CMAKE_SOURCE_DIR}/examples/nightly\")
+    set(NightlyBuild \"${CMAKE_BINARY_DIR}/nightly\")
+    set(NightlyVersion \"${PROJECT_VERSION}\")
+    set(NightlyDocFolder \"${DocFolder}/examples\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/NightlyJob.cmake\")
+  ")
 endif()
 
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "directory menu builder for PCBoard BBS conferences")
@@ -113,6 +125,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # listpage-nightly mails its report with mail(1) when LISTPAGE_MAIL is set
+  # (bsd-mailx brings a mail transport with it); without one the report
+  # goes to the system log.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bsd-mailx | mailx")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 include(CPack)

@@ -1094,8 +1094,8 @@ conference 0
 directory-list pcb/dirs
   C:\PCB\THERE | A listing that is there
   C:\PCB\NEW | A missing listing
-  C:\PCB\GONE\NEW | A missing listing in a missing folder
-  C:\PCB\LOCKED\NEW | A missing listing in a folder without write permission
+  C:\PCB\GONE\NEW | Missing, in a missing folder
+  C:\PCB\LOCKED\NEW | Missing, in a folder not writable
   C:\PCB\SUB\NEW | A missing listing in a folder below
 listing pcb/there
   + PROG.ZIP 100 05-17-94 A program

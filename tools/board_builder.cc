@@ -1,11 +1,15 @@
 #include "tools/board_builder.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "text/code_page.h"
 
 namespace {
 
@@ -45,6 +49,114 @@ bool WriteFile(const std::string& folder, const FileToWrite& file, std::string& 
     return false;
   }
   if (file.ReadOnly) std::filesystem::permissions(path, std::filesystem::perms(0444), ec);
+  return true;
+}
+
+// Whether `span` is one whole UTF-8 character (shortest form).
+bool IsUtf8Character(const std::string& span) {
+  const unsigned char lead = static_cast<unsigned char>(span[0]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || span.size() != length || lead < 0xC2 || lead > 0xF4) return false;
+  for (size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(span[k]) & 0xC0u) != 0x80u) return false;
+  }
+  const unsigned char second = static_cast<unsigned char>(span[1]);
+  return !(lead == 0xE0 && second < 0xA0) && !(lead == 0xF0 && second < 0x90);
+}
+
+// The code page 437 bytes of a text of the description, which is UTF-8:
+// ASCII stays as it is (control bytes too, as a DOS file holds them), and
+// every other character becomes the byte that shows as it (a middle dot,
+// U+00B7, makes 0xFA). False, naming the character, when code page 437 has none or the
+// text is not UTF-8.
+bool TakeCodePage437(const std::string& given, Text& bytes, std::string& why) {
+  bytes.clear();
+  for (size_t at = 0; at < given.size();) {
+    const size_t start = at;
+    if (static_cast<unsigned char>(given[at]) < 0x80) {
+      bytes += given[at++];
+      continue;
+    }
+    const int byte = ReadGlyph(given, at);
+    if (byte >= 0) {
+      bytes += static_cast<char>(byte);
+      continue;
+    }
+    const std::string span = given.substr(start, at - start);
+    if (IsUtf8Character(span)) {
+      why = "\"" + span + "\" is no character of code page 437";
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(given[start]));
+      why = std::string("byte ") + hex +
+            (start > 0 ? " after \"" + given.substr(0, start) + "\"" : std::string()) +
+            " is no UTF-8 (listpage-board reads the board description as UTF-8)";
+    }
+    return false;
+  }
+  return true;
+}
+
+// The code page 437 text of a record field `width` bytes wide: false, saying
+// why, when it has no such text or does not fit.
+bool TakeFieldText(const std::string& given, const std::string& field, size_t width, Text& value,
+                   std::string& why) {
+  if (!TakeCodePage437(given, value, why)) {
+    why = "the " + field + ": " + why;
+    return false;
+  }
+  if (value.size() > width) {
+    why = "the " + field + " \"" + given + "\" has " + std::to_string(value.size()) +
+          " characters; its field holds " + std::to_string(width);
+    return false;
+  }
+  return true;
+}
+
+// A file entry's line from the words of a "+" line, each in its columns;
+// false, saying why, when a word does not fit them.
+bool TakeListingEntry(const std::string& name, const std::string& size, const std::string& date,
+                      const std::string& description, Text& line, std::string& why) {
+  constexpr size_t Any = std::string::npos;
+  Text nameText, sizeText, dateText, descriptionText;
+  if (!TakeFieldText(name, "name", Any, nameText, why) ||
+      !TakeFieldText(size, "size", Any, sizeText, why) ||
+      !TakeFieldText(date, "date", Any, dateText, why) ||
+      !TakeFieldText(description, "description", Any, descriptionText, why)) {
+    return false;
+  }
+  const auto characters = [](const Text& text) {
+    return std::to_string(text.size()) + (text.size() == 1 ? " character" : " characters");
+  };
+  if (sizeText.size() > MaxEntrySizeWidth) {
+    why = "the size \"" + size + "\" has " + characters(sizeText) +
+          "; an entry's size ends at column 21 and may start at column 13: 9 at most";
+    return false;
+  }
+  // An 8- or 9-digit size runs left into columns 14 and 13, which the name
+  // then cannot have.
+  const size_t nameWidth = 21 - std::max<size_t>(7, sizeText.size());
+  if (nameText.size() > nameWidth) {
+    why = "the name \"" + name + "\" has " + characters(nameText) + "; columns 1-" +
+          std::to_string(nameWidth) + " hold it" +
+          (sizeText.size() > 7 ? " beside a size of " + characters(sizeText) : std::string()) +
+          ", " + std::to_string(nameWidth) + " at most";
+    return false;
+  }
+  // A digit that touches the size would be read as one of its digits.
+  if (nameText.size() == nameWidth && sizeText.size() >= 7 && !nameText.empty() &&
+      std::isdigit(static_cast<unsigned char>(nameText.back())) &&
+      std::isdigit(static_cast<unsigned char>(sizeText.front()))) {
+    why = "the name \"" + name + "\" ends in a digit right before the size \"" + size +
+          "\", which would be read as part of the size";
+    return false;
+  }
+  if (dateText.size() > 8) {
+    why = "the date \"" + date + "\" has " + characters(dateText) +
+          "; columns 24-31 hold it, 8 at most";
+    return false;
+  }
+  line = MakeListingEntry(nameText, sizeText, dateText, descriptionText);
   return true;
 }
 
@@ -91,8 +203,9 @@ Text MakeDirectoryList(const std::vector<DirectoryEntry>& directories) {
 
 Text MakeListingEntry(const Text& name, const Text& size, const Text& date,
                       const Text& description) {
-  return SetFieldLeft(name, 14) + SetFieldRight(size, 7) + "  " + SetFieldLeft(date, 8) + "  " +
-         description;
+  const int sizeWidth = static_cast<int>(std::clamp<size_t>(size.size(), 7, MaxEntrySizeWidth));
+  return SetFieldLeft(name, 21 - sizeWidth) + SetFieldRight(size, sizeWidth) + "  " +
+         SetFieldLeft(date, 8) + "  " + description;
 }
 
 bool BuildBoard(const std::string& description, const std::string& folder, std::string& error) {
@@ -150,38 +263,64 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
       const std::string content = line.substr(2);
       std::string word, rest;
       SplitWord(content, word, rest);
+      std::string why;
       if (block == Block::ConferenceFile && word == "record-size") {
         recordSize = std::atoi(rest.c_str());
       } else if (block == Block::Conference) {
-        ConferenceEntry& c = conferences.back();
-        if (word == "name")
-          c.Name = rest;
-        else if (word == "upload-listing")
-          c.UploadListing = rest;
-        else if (word == "menu-file")
-          c.MenuFile = rest;
-        else if (word == "directory-list")
-          c.DirectoryList = rest;
-        else {
+        // The fields of the record, each as wide as listpage reads it.
+        static const struct {
+          const char* Word;
+          const char* Field;
+          size_t Width;
+          Text ConferenceEntry::*Value;
+        } fields[] = {
+            {"name", "conference name", 14, &ConferenceEntry::Name},
+            {"upload-listing", "upload listing path", 29, &ConferenceEntry::UploadListing},
+            {"menu-file", "menu file path", 29, &ConferenceEntry::MenuFile},
+            {"directory-list", "directory list path", 33, &ConferenceEntry::DirectoryList},
+        };
+        const auto field = std::find_if(std::begin(fields), std::end(fields),
+                                        [&](const auto& f) { return word == f.Word; });
+        if (field == std::end(fields)) {
           error = where + "unknown conference field " + word;
+          return false;
+        }
+        if (!TakeFieldText(rest, field->Field, field->Width, conferences.back().*field->Value,
+                           why)) {
+          error = where + why;
           return false;
         }
       } else if (block == Block::DirectoryList) {
         const size_t bar = content.find('|');
         DirectoryEntry d;
-        d.ListingPath = TrimBlanks(content.substr(0, bar));
-        if (bar != std::string::npos) d.Description = TrimBlanks(content.substr(bar + 1));
+        if (!TakeFieldText(TrimBlanks(content.substr(0, bar)), "listing path", 30, d.ListingPath,
+                           why) ||
+            !TakeFieldText(bar == std::string::npos ? "" : TrimBlanks(content.substr(bar + 1)),
+                           "description", 35, d.Description, why)) {
+          error = where + why;
+          return false;
+        }
         directories.push_back(d);
       } else if ((block == Block::Listing || block == Block::File) && !content.empty() &&
                  content[0] == '|') {
-        current->Content += (content.size() > 2 ? content.substr(2) : "") + "\r\n";
+        Text text;
+        if (!TakeCodePage437(content.size() > 2 ? content.substr(2) : "", text, why)) {
+          error = where + why;
+          return false;
+        }
+        current->Content += text + "\r\n";
       } else if (block == Block::Listing && word == "+") {
         std::istringstream fields(rest);
         std::string name, size, date;
         fields >> name >> size >> date;
         std::string text;
         std::getline(fields, text);
-        current->Content += MakeListingEntry(name, size, date, TrimBlanks(text)) + "\r\n";
+        Text entry;
+        if (!TakeListingEntry(name, size, date, TrimBlanks(text), entry, why)) {
+          error = where + why;
+          return false;
+        }
+        current->Content += entry + "\r\n";
       } else {
         error = where + "this line belongs to no block";
         return false;
@@ -204,7 +343,13 @@ bool BuildBoard(const std::string& description, const std::string& folder, std::
       path = drive->second + "/" + path.substr(2);
     }
     if (word == "board-title") {
-      files.push_back({"LISTPAGE.CNF", rest + "\r\n", false});
+      Text title;
+      std::string why;
+      if (!TakeCodePage437(rest, title, why)) {
+        error = where + "the board title: " + why;
+        return false;
+      }
+      files.push_back({"LISTPAGE.CNF", title + "\r\n", false});
       block = Block::None;
     } else if (word == "conference-file") {
       conferencePath = rest;

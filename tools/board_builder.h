@@ -10,7 +10,9 @@
 //   board-title Example BBS           LISTPAGE.CNF holding this one line
 //   conference-file PCB/CNAMES.DAT    the conference file; optional
 //     record-size 548                   "record-size N" (default 548)
-//   conference 0                      a record of that file, then its fields:
+//   conference 0                      a record of that file, then its fields
+//                                     (a text longer than its field is an
+//                                     error):
 //     name Main Board                   NameField (14 bytes)
 //     upload-listing C:\PCB\UPLOADS     UploadListingField (29 bytes)
 //     menu-file C:\PCB\GEN\DIRMENU      MenuFileField (29 bytes)
@@ -22,6 +24,7 @@
 //                                     line ends; "open-end": no line end
 //                                     after the last line):
 //     + PROG1.ZIP 12345 05-17-94 A program     a file entry in its columns
+//                                              (a size of up to 9 digits)
 //     | any text                               a line as it stands
 //     |                                        a blank line
 //   file NAME [read-only]             any other text file, "|" lines only
@@ -56,14 +59,23 @@ Text MakeConferenceFile(int recordSize, const std::vector<ConferenceEntry>& conf
 // The bytes of a directory list.
 Text MakeDirectoryList(const std::vector<DirectoryEntry>& directories);
 
-// A listing line for one file: the name in columns 1-14, the size
-// right-aligned in 15-21, the date in 24-31, the description from column 34.
+// The widest size of a listing entry: right-aligned at column 21, a size
+// of 8 or 9 digits runs left into columns 14 and 13, as listpage reads it.
+constexpr size_t MaxEntrySizeWidth = 9;
+
+// A listing line for one file: the name from column 1, the size
+// right-aligned in 15-21 (13-21 for a longer one), the date in 24-31, the
+// description from column 34. A name longer than the columns before the
+// size, or a size longer than MaxEntrySizeWidth, is cut.
 Text MakeListingEntry(const Text& name, const Text& size, const Text& date,
                       const Text& description);
 
 // Writes the board that `description` describes below `folder`, creating
-// folders as needed. False, with a message in `error`, when a line cannot be
-// understood or a file cannot be written.
+// folders as needed. The description is UTF-8; every text it gives for a
+// file is written in code page 437. False, with a message in `error` that
+// names the line, when a line cannot be understood, a text has no code page
+// 437 form or does not fit its record field or its listing columns; or when
+// a file cannot be written.
 bool BuildBoard(const std::string& description, const std::string& folder, std::string& error);
 
 #endif  // LISTPAGE_TOOLS_BOARD_BUILDER_H_
