@@ -132,7 +132,7 @@ MakeBoard() {
   chown -R "$user:$group" "$new_board" 2>/dev/null
   case $2 in
   fresh) ;;
-  settled | dir7-gone)
+  settled | dir7-gone | dir7-emptied | dir7-halved | ctrl-z | ctrl-z-accepted)
     # One night has passed: listpage has written every menu, as the board's
     # user.
     mkdir "$new_board.night"
@@ -141,7 +141,25 @@ MakeBoard() {
       [ -s "$new_board/$menu" ] || fail "the first night wrote no $menu"
       [ "$(stat -c %U "$new_board/$menu")" = "$user" ] || fail "$menu is not $user's"
     done
-    [ "$2" = dir7-gone ] && mv "$new_board/pcb/dir/dir7" "$new_board/pcb/dir/DIR7.OLD"
+    listing=$new_board/pcb/dir/dir7
+    case $2 in
+    dir7-gone) mv "$listing" "$new_board/pcb/dir/DIR7.OLD" ;;
+    dir7-emptied) : >"$listing" ;;
+    # The heading and the first three of its eight entries.
+    dir7-halved) head -n 7 "$listing" >"$listing.new" && mv "$listing.new" "$listing" ;;
+    ctrl-z | ctrl-z-accepted)
+      # A DOS editor's end of file, and an upload appended after it.
+      printf '\032NEW.ARJ          1234  01-02-03  Appended\r\n' >>"$new_board/pcb/dir/dir1"
+      ;;
+    esac
+    chown -R "$user:$group" "$new_board" 2>/dev/null
+    if [ "$2" = ctrl-z-accepted ]; then
+      # The sysop has seen it and accepts it, as the board's user.
+      accepted=$(cd "$new_board" && $become env LISTPAGE_DRIVE_D="$new_board/cdrom" \
+        "$work/prefix/bin/listpage-check" -q --accept 0 'C:\PCB\MAIN\CNAMES.@@@') ||
+        fail "listpage-check --accept did not quiet the Ctrl-Z: $accepted"
+      [ -z "$accepted" ] || fail "listpage-check --accept said: $accepted"
+    fi
     ;;
   *) fail "no board state $2" ;;
   esac
@@ -184,19 +202,24 @@ done
 # dir7 renamed to DIR7.OLD); mail "none" (no mail(1) on the PATH), "works"
 # or "fails" (a fake mail that exits 1). The exit statuses that count, then
 # what standard output, standard error, the system log and mail get.
-# A listing renamed away: the row is named (a warning of exit status 1, or
-# one of 2 that gives its old and new counts).
-status_of_gone_listing="1 2"
+# A listing renamed away or emptied makes a worse menu (exit status 2, the
+# menu left as it was); one that lost more than half its entries, or a
+# Ctrl-Z inside a listing, is a warning; an accepted warning is quiet.
+fall='directory 7 \("Games: Adventure & Role Playing"\) would fall from 8 files and'
 cases="
 cron-first-night       |cron     |fresh    |none |1 |directory 13[^0-9] |- |- |-
 cron-quiet-night       |cron     |settled  |none |0 |- |- |- |-
-cron-listing-renamed   |cron     |dir7-gone|none |$status_of_gone_listing |directory 7[^0-9] |- |- |-
+cron-listing-renamed   |cron     |dir7-gone|none |2 |$fall .* its listing .* is missing |- |- |-
+cron-listing-emptied   |cron     |dir7-emptied|none |2 |$fall .* is empty \(0 bytes\) |- |- |-
+cron-listing-halved    |cron     |dir7-halved|none |1 |$fall [0-9,]+ bytes in the menu on disk to 3 files |- |- |-
+cron-ctrl-z            |cron     |ctrl-z   |none |1 |directory 1 .* holds a Ctrl-Z at column 1 |- |- |-
+cron-ctrl-z-accepted   |cron     |ctrl-z-accepted|none |0 |- |- |- |-
 cron-mail-missing      |cron-mail|fresh    |none |1 |- |^listpage-nightly: no mail\(1\) && directory 13[^0-9] |directory 13[^0-9] |-
 service-mailed         |systemd  |fresh    |works|1 |- |- |- |directory 13[^0-9]
 service-mail-missing   |systemd  |fresh    |none |1 |- |^listpage-nightly: no mail\(1\) && directory 13[^0-9] |^listpage-nightly: no mail\(1\) && directory 13[^0-9] |-
 service-mail-fails     |systemd  |fresh    |fails|1 |- |could not send the report to sysop && directory 13[^0-9] |could not send && directory 13[^0-9] |directory 13[^0-9]
 service-quiet-night    |systemd  |settled  |none |0 |- |- |- |-
-service-listing-renamed|systemd  |dir7-gone|none |$status_of_gone_listing |- |directory 7[^0-9] |directory 7[^0-9] |-
+service-listing-renamed|systemd  |dir7-gone|none |2 |- |$fall && listpage would write a worse menu |$fall |-
 "
 
 Trim() { printf '%s' "$1" | sed 's/^[[:space:]]*//; s/[[:space:]]*$//'; }
