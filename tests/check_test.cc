@@ -1251,6 +1251,7 @@ TEST(NightlyReport, QuietOnAGoodBoardLoudOnAWorseMenu) {
   EXPECT_EQ(warnings[0]["entries_after"], 1);
   EXPECT_EQ(warnings[1]["kind"], "date-not-in-calendar");
   EXPECT_EQ(warnings[1]["count"], 3);
+  EXPECT_EQ(warnings[1]["first_lines"], Json::array({1, 2, 3}));
   EXPECT_EQ(run.Document["directories"][0]["description_codes"][0]["code"], "@X0C");
 
   // Accepted, the same warnings say nothing; the file is the board's own.

@@ -649,7 +649,7 @@ void NoteDirectoryWarnings(BoardFiles& files, const DirectoryCheck& directory,
     }
     CheckWarning& noted = warn(LineWarningKindOf(static_cast<LineWarningKind>(kind)), sentence);
     noted.Number("count", warning.Count);
-    noted.Facts.push_back({"first_lines", WarningFact::Type::BoardText, 0, LineList(warning)});
+    noted.Numbers("first_lines", warning.FirstLines);
     if (kind != static_cast<int>(LineWarningKind::CutLine))
       noted.Board("first_text", warning.FirstText);
   }

@@ -308,6 +308,9 @@ Json WarningJson(const CheckWarning& warning) {
       case WarningFact::Type::Number:
         json[fact.Name] = fact.Number;
         break;
+      case WarningFact::Type::Numbers:
+        json[fact.Name] = fact.Numbers;
+        break;
       case WarningFact::Type::BoardText:
         json[fact.Name] = BoardText(fact.Value);
         break;

@@ -59,17 +59,22 @@ const WarningKindInfo& InfoOf(WarningKind kind) {
 }
 
 CheckWarning& CheckWarning::Number(const char* name, int64_t value) {
-  Facts.push_back({name, WarningFact::Type::Number, value, std::string()});
+  Facts.push_back({name, WarningFact::Type::Number, value, std::string(), {}});
+  return *this;
+}
+
+CheckWarning& CheckWarning::Numbers(const char* name, const std::vector<int64_t>& values) {
+  Facts.push_back({name, WarningFact::Type::Numbers, 0, std::string(), values});
   return *this;
 }
 
 CheckWarning& CheckWarning::Board(const char* name, const Text& value) {
-  Facts.push_back({name, WarningFact::Type::BoardText, 0, value});
+  Facts.push_back({name, WarningFact::Type::BoardText, 0, value, {}});
   return *this;
 }
 
 CheckWarning& CheckWarning::Host(const char* name, const std::string& value) {
-  Facts.push_back({name, WarningFact::Type::HostText, 0, value});
+  Facts.push_back({name, WarningFact::Type::HostText, 0, value, {}});
   return *this;
 }
 

@@ -62,14 +62,16 @@ struct WarningKindInfo {
 const std::vector<WarningKindInfo>& WarningKinds();
 const WarningKindInfo& InfoOf(WarningKind kind);
 
-// One fact of a warning, as a named JSON field: a number, a board text
-// (code page 437) or a host text (a host path's bytes).
+// One fact of a warning, as a named JSON field: a number, a list of
+// numbers, a board text (code page 437) or a host text (a host path's
+// bytes).
 struct WarningFact {
-  enum class Type { Number, BoardText, HostText };
+  enum class Type { Number, Numbers, BoardText, HostText };
   std::string Name;
   Type Of = Type::Number;
   int64_t Number = 0;
   std::string Value;
+  std::vector<int64_t> Numbers;
 };
 
 struct CheckWarning {
@@ -81,6 +83,7 @@ struct CheckWarning {
   bool Accepted = false;  // named in the board's file of accepted warnings
 
   CheckWarning& Number(const char* name, int64_t value);
+  CheckWarning& Numbers(const char* name, const std::vector<int64_t>& values);
   CheckWarning& Board(const char* name, const Text& value);
   CheckWarning& Host(const char* name, const std::string& value);
 };
