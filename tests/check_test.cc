@@ -205,6 +205,11 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
        "listpage ignores everything after the second word",
        2},
+      {"a quoted path with a blank is one word",
+       "",
+       {"0", "C:\\MY BOARD\\CNAMES.@@@"},
+       "the conference file \"C:\\MY BOARD\\CNAMES.@@@\" (",
+       2},
       {"no conference file", "", {"0"}, "no conference file after the conference number", 2},
       {"a conference beyond the file",
        "",
@@ -251,6 +256,31 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
     EXPECT_EQ(run.Document.value("exit_status", -1), c.ExitStatus);
     EXPECT_EQ(run.Document.value("verdict", ""), LastLine(run.Report.Output));
   }
+}
+
+// The options' "/" forms are Windows's; on a POSIX host a word that begins
+// with "/" is a path, and "/?" alone asks for the usage there too.
+TEST_F(CheckTest, SlashOptionsOnWindowsOnly) {
+  const std::string cnames = "C:\\PCB\\MAIN\\CNAMES.@@@";
+  const ProgramResult dash = RunProgram(CheckBinary, {"-q", "1", cnames}, board.Path());
+  const ProgramResult slash = RunProgram(CheckBinary, {"/Q", "1", cnames}, board.Path());
+  const ProgramResult json = RunProgram(CheckBinary, {"1", cnames, "/json"}, board.Path());
+  EXPECT_EQ(dash.ExitStatus, 1);
+#ifdef _WIN32
+  EXPECT_EQ(slash.Output, dash.Output);
+  EXPECT_EQ(slash.ExitStatus, 1);
+  EXPECT_EQ(Json::parse(json.Output, nullptr, false).value("exit_status", -1), 1);
+#else
+  // "/Q" is the conference word, "1" the conference file.
+  EXPECT_EQ(slash.ExitStatus, 2);
+  EXPECT_NE(slash.Output.find("the conference file \"1\" ("), std::string::npos) << slash.Output;
+  EXPECT_NE(json.Output.find("listpage ignores everything after the second word (\"/json\")"),
+            std::string::npos)
+      << json.Output;
+#endif
+  const ProgramResult usage = RunProgram(CheckBinary, {"/?"}, board.Path());
+  EXPECT_EQ(usage.ExitStatus, 0);
+  EXPECT_NE(usage.Output.find("usage: listpage-check"), std::string::npos);
 }
 
 TEST_F(CheckTest, ReportNamesWhatItFound) {
