@@ -189,7 +189,7 @@ TEST_F(EndToEnd, UsageAloneOrWhenAskedFor) {
     const ProgramResult result = Run(arguments);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
-    EXPECT_NE(result.Output.find("usage: listpage CONFERENCE CONFERENCE-FILE\n"),
+    EXPECT_NE(TextRead(result.Output).find("usage: listpage CONFERENCE CONFERENCE-FILE\n"),
               std::string::npos);
     EXPECT_NE(result.Output.find("listpage-check CONFERENCE CONFERENCE-FILE"), std::string::npos);
   }
