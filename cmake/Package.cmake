@@ -24,7 +24,8 @@ if(WIN32)
   set(WindowsDocuments ${WindowsDocumentFolder}/README.txt ${WindowsDocumentFolder}/sample-board.txt)
   add_custom_command(OUTPUT ${WindowsDocumentFolder}/README.txt
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/README-windows.txt
-      -DTARGET=${WindowsDocumentFolder}/README.txt -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+      -DTARGET=${WindowsDocumentFolder}/README.txt -DVERSION=${PROJECT_VERSION}
+      -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/README-windows.txt ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
     COMMENT "README.txt" VERBATIM)
   add_custom_command(OUTPUT ${WindowsDocumentFolder}/sample-board.txt
