@@ -6,21 +6,18 @@
 // run in the folder that holds LISTPAGE.CNF. A run prints nothing but its
 // screen's line ends, and its exit status is always 0; --version alone
 // prints the version, and listpage alone, or with --help, -h or /? alone,
-// its usage.
-#include <cstdio>
-#include <cstring>
+// its usage (on Windows also /version, /help and /h).
 #include <string>
-#include <vector>
 
 #include "app/run.h"
 #include "bbsdata/command_line.h"
+#include "board/board_user.h"
 #include "console/screen_display.h"
 #include "listpage_version.h"
-#include "board/board_user.h"
-#include "platform/command_arguments.h"
-#include "platform/help_words.h"
 #include "platform/interrupt.h"
+#include "platform/option_words.h"
 #include "platform/standard_files.h"
+#include "platform/text_output.h"
 
 namespace {
 
@@ -78,12 +75,12 @@ int main(int argc, char** argv) {
   PrepareStandardFiles();
   // Only asked for its version or its usage does listpage print; any other
   // command line is a run, and a run stays silent.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("listpage %s\n", ListpageVersion);
+  if (argc == 2 && IsOptionWord(argv[1], "--version")) {
+    WriteText(stdout, std::string("listpage ") + ListpageVersion + "\n");
     return 0;
   }
   if (AsksForUsage(argc, argv)) {
-    std::fputs(UsageText().c_str(), stdout);
+    WriteText(stdout, UsageText());
     return 0;
   }
   // Started as root in the board user's folder, the whole run is that
@@ -93,18 +90,16 @@ int main(int argc, char** argv) {
 
   Screen& screen = TheScreen();
   StartScreenDisplay(screen);
-  // The conference file's path in the board's character set (on Windows
-  // argv holds the ANSI code page).
-  std::vector<std::string> arguments = CommandArguments(argc, argv);
-  std::vector<char*> words;
-  for (std::string& argument : arguments) words.push_back(argument.data());
   // The run owns its view of the board's files. A run that runs out of
   // memory ends as one that could not read what it needed: a menu write under
   // way has been undone, and the workers have been stopped, by then.
   try {
+    // The command line in the board's character set, as typed where the
+    // host keeps it (on Windows argv holds the ANSI code page, its quotes
+    // gone).
+    const Text commandTail = ReadCommandTail(argc, argv);
     BoardFiles files(SystemHost());
-    RunListpage(files, MakeCommandTail(static_cast<int>(words.size()), words.data()), state,
-                screen);
+    RunListpage(files, commandTail, state, screen);
   } catch (...) {
   }
   FinishScreenDisplay(screen);

@@ -471,11 +471,36 @@ struct DosPathParts {
   std::string HostPath;
 };
 
+// "\\?\C:\PCB\DIR" and "\\.\C:\PCB\DIR" are Windows's own spellings of
+// "C:\PCB\DIR" (in its file and its device namespace), and
+// "\\?\UNC\SERVER\SHARE\DIR" and "\\.\UNC\..." of "\\SERVER\SHARE\DIR": each is
+// read as that path, as Windows itself reads it. A path of those namespaces
+// that names anything else (a volume, a pipe, a device) stays as written.
+std::string_view WithoutNamespacePrefix(std::string_view path, std::string& unc) {
+  if (path.size() < 4 || path.substr(0, 2) != "\\\\" || (path[2] != '?' && path[2] != '.') ||
+      path[3] != '\\') {
+    return path;
+  }
+  const std::string_view rest = path.substr(4);
+  if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest[1] == ':' &&
+      (rest.size() == 2 || rest[2] == '\\')) {
+    return rest;
+  }
+  if (rest.size() > 4 && FoldCase(rest[0]) == 'U' && FoldCase(rest[1]) == 'N' &&
+      FoldCase(rest[2]) == 'C' && rest[3] == '\\') {
+    unc = "\\\\" + std::string(rest.substr(4));
+    return unc;
+  }
+  return path;
+}
+
 // False, and nothing named but the drive, for an empty path or a name with
 // a wildcard.
 bool SplitDosPath(const Text& dosPath, const HostConventions& conventions, DosPathParts& parts) {
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
+  std::string unc;
+  path = WithoutNamespacePrefix(path, unc);
   if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') parts.Drive = path[0];
   if (!WithDosNames(path, parts.Names) || parts.Names.empty()) return false;
   path = parts.Names;

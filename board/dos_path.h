@@ -77,7 +77,12 @@ struct ResolvedPath {
 
 // The host path that a DOS (or host) path names:
 //
-// 0. Trailing dots and blanks of every name are dropped, as DOS reads
+// 0. Windows's namespace spellings of a path are that path: "\\?\C:\PCB\DIR"
+//    and "\\.\C:\PCB\DIR" are read as "C:\PCB\DIR", "\\?\UNC\SERVER\SHARE\DIR"
+//    (or "\\.\UNC\...") as "\\SERVER\SHARE\DIR", on every host; any other
+//    path of those namespaces (a volume, a pipe, a device) stays as written
+//    (and on Windows names no file: WindowsPath refuses it).
+//    Trailing dots and blanks of every name are dropped, as DOS reads
 //    names ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay as they are).
 //    A name with a wildcard ("*" or "?") names no file: the path resolves
 //    to "", so nothing is opened or made for it.

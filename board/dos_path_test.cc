@@ -396,6 +396,32 @@ TEST_F(DosPathTest, NamesAsDosReadsThem) {
   for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
 }
 
+// Windows's namespace spellings of a path name that path; of those
+// namespaces nothing else names a file.
+TEST_F(DosPathTest, NamespacePrefixesReadAsThePathTheySpell) {
+  Folder("PCB");
+  Folder("PCB/MAIN");
+  File("PCB/MAIN/CNAMES.@@@");
+  const std::string cnames = board + "/PCB/MAIN/CNAMES.@@@";
+  const struct {
+    Text Dos;
+    Text Host;
+  } cases[] = {
+      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@", cnames},
+      {"\\\\.\\c:\\pcb\\main\\cnames.@@@", cnames},
+      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@.", cnames},  // names as DOS reads them, as ever
+      {"\\\\?\\C:", ResolveHostPath("C:")},
+      {"\\\\?\\C:\\PCB\\*", ""},               // a wildcard after the prefix
+      {"\\\\?\\PIPE\\X", ""},                  // no drive: "?" is a wildcard
+      {"\\\\?\\C:PCB\\MAIN\\CNAMES.@@@", ""},  // no path Windows has
+      {"\\?\\C:\\PCB\\MAIN\\CNAMES.@@@", ""},  // one backslash: no prefix
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
+  // The drive is the one the path spells.
+  EXPECT_EQ(DriveLetterOfPath("\\\\?\\d:\\FILES\\CD1"), 'D');
+  EXPECT_EQ(DriveLetterOfPath("\\\\.\\UNC\\SERVER\\SHARE\\X"), '\0');
+}
+
 TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
   Folder("big");
   std::vector<std::string> names;

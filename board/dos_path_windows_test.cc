@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/dos_path.h"
+#include "platform/windows_path.h"
 #include "tests/temp_folder.h"
 
 namespace {
@@ -126,6 +127,30 @@ TEST(DosPathWindowsTest, UnmappedDrivesAreTheMachinesOwn) {
   EXPECT_EQ(gone.Drive.Reach, DriveReach::NoSuchDrive);
   EXPECT_EQ(gone.Drive.Letter, absent);
   EXPECT_FALSE(gone.DriveMissing);
+}
+
+// "\\?\" and "\\.\" before a path of the machine's own are Windows's
+// spellings of that path: the file is found, spelled as on disk. Of those
+// namespaces a device is no file.
+TEST(DosPathWindowsTest, NamespacePrefixesNameThePathTheySpell) {
+  TempFolder board;
+  WriteFile(board.Path() + "/Pcb/Gen/Dir.Lst", "");
+  const std::string folder = Backslashed(board.Path());
+  FolderIndex folders(SystemHost());
+  const std::string expected = folder + "\\Pcb\\Gen\\Dir.Lst";
+  for (const std::string prefix : {"\\\\?\\", "\\\\.\\"}) {
+    const ResolvedPath resolved = ResolveDosPath(folders, prefix + folder + "\\PCB\\GEN\\DIR.LST");
+    EXPECT_EQ(resolved.HostPath, expected) << prefix;
+    EXPECT_EQ(resolved.Route, PathRoute::HostAbsolute) << prefix;
+    EXPECT_TRUE(resolved.Found) << prefix;
+  }
+  for (const Text device : {"\\\\.\\COM1", "\\\\.\\PIPE\\X"}) {
+    const ResolvedPath resolved = ResolveDosPath(folders, device);
+    EXPECT_EQ(resolved.HostPath, device);
+    EXPECT_FALSE(resolved.Found);
+    std::wstring wide;
+    EXPECT_FALSE(WindowsPath(resolved.HostPath, wide)) << device;  // never opened
+  }
 }
 
 TEST(DosPathWindowsTest, AMappingToNoFolderResolvesToNothing) {

@@ -16,21 +16,31 @@ set(PackagedScripts)
 if(NOT WIN32)
   set(PackagedScripts listpage-nightly)
 endif()
-# The Windows archive holds the programs a sysop runs on the board machine,
-# side by side at its top with a README for Windows and each program's man
-# page as plain text (NAME.txt), all with CR LF line ends.
+# The Windows archive holds one folder, LISTPAGE, which README.txt tells to
+# unpack into C:\TOOLS: the programs side by side with a README for Windows,
+# each program's man page as plain text (NAME.txt) and the sample board's
+# description (sample-board.txt, which listpage-board.exe writes into a
+# board to try the programs on), all with CR LF line ends.
 set(ProgramFolder bin)
 if(WIN32)
-  list(REMOVE_ITEM PackagedPrograms listpage-board)
-  set(ProgramFolder .)
+  set(ProgramFolder LISTPAGE)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   find_program(LISTPAGE_GROFF groff REQUIRED)
   set(WindowsDocumentFolder ${CMAKE_BINARY_DIR}/windows-documents)
-  set(WindowsDocuments ${WindowsDocumentFolder}/README.txt)
+  set(WindowsDocuments ${WindowsDocumentFolder}/README.txt ${WindowsDocumentFolder}/sample-board.txt)
   add_custom_command(OUTPUT ${WindowsDocumentFolder}/README.txt
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/docs/README-windows.txt
-      -DTARGET=${WindowsDocumentFolder}/README.txt -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+      -DTARGET=${WindowsDocumentFolder}/README.txt -DVERSION=${PROJECT_VERSION}
+      -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/docs/README-windows.txt ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
     COMMENT "README.txt" VERBATIM)
+  add_custom_command(OUTPUT ${WindowsDocumentFolder}/sample-board.txt
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/examples/sample-board.txt
+      -DTARGET=${WindowsDocumentFolder}/sample-board.txt
+      -P ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/examples/sample-board.txt
+      ${CMAKE_SOURCE_DIR}/cmake/WindowsDocument.cmake
+    COMMENT "sample-board.txt" VERBATIM)
   foreach(program ${PackagedPrograms})
     set(target ${WindowsDocumentFolder}/${program}.txt)
     add_custom_command(OUTPUT ${target}
@@ -43,7 +53,7 @@ if(WIN32)
     list(APPEND WindowsDocuments ${target})
   endforeach()
   add_custom_target(windows_documents ALL DEPENDS ${WindowsDocuments})
-  install(FILES ${WindowsDocuments} DESTINATION .)
+  install(FILES ${WindowsDocuments} DESTINATION ${ProgramFolder})
 endif()
 
 set(CPACK_PACKAGE_NAME listpage)

@@ -1,8 +1,10 @@
 # A document of the Windows archive, with CR LF line ends as Notepad and
 # "type" in cmd.exe want them: a text file as it stands, or a man page set
 # as plain ASCII text (stamped with the version, as installed man pages are).
-#   cmake -DSOURCE=README-windows.txt -DTARGET=README.txt -P WindowsDocument.cmake
+#   cmake -DSOURCE=README-windows.txt -DTARGET=README.txt [-DVERSION=x.y.z] -P WindowsDocument.cmake
 #   cmake -DSOURCE=page.1 -DTARGET=page.txt -DVERSION=x.y.z -DGROFF=groff -P WindowsDocument.cmake
+# The policies of the project (a "@VERSION@" in quotes stays as written).
+cmake_policy(VERSION 3.20)
 if(GROFF)
   include(${CMAKE_CURRENT_LIST_DIR}/ManPageStamp.cmake)
   listpage_stamp_man_page("${SOURCE}" "${VERSION}" stamped)
@@ -25,6 +27,10 @@ has the examples for Windows.
 ")
 else()
   file(READ "${SOURCE}" text)
+  # README.txt names the archive it comes in.
+  if(VERSION)
+    string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
+  endif()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")

@@ -1,6 +1,7 @@
 // The command line: the tail made from random arguments, and the split of
 // random tails (NULs and tabs included), each against the rules written out
 // step by step with the text helpers.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -10,7 +11,16 @@
 
 namespace {
 
-// The split as the rules say it, positions from 1.
+// `text` without the blanks at its ends (NULs stay).
+Text TrimBlanksOnly(const Text& text) {
+  const size_t first = text.find_first_not_of(' ');
+  if (first == Text::npos) return Text();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The split as the rules say it, positions from 1: a word ends at the next
+// blank, unless it begins with a double quote whose partner stands at the
+// end or before a blank, and then it is the text between the two.
 void SplitByTheRules(const Text& tail, int32_t& number, Text& path) {
   if (tail.empty()) return;
   const int length = static_cast<int>(tail.size());
@@ -19,8 +29,16 @@ void SplitByTheRules(const Text& tail, int32_t& number, Text& path) {
   for (;;) {
     int p = FindText(s, tail, " ");
     if (p == 0) p = length + 1;
-    const Text word = TrimBlanks(
-        p > s ? tail.substr(static_cast<size_t>(s - 1), static_cast<size_t>(p - s)) : Text());
+    Text word =
+        p > s ? tail.substr(static_cast<size_t>(s - 1), static_cast<size_t>(p - s)) : Text();
+    if (CharCodeAt(tail, s) == '"') {
+      const int q = FindText(s + 1, tail, "\"");
+      if (q != 0 && (q == length || CharCodeAt(tail, q + 1) == ' ')) {
+        word = tail.substr(static_cast<size_t>(s), static_cast<size_t>(q - s - 1));
+        p = q + 1;
+      }
+    }
+    word = TrimBlanks(word);
     if (k == 1) number = ParseInteger(word);
     if (k == 2) path = word;
     ++k;
@@ -55,8 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
   const Text tail = MakeCommandTail(static_cast<int>(argv.size() - 1), argv.data());
 
+  // The arguments joined with blanks, the first less its leading blanks and
+  // tabs; one with a blank between other characters (and no double quote)
+  // in double quotes.
   Text joined;
-  for (size_t i = 0; i < arguments.size(); ++i) joined += (i > 0 ? " " : "") + arguments[i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    Text argument = arguments[i];
+    if (i == 0)
+      argument = argument.substr(std::min(argument.find_first_not_of(" \t"), argument.size()));
+    const Text inner = TrimBlanksOnly(argument);
+    const bool quoted = inner.find(' ') != Text::npos && argument.find('"') == Text::npos;
+    joined += (i > 0 ? " " : "") + (quoted ? '"' + argument + '"' : argument);
+  }
   const size_t first = joined.find_first_not_of(" \t");
   if (tail != (first == Text::npos ? Text() : joined.substr(first))) abort();
 

@@ -1,5 +1,6 @@
 // DOS paths from the board's records on random bytes, resolved against a
-// small tree on the in-memory host: a name with a wildcard resolves to
+// small tree on the in-memory host: "\\?\C:\..." and "\\.\C:\..." are
+// "C:\...", "\\?\UNC\..." is "\\...", a name with a wildcard resolves to
 // nothing, and dots and blanks at the end of a name are dropped; the host
 // path has no backslash and no NUL, keeps the length of what it resolves (a
 // match ignoring letter case is as long as the name), and a path without a
@@ -12,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
 #include "board/dos_path.h"
 #include "board/file_access.h"
+#include "fuzz/fuzz_input.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (host.find('\\') != Text::npos || host.find('\0') != Text::npos) abort();
+  // Windows's namespace spellings of a path are that path.
+  if (path.size() >= 4 && path.compare(0, 2, "\\\\") == 0 && (path[2] == '?' || path[2] == '.') &&
+      path[3] == '\\') {
+    const std::string rest = path.substr(4);
+    if (rest.size() >= 2 && Fold(rest[0]) >= 'A' && Fold(rest[0]) <= 'Z' && rest[1] == ':' &&
+        (rest.size() == 2 || rest[2] == '\\')) {
+      path = rest;
+    } else if (rest.size() > 4 && SameIgnoringCase(rest.substr(0, 3), "UNC") && rest[3] == '\\') {
+      path = "\\\\" + rest.substr(4);
+    }
+  }
   bool rooted = false;
   char drive = '\0';
   if (path.size() >= 2 &&

@@ -31,7 +31,7 @@ const std::string SampleBoardPath = LISTPAGE_SAMPLE_BOARD;
 using Json = nlohmann::json;
 
 struct CheckRun {
-  ProgramResult Report;  // the text report
+  ProgramResult Report;  // the text report, its Output as read (TextRead)
   Json Document;         // the --json report
   int JsonStatus = -1;
 };
@@ -43,6 +43,7 @@ CheckRun RunCheck(const std::string& root, const std::string& folder,
   CheckRun run;
   const TreeSnapshot before = SnapshotTree(root, true);
   run.Report = RunProgram(CheckBinary, arguments, folder);
+  run.Report.Output = TextRead(run.Report.Output);
   std::vector<std::string> withJson = {"--json"};
   withJson.insert(withJson.end(), arguments.begin(), arguments.end());
   const ProgramResult json = RunProgram(CheckBinary, withJson, folder);
@@ -205,6 +206,11 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
        {"0", "C:\\PCB\\MAIN", "FILES\\CNAMES.@@@"},
        "listpage ignores everything after the second word",
        2},
+      {"a quoted path with a blank is one word",
+       "",
+       {"0", "C:\\MY BOARD\\CNAMES.@@@"},
+       "the conference file \"C:\\MY BOARD\\CNAMES.@@@\" (",
+       2},
       {"no conference file", "", {"0"}, "no conference file after the conference number", 2},
       {"a conference beyond the file",
        "",
@@ -251,6 +257,31 @@ TEST_F(CheckTest, EveryFailureIsNamed) {
     EXPECT_EQ(run.Document.value("exit_status", -1), c.ExitStatus);
     EXPECT_EQ(run.Document.value("verdict", ""), LastLine(run.Report.Output));
   }
+}
+
+// The options' "/" forms are Windows's; on a POSIX host a word that begins
+// with "/" is a path, and "/?" alone asks for the usage there too.
+TEST_F(CheckTest, SlashOptionsOnWindowsOnly) {
+  const std::string cnames = "C:\\PCB\\MAIN\\CNAMES.@@@";
+  const ProgramResult dash = RunProgram(CheckBinary, {"-q", "1", cnames}, board.Path());
+  const ProgramResult slash = RunProgram(CheckBinary, {"/Q", "1", cnames}, board.Path());
+  const ProgramResult json = RunProgram(CheckBinary, {"1", cnames, "/json"}, board.Path());
+  EXPECT_EQ(dash.ExitStatus, 1);
+#ifdef _WIN32
+  EXPECT_EQ(slash.Output, dash.Output);
+  EXPECT_EQ(slash.ExitStatus, 1);
+  EXPECT_EQ(Json::parse(json.Output, nullptr, false).value("exit_status", -1), 1);
+#else
+  // "/Q" is the conference word, "1" the conference file.
+  EXPECT_EQ(slash.ExitStatus, 2);
+  EXPECT_NE(slash.Output.find("the conference file \"1\" ("), std::string::npos) << slash.Output;
+  EXPECT_NE(json.Output.find("listpage ignores everything after the second word (\"/json\")"),
+            std::string::npos)
+      << json.Output;
+#endif
+  const ProgramResult usage = RunProgram(CheckBinary, {"/?"}, board.Path());
+  EXPECT_EQ(usage.ExitStatus, 0);
+  EXPECT_NE(usage.Output.find("usage: listpage-check"), std::string::npos);
 }
 
 TEST_F(CheckTest, ReportNamesWhatItFound) {
@@ -830,7 +861,8 @@ TEST_F(CheckWarningTest, QuietReportsOnlyWhatNeedsALook) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments[1]);
     const TreeSnapshot before = SnapshotTree(board.Path(), true);
-    const ProgramResult run = RunProgram(CheckBinary, c.Arguments, board.Path() + "/" + c.Folder);
+    ProgramResult run = RunProgram(CheckBinary, c.Arguments, board.Path() + "/" + c.Folder);
+    run.Output = TextRead(run.Output);
     if (*c.FirstLine == '\0') {
       EXPECT_EQ(run.Output, "");
     } else {
@@ -973,6 +1005,79 @@ TEST(CheckCounts, SampleBoardNeedsNothing) {
   }
   unsetenv("LISTPAGE_DRIVE_D");
 }
+
+#ifdef _WIN32
+// `wide` in the OEM code page, as a report redirected to a file holds it
+// (the programs that RunProgram starts have no console).
+std::string InOemCodePage(const std::wstring& wide) {
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), size, bytes.data(), n, nullptr, nullptr);
+  return bytes;
+}
+
+// One encoding per output: the text report in a file is in the console's
+// code page throughout, descriptions and host paths alike, with CR LF; the
+// JSON report is UTF-8, host paths too.
+TEST(CheckOutputWindows, EachOutputInOneEncoding) {
+  TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(BuildBoard(R"(board-title The Music Board
+conference-file pcb/main/cnames.@@@
+conference 0
+  name Main
+  upload-listing C:\PCB\UPLOADS\MAIN.UPL
+  menu-file C:\PCB\GEN\DIR
+  directory-list C:\PCB\GEN\DIR.LST
+directory-list pcb/gen/dir.lst
+  C:\PCB\DIR\M~SIK | M~SIK F~R ALLE
+listing pcb/dir/musik
+  + SONG.MOD 1000 05-17-94 A song
+listing pcb/uploads/main.upl
+  + NEW.ZIP 42 06-01-95 New upload
+)",
+                         folder.Path(), error))
+      << error;
+  // The board's files in code page 437: "~" is its U with diaeresis (0x9A),
+  // and the listing's name on disk is that letter.
+  std::string list = ReadWholeFile(folder.Path() + "/pcb/gen/dir.lst");
+  for (char& c : list) {
+    if (c == '~') c = '\x9A';
+  }
+  WriteFile(folder.Path() + "/pcb/gen/dir.lst", list);
+  std::filesystem::rename(std::filesystem::path(folder.Path() + "/pcb/dir/musik"),
+                          std::filesystem::path(folder.Path() + "/pcb/dir") / L"M\u00DCSIK");
+
+  const std::vector<std::string> arguments = {"0", "C:\\PCB\\MAIN\\CNAMES.@@@"};
+  const ProgramResult text = RunProgram(CheckBinary, arguments, folder.Path());
+  EXPECT_EQ(text.ExitStatus, 0) << text.Output;
+  EXPECT_NE(text.Output.find(InOemCodePage(L"M\u00DCSIK F\u00DCR ALLE")), std::string::npos)
+      << text.Output;
+  EXPECT_NE(text.Output.find(InOemCodePage(L"pcb\\dir\\M\u00DCSIK")), std::string::npos)
+      << text.Output;
+  size_t lines = 0;
+  for (size_t i = 0; i < text.Output.size(); ++i) {
+    if (text.Output[i] != '\n') continue;
+    ++lines;
+    EXPECT_TRUE(i > 0 && text.Output[i - 1] == '\r') << "line " << lines;
+  }
+  EXPECT_GT(lines, 10u);
+
+  std::vector<std::string> withJson = {"--json"};
+  withJson.insert(withJson.end(), arguments.begin(), arguments.end());
+  const ProgramResult json = RunProgram(CheckBinary, withJson, folder.Path());
+  EXPECT_EQ(json.Output.find('\r'), std::string::npos);
+  const Json document = Json::parse(json.Output, nullptr, false);
+  ASSERT_TRUE(document.is_object()) << json.Output;
+  const Json& row = document["directories"][0];
+  EXPECT_EQ(row["description"], "M\u00DCSIK F\u00DCR ALLE");
+  EXPECT_EQ(row["listing"]["dos_path"], "C:\\PCB\\DIR\\M\u00DCSIK");
+  const std::string hostPath = row["listing"]["host_path"];
+  EXPECT_EQ(hostPath.substr(hostPath.size() - 11), "\\dir\\M\u00DCSIK") << hostPath;
+  EXPECT_EQ(row["files"], 1);
+}
+#endif
 
 #ifndef _WIN32
 // The nightly job of the package's examples, on the sample board: the first

@@ -159,6 +159,29 @@ TEST_F(EndToEnd, EarlyExitsChangeNothing) {
   EXPECT_TRUE(TreeChanges(withoutConfiguration, SnapshotTree(board.Path())).empty());
 }
 
+// A word in double quotes is one word: a conference file whose path holds a
+// blank is read whole when it is quoted (one argument), and cut at the blank
+// when it is not (two arguments), as ever.
+TEST(EndToEndWords, AQuotedPathWithABlankIsOneWord) {
+  TempFolder temp;
+  const std::string board = temp.Path() + "/My BBS";
+  std::string error;
+  ASSERT_TRUE(BuildBoard(BoardDescription, board, error)) << error;
+  const TreeSnapshot before = SnapshotTree(board);
+  const ProgramResult cut =
+      RunProgram(ListpageBinary, {"0", "..\\My", "BBS\\PCB\\MAIN\\CNAMES.DAT"}, board);
+  EXPECT_EQ(cut.ExitStatus, 0);
+  EXPECT_EQ(cut.Output, "");
+  EXPECT_TRUE(TreeChanges(before, SnapshotTree(board)).empty());
+
+  const ProgramResult whole =
+      RunProgram(ListpageBinary, {"0", "..\\My BBS\\PCB\\MAIN\\CNAMES.DAT"}, board);
+  EXPECT_EQ(whole.ExitStatus, 0);
+  EXPECT_EQ(whole.Errors, "");
+  EXPECT_EQ(ReadWholeFile(board + "/pcb/gen/dirmenu"),
+            MakeMenuText(ExpectedMainTable(), "        4", "         17,487"));
+}
+
 TEST_F(EndToEnd, UsageAloneOrWhenAskedFor) {
   const TreeSnapshot before = SnapshotTree(board.Path());
   for (const std::vector<std::string>& arguments :
@@ -166,7 +189,7 @@ TEST_F(EndToEnd, UsageAloneOrWhenAskedFor) {
     const ProgramResult result = Run(arguments);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Errors, "");
-    EXPECT_NE(result.Output.find("usage: listpage CONFERENCE CONFERENCE-FILE\n"),
+    EXPECT_NE(TextRead(result.Output).find("usage: listpage CONFERENCE CONFERENCE-FILE\n"),
               std::string::npos);
     EXPECT_NE(result.Output.find("listpage-check CONFERENCE CONFERENCE-FILE"), std::string::npos);
   }

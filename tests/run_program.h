@@ -27,6 +27,20 @@ struct ProgramResult {
   std::string Errors;  // standard error
 };
 
+// The line end of what a program prints for a person into a file: CR LF on
+// Windows, as type and the editors there read text, LF elsewhere.
+#ifdef _WIN32
+constexpr char TextLineEnd[] = "\r\n";
+#else
+constexpr char TextLineEnd[] = "\n";
+#endif
+
+// What a program printed for a person into a file, as that person reads it:
+// UTF-8 with LF line ends. Elsewhere that is what it printed; on Windows the
+// text is in the console's output code page, the OEM code page for the
+// programs that RunProgram starts (without a console), with CR LF.
+std::string TextRead(const std::string& output);
+
 #ifdef _WIN32
 // Runs `program` with `arguments` in `folder`, standard input from NUL and
 // both outputs to files, detached from any console, so the program sees no
@@ -229,6 +243,29 @@ inline ProgramResult RunProgram(const std::string& program,
   return RunProgramLimited(program, arguments, folder, limits, closeStandardFiles);
 }
 
+#endif
+
+#ifdef _WIN32
+inline std::string TextRead(const std::string& output) {
+  const int size = static_cast<int>(output.size());
+  const int length = MultiByteToWideChar(CP_OEMCP, 0, output.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_OEMCP, 0, output.data(), size, wide.data(), length);
+  std::wstring lines;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    if (!(wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n')) lines += wide[i];
+  }
+  const int n = WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), text.data(), n,
+                      nullptr, nullptr);
+  return text;
+}
+#else
+inline std::string TextRead(const std::string& output) {
+  return output;
+}
 #endif
 
 #endif  // LISTPAGE_TESTS_RUN_PROGRAM_H_

@@ -27,7 +27,7 @@ TEST(Version, EveryProgramPrintsItsNameAndTheVersion) {
     SCOPED_TRACE(program.Name);
     const ProgramResult result = RunProgram(program.Binary, {"--version"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Output, std::string(program.Name) + " " + ListpageVersion + "\n");
+    EXPECT_EQ(result.Output, std::string(program.Name) + " " + ListpageVersion + TextLineEnd);
     EXPECT_EQ(result.Errors, "");
   }
 }
@@ -54,7 +54,8 @@ TEST(Usage, EveryProgramShowsItsUsageWhenAsked) {
 // Windows the text files beside the programs.
 TEST(Usage, ExampleAndDocumentsAreTheHostsOwn) {
   TempFolder folder;
-  const ProgramResult listpage = RunProgram(LISTPAGE_BINARY, {}, folder.Path());
+  ProgramResult listpage = RunProgram(LISTPAGE_BINARY, {}, folder.Path());
+  listpage.Output = TextRead(listpage.Output);
 #ifdef _WIN32
   EXPECT_EQ(listpage.Output.find("'C:"), std::string::npos) << listpage.Output;
   EXPECT_EQ(listpage.Output.find("@@@'"), std::string::npos) << listpage.Output;

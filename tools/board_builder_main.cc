@@ -2,14 +2,14 @@
 //
 //   listpage-board DESCRIPTION FOLDER
 //   listpage-board --help (or -h, /?) | --version
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "listpage_version.h"
-#include "platform/help_words.h"
+#include "platform/option_words.h"
 #include "platform/standard_files.h"
+#include "platform/text_output.h"
 #include "tools/board_builder.h"
 
 namespace {
@@ -41,40 +41,47 @@ constexpr char HelpText[] =
     "\n"
     "  --help, -h, /?  this text\n"
     "  --version       the version\n"
+#ifdef _WIN32
+    "  Each option also in its / form: /help, /h, /version.\n"
+#endif
     "\n"
     "Exit status: 0 when the board is written, 1 when the description cannot be\n"
     "read or understood or a file cannot be written, 2 for a wrong command line.\n"
     "\n"
+#ifdef _WIN32
+    "listpage-board.txt describes every line and the byte layout of each file it\n"
+    "writes; sample-board.txt, beside listpage-board.exe, shows them all.\n";
+#else
     "listpage-board(1) describes every line and the byte layout of each file it\n"
     "writes; the package's sample-board.txt shows them all.\n";
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
   PrepareStandardFiles();
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("listpage-board %s\n", ListpageVersion);
+  if (argc == 2 && IsOptionWord(argv[1], "--version")) {
+    WriteText(stdout, std::string("listpage-board ") + ListpageVersion + "\n");
     return 0;
   }
   if (argc == 2 && IsHelpWord(argv[1])) {
-    std::fputs(UsageText, stdout);
-    std::fputs(HelpText, stdout);
+    WriteText(stdout, std::string(UsageText) + HelpText);
     return 0;
   }
   if (argc != 3) {
-    std::fputs(UsageText, stderr);
+    WriteText(stderr, UsageText);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "listpage-board: cannot read %s\n", argv[1]);
+    WriteText(stderr, std::string("listpage-board: cannot read ") + argv[1] + "\n");
     return 1;
   }
   std::ostringstream description;
   description << in.rdbuf();
   std::string error;
   if (!BuildBoard(description.str(), argv[2], error)) {
-    std::fprintf(stderr, "listpage-board: %s: %s\n", argv[1], error.c_str());
+    WriteText(stderr, std::string("listpage-board: ") + argv[1] + ": " + error + "\n");
     return 1;
   }
   return 0;

@@ -46,8 +46,11 @@ Text WithoutFilling(const Text& text, unsigned char filling) {
   return text.substr(0, end);
 }
 
+// The drive letter as the path writes it ("\\?\d:\X" names drive d:).
 Text DriveOf(const Text& dosPath) {
-  return DriveLetterOfPath(dosPath) == '\0' ? Text() : dosPath.substr(0, 1);
+  const char letter = DriveLetterOfPath(dosPath);
+  if (letter == '\0') return Text();
+  return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath.substr(0, 1) : dosPath.substr(4, 1);
 }
 
 // The user the check acts as (listpage-check takes the run's user before
@@ -216,16 +219,11 @@ bool IsPlainNumber(const Text& word) {
   return true;
 }
 
-// The words of the command tail as listpage splits them (at every blank).
+// The words of the command tail as listpage splits them (at every blank; a
+// word in double quotes is one word).
 std::vector<Text> Words(const Text& tail) {
   std::vector<Text> words;
-  size_t start = 0;
-  while (start < tail.size()) {
-    size_t blank = tail.find(' ', start);
-    if (blank == Text::npos) blank = tail.size();
-    words.push_back(tail.substr(start, blank - start));
-    start = blank + 1;
-  }
+  for (const CommandWord& word : SplitCommandWords(tail)) words.push_back(word.Word);
   return words;
 }
 
@@ -275,7 +273,7 @@ void SplitCommandTail(BoardFiles& files, const Text& commandTail, BoardCheck& ch
       rest += words[i];
     }
     hints.push_back("listpage ignores everything after the second word (\"" + rest +
-                    "\"): a path with a blank in it is cut there");
+                    "\"): a path with a blank in it is cut there unless it is in double quotes");
   }
   const Text& path = check.ConferenceFilePath;
   if (!path.empty() && path.front() == '\'' && !FileExists(files, path)) {

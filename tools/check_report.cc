@@ -21,9 +21,31 @@ std::string BoardText(const Text& text) {
   return out;
 }
 
-// A host path for a terminal: its bytes, less those that would steer it.
+// A host text (a path, a folder, a variable's value) as UTF-8, as every
+// report is written. Windows host paths are the code page 437 bytes of the
+// board's files; elsewhere they are the host's own bytes, UTF-8 as a rule
+// (JSON gives U+FFFD for what is not).
+std::string HostUtf8(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80)
+      out += c;
+    else
+      AppendGlyph(u, out);
+  }
+  return out;
+#else
+  return text;
+#endif
+}
+
+// A host path for a terminal: its characters, less the bytes that would
+// steer it.
 std::string HostText(const std::string& path) {
-  std::string out = path;
+  std::string out = HostUtf8(path);
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) c = '?';
@@ -87,8 +109,7 @@ void PathLines(std::string& out, const char* label, const PathCheck& path, const
   out += BoardText(path.DosPath) + "\n";
   out += "                  -> " +
          (path.HostPath.empty() ? std::string("nothing") : HostText(path.HostPath, folder));
-  if (*ResolutionOrNothing(path) != '\0')
-    out += std::string(" (") + ResolutionOrNothing(path) + ")";
+  if (*ResolutionOrNothing(path) != '\0') out += " (" + HostUtf8(ResolutionOrNothing(path)) + ")";
   out += std::string(": ") + EntryKindText(path.Kind) + extra + "\n";
 }
 
@@ -239,8 +260,8 @@ Json DriveJson(const DriveFacts& drive) {
   const char* why = reasons[static_cast<int>(drive.WhyNotReady)];
   json["not_ready_because"] = why == nullptr ? Json(nullptr) : Json(why);
   json["variable"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Variable);
-  json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Value);
-  json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Folder);
+  json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(HostUtf8(drive.Value));
+  json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(HostUtf8(drive.Folder));
   return json;
 }
 
@@ -269,19 +290,19 @@ void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
 Json PathJson(const PathCheck& path) {
   Json json;
   json["dos_path"] = BoardText(path.DosPath);
-  json["host_path"] = path.HostPath;
-  json["resolution"] = path.Resolution;
+  json["host_path"] = HostUtf8(path.HostPath);
+  json["resolution"] = HostUtf8(path.Resolution);
   json["kind"] = KindName(path.Kind);
   json["several_cases"] = Json::array();
   for (const SeveralCases& several : path.NamesInSeveralCases) {
     Json names = Json::array();
     for (const NameInCase& entry : several.Entries) {
-      names.push_back({{"host_path", entry.HostPath},
+      names.push_back({{"host_path", HostUtf8(entry.HostPath)},
                        {"kind", FileTypeName(entry.Facts.Kind)},
                        {"size", entry.Facts.Length}});
     }
     json["several_cases"].push_back(
-        {{"names", names}, {"taken", several.Entries[several.Taken].HostPath}});
+        {{"names", names}, {"taken", HostUtf8(several.Entries[several.Taken].HostPath)}});
   }
   json["drive"] = DriveJson(path.Drive);
   return json;
@@ -563,17 +584,17 @@ std::string CheckWarningsText(const BoardCheck& check) {
 
 std::string CheckReportJson(const BoardCheck& check) {
   Json json;
-  json["folder"] = check.CurrentFolder;
+  json["folder"] = HostUtf8(check.CurrentFolder);
   json["user"] = RunUserJson(check.User, check.UserTaken);
 
   Json& configuration = json["configuration"];
   configuration["found"] = check.ConfigurationFound;
-  configuration["host_path"] = check.ConfigurationHostPath;
+  configuration["host_path"] = HostUtf8(check.ConfigurationHostPath);
   configuration["board_title"] =
       check.ConfigurationFound ? Json(BoardText(check.BoardTitle)) : Json(nullptr);
   configuration["nearest_above"] = check.NearestConfigurationFolder.empty()
                                        ? Json(nullptr)
-                                       : Json(check.NearestConfigurationFolder);
+                                       : Json(HostUtf8(check.NearestConfigurationFolder));
 
   Json& commandLine = json["command_line"];
   commandLine["tail"] = BoardText(check.CommandTail);
@@ -657,8 +678,9 @@ std::string CheckReportJson(const BoardCheck& check) {
     json["totals"]["bytes"] = BytesJson(check.TotalBytes);
 
     Json& menu = json["menu"];
-    menu["host_path"] = check.MenuFile.HostPath;
-    menu["link_target"] = check.MenuLinkTarget.empty() ? Json(nullptr) : Json(check.MenuLinkTarget);
+    menu["host_path"] = HostUtf8(check.MenuFile.HostPath);
+    menu["link_target"] =
+        check.MenuLinkTarget.empty() ? Json(nullptr) : Json(HostUtf8(check.MenuLinkTarget));
     menu["action"] = MenuActionName(check.Menu);
     menu["reason"] = BoardText(check.MenuReason);
     menu["size"] = check.Menu == MenuAction::Leave ? Json(nullptr) : Json(check.MenuSize);
@@ -670,7 +692,7 @@ std::string CheckReportJson(const BoardCheck& check) {
     menu["left_temporaries"] = Json::array();
     for (const TemporaryCheck& temporary : check.LeftTemporaries) {
       menu["left_temporaries"].push_back(
-          {{"host_path", temporary.File.HostPath},
+          {{"host_path", HostUtf8(temporary.File.HostPath)},
            {"process_id", temporary.File.ProcessId},
            {"size", temporary.File.Length},
            {"run_removes",
@@ -742,7 +764,7 @@ std::string ConferenceListText(const ConferenceList& list) {
 
 std::string ConferenceListJson(const ConferenceList& list) {
   Json json;
-  json["folder"] = list.CurrentFolder;
+  json["folder"] = HostUtf8(list.CurrentFolder);
   json["drive_mappings"] = MappingsJson(list.DriveMappings);
   json["conference_file"] = PathJson(list.ConferenceFile);
   json["conference_file"]["length"] = list.ConferenceFileLength;

@@ -1,6 +1,8 @@
-// The board checker's reports: text for a sysop, JSON for scripts. Board
-// texts (names, descriptions, DOS paths) are code page 437 and come out as
-// UTF-8; host paths come out as they are, with control bytes made visible.
+// The board checker's reports: text for a sysop, JSON for scripts, both in
+// UTF-8. Board texts (names, descriptions, DOS paths) are code page 437 and
+// come out as their characters; host paths come out as the host spells them
+// (on Windows, whose host paths are code page 437 too, as their characters),
+// with control bytes made visible in the text.
 #ifndef LISTPAGE_TOOLS_CHECK_REPORT_H_
 #define LISTPAGE_TOOLS_CHECK_REPORT_H_
 

@@ -2,18 +2,18 @@
 //
 //   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
 //   listpage-check [--json | -q] CONFERENCE-FILE
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bbsdata/command_line.h"
 #include "board/board_user.h"
 #include "listpage_version.h"
-#include "platform/command_arguments.h"
-#include "platform/help_words.h"
 #include "platform/host.h"
+#include "platform/option_words.h"
 #include "platform/standard_files.h"
+#include "platform/text_output.h"
 #include "tools/board_check.h"
 #include "tools/check_report.h"
 
@@ -32,11 +32,14 @@ constexpr char NightlyGate[] =
     "  if not errorlevel 2 listpage N FILE >nul\n";
 constexpr char Documents[] =
     "See listpage-check.txt and listpage.txt, beside listpage-check.exe.\n";
+constexpr char SlashForms[] =
+    "  Each option also in its / form: /json, /q, /quiet, /help, /h, /version.\n";
 #else
 constexpr char HintExample[] = "(a path whose backslashes the shell removed)";
 constexpr char NightlyGate[] =
     "  listpage-check -q N FILE; [ $? -lt 2 ] && listpage N FILE >/dev/null\n";
 constexpr char Documents[] = "See listpage-check(1) and listpage(1).\n";
+constexpr char SlashForms[] = "";
 #endif
 
 std::string HelpText() {
@@ -60,6 +63,9 @@ std::string HelpText() {
          "With the conference file alone it lists the board's conferences: number,\n"
          "name, directory list and menu path.\n"
          "\n"
+         "A word in double quotes is one word, the quotes removed, for listpage as\n"
+         "for listpage-check: a path with a blank in it goes in double quotes.\n"
+         "\n"
          "  --json          the same report as one JSON document\n"
          "  -q              only the warnings and the closing line, and nothing at all\n"
          "                  when nothing needs attention (for a nightly job)\n"
@@ -68,7 +74,8 @@ std::string HelpText() {
          "  --accept        adds this conference's open warnings that a board may accept\n"
          "                  to that file (the one file listpage-check writes)\n"
          "  --help, -h, /?  this text\n"
-         "  --version       the version\n"
+         "  --version       the version\n" +
+         SlashForms +
          "\n"
          "Exit status: 0 when listpage would write the menu and nothing needs\n"
          "attention, 1 when it would write it with warnings, 2 when it would write no\n"
@@ -78,17 +85,13 @@ std::string HelpText() {
          NightlyGate + "\n" + Documents;
 }
 
-bool IsNumber(const char* word) {
-  if (*word == '-' || *word == '+') ++word;
-  if (*word == '\0') return false;
-  for (; *word != '\0'; ++word) {
-    if (*word < '0' || *word > '9') return false;
+bool IsNumber(const Text& word) {
+  size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
   }
   return true;
-}
-
-void Print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
 }  // namespace
@@ -97,46 +100,61 @@ int main(int argc, char** argv) {
   PrepareStandardFiles();
   // A check changes no time stamp of the board, access times included.
   SystemHost().LeaveAccessTimes();
-  // The words in the board's character set, as listpage takes them.
-  std::vector<std::string> arguments = CommandArguments(argc, argv);
-  std::vector<char*> argumentWords;
-  for (std::string& argument : arguments) argumentWords.push_back(argument.data());
-  argc = static_cast<int>(argumentWords.size());
-  argv = argumentWords.data();
+  // The words in the board's character set, split as listpage splits them
+  // (a word in double quotes is one word), from the command line as typed
+  // where the host keeps it.
+  const Text tail = ReadCommandTail(argc, argv);
   bool json = false;
   bool quiet = false;
   bool optionsEnd = false;
   bool accept = false;
+  bool takeAccepted = false;  // the word after --accepted names the file
   std::string acceptedPath;
-  // The words listpage would be given, after a program name of its own.
-  std::vector<char*> words = {argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (!optionsEnd && std::strcmp(arg, "--") == 0) {
+  // What listpage's command line would be: the tail less the options, each
+  // with the blank after it.
+  Text commandTail;
+  size_t kept = 0;  // the tail up to here is in commandTail, or left out
+  std::vector<Text> words;
+  for (const CommandWord& word : SplitCommandWords(tail)) {
+    const Text& arg = word.Word;
+    bool option = true;
+    if (takeAccepted) {
+      acceptedPath = arg;
+      takeAccepted = false;
+    } else if (optionsEnd) {
+      option = false;
+    } else if (arg == "--") {
       optionsEnd = true;
-    } else if (!optionsEnd && std::strcmp(arg, "--json") == 0) {
+    } else if (IsOptionWord(arg, "--json")) {
       json = true;
-    } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
+    } else if (IsOptionWord(arg, "-q") || IsOptionWord(arg, "--quiet")) {
       quiet = true;
-    } else if (!optionsEnd && std::strcmp(arg, "--accept") == 0) {
+    } else if (IsOptionWord(arg, "--accept")) {
       accept = true;
-    } else if (!optionsEnd && std::strcmp(arg, "--accepted") == 0 && i + 1 < argc) {
-      acceptedPath = argv[++i];
-    } else if (!optionsEnd && IsHelpWord(arg)) {
-      Print(UsageText + HelpText());
+    } else if (IsOptionWord(arg, "--accepted")) {
+      takeAccepted = true;
+    } else if (IsHelpWord(arg)) {
+      WriteText(stdout, std::string(UsageText) + HelpText());
       return 0;
-    } else if (!optionsEnd && std::strcmp(arg, "--version") == 0) {
-      std::printf("listpage-check %s\n", ListpageVersion);
+    } else if (IsOptionWord(arg, "--version")) {
+      WriteText(stdout, std::string("listpage-check ") + ListpageVersion + "\n");
       return 0;
-    } else if (!optionsEnd && std::strncmp(arg, "--", 2) == 0) {
-      std::fprintf(stderr, "listpage-check: unknown option %s\n%s", arg, UsageText);
+    } else if (arg.compare(0, 2, "--") == 0) {
+      WriteText(stderr, "listpage-check: unknown option " + arg + "\n" + UsageText);
       return 2;
     } else {
-      words.push_back(argv[i]);
+      option = false;
+    }
+    if (option) {
+      commandTail += tail.substr(kept, word.Start - kept);
+      kept = std::min(word.End + 1, tail.size());
+    } else {
+      words.push_back(arg);
     }
   }
-  if (words.size() == 1) {
-    std::fputs(UsageText, stderr);
+  commandTail += tail.substr(kept);
+  if (words.empty()) {
+    WriteText(stderr, UsageText);
     return 2;
   }
 
@@ -145,32 +163,34 @@ int main(int argc, char** argv) {
   const RunUser user = PlanRunUser();
   const bool userTaken = TakeRunUser(user);
 
-  // One word without a blank is a conference file, unless it is a number
-  // (a conference file forgotten); anything else is what listpage's command
-  // line would be.
-  if (words.size() == 2 && std::strchr(words[1], ' ') == nullptr && !IsNumber(words[1])) {
+  // One word is a conference file, unless it is a number (a conference file
+  // forgotten); anything else is what listpage's command line would be.
+  if (words.size() == 1 && !IsNumber(TrimBlanks(words[0]))) {
     ConferenceList list;
-    ListConferences(words[1], list);
+    ListConferences(TrimBlanks(words[0]), list);
     if (json)
-      Print(ConferenceListJson(list));
+      WriteUtf8Document(stdout, ConferenceListJson(list));
     else if (!quiet || ListExitStatus(list) != 0)
-      Print(ConferenceListText(list));
+      WriteText(stdout, ConferenceListText(list));
     return ListExitStatus(list);
   }
   BoardCheck check;
-  CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check,
-                  acceptedPath);
+  const size_t first = commandTail.find_first_not_of(" \t");
+  const Text conference = first == Text::npos ? Text() : commandTail.substr(first);
+  CheckConference(conference, check, acceptedPath);
   NoteRunUser(user, userTaken, check);
   if (accept) {
     if (!AcceptWarnings(check)) {
-      std::fprintf(stderr, "listpage-check: cannot write %s\n", check.AcceptedHostPath.c_str());
+      WriteText(stderr, "listpage-check: cannot write " + check.AcceptedHostPath + "\n");
       return 2;
     }
     // The report that follows is the one a check makes from now on.
-    CheckConference(MakeCommandTail(static_cast<int>(words.size()), words.data()), check,
-                    acceptedPath);
+    CheckConference(conference, check, acceptedPath);
     NoteRunUser(user, userTaken, check);
   }
-  Print(json ? CheckReportJson(check) : quiet ? CheckWarningsText(check) : CheckReportText(check));
+  if (json)
+    WriteUtf8Document(stdout, CheckReportJson(check));
+  else
+    WriteText(stdout, quiet ? CheckWarningsText(check) : CheckReportText(check));
   return CheckExitStatus(check);
 }

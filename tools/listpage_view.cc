@@ -11,20 +11,26 @@
 #include "board/file_access.h"
 #include "console/screen.h"
 #include "listpage_version.h"
-#include "platform/help_words.h"
 #include "platform/key_input.h"
+#include "platform/option_words.h"
 #include "platform/standard_files.h"
 #include "platform/terminal_display.h"
+#include "platform/text_output.h"
 #include "tools/menu_preview.h"
 #include "tools/page_output.h"
 
 namespace {
 
-// Where the manual page is: beside the program on Windows.
+// Where the manual page is: beside the program on Windows, where every
+// option has its "/" form too.
 #ifdef _WIN32
 #define LISTPAGE_VIEW_DOCUMENT "listpage-view.txt, beside listpage-view.exe"
+#define LISTPAGE_VIEW_SLASH_FORMS                                                     \
+  "  Each option also in its / form: /page N, /text, /html FILE, /board-name NAME,\n" \
+  "  /capture, /help, /h, /version.\n"
 #else
 #define LISTPAGE_VIEW_DOCUMENT "listpage-view(1)"
+#define LISTPAGE_VIEW_SLASH_FORMS ""
 #endif
 
 const char Usage[] =
@@ -39,10 +45,16 @@ const char Usage[] =
     "  --capture          the file is a terminal capture (tmux capture-pane -e -p):\n"
     "                     UTF-8 glyphs, ANSI colours, LF line ends\n"
     "  --help, -h, /?     this text\n"
-    "  --version          the version\n"
+    "  --version          the version\n" LISTPAGE_VIEW_SLASH_FORMS
     "\n"
     "On a terminal it waits for a key between pages (q quits); otherwise it\n"
     "prints the pages one after another. More in " LISTPAGE_VIEW_DOCUMENT ".\n";
+
+// A message and the usage on standard error, and the exit status 2.
+[[noreturn]] void FailWithUsage(const std::string& message) {
+  WriteText(stderr, "listpage-view: " + message + "\n" + Usage);
+  std::exit(2);
+}
 
 std::string ReadAll(const std::string& path, bool& ok) {
   std::ifstream in(path, std::ios::binary);
@@ -94,46 +106,41 @@ int main(int argc, char** argv) {
   std::string file;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](const char* option) -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "listpage-view: %s needs a value\n%s", option, Usage);
-        std::exit(2);
-      }
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) FailWithUsage(arg + " needs a value");
       return argv[++i];
     };
     if (IsHelpWord(arg)) {
-      std::fputs(Usage, stdout);
+      WriteText(stdout, Usage);
       return 0;
-    } else if (arg == "--version") {
-      std::printf("listpage-view %s\n", ListpageVersion);
+    } else if (IsOptionWord(arg, "--version")) {
+      WriteText(stdout, std::string("listpage-view ") + ListpageVersion + "\n");
       return 0;
-    } else if (arg == "--page") {
-      onlyPage = std::atoi(value("--page").c_str());
+    } else if (IsOptionWord(arg, "--page")) {
+      onlyPage = std::atoi(value().c_str());
       if (onlyPage < 1) {
-        std::fprintf(stderr, "listpage-view: --page takes a number from 1\n");
+        WriteText(stderr, "listpage-view: --page takes a number from 1\n");
         return 2;
       }
-    } else if (arg == "--capture") {
+    } else if (IsOptionWord(arg, "--capture")) {
       capture = true;
-    } else if (arg == "--text") {
+    } else if (IsOptionWord(arg, "--text")) {
       text = true;
-    } else if (arg == "--html") {
-      html = value("--html");
-    } else if (arg == "--board-name") {
-      boardName = value("--board-name");
+    } else if (IsOptionWord(arg, "--html")) {
+      html = value();
+    } else if (IsOptionWord(arg, "--board-name")) {
+      boardName = value();
       boardNameGiven = true;
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      std::fprintf(stderr, "listpage-view: unknown option %s\n%s", arg.c_str(), Usage);
-      return 2;
+      FailWithUsage("unknown option " + arg);
     } else if (file.empty()) {
       file = arg;
     } else {
-      std::fprintf(stderr, "listpage-view: one display file at a time\n%s", Usage);
-      return 2;
+      FailWithUsage("one display file at a time");
     }
   }
   if (file.empty()) {
-    std::fputs(Usage, stderr);
+    WriteText(stderr, Usage);
     return 2;
   }
   bool ok = false;
@@ -144,7 +151,7 @@ int main(int argc, char** argv) {
     return in.str();
   }() : ReadAll(file, ok);
   if (!ok) {
-    std::fprintf(stderr, "listpage-view: cannot read %s\n", file.c_str());
+    WriteText(stderr, "listpage-view: cannot read " + file + "\n");
     return 1;
   }
   if (!boardNameGiven) boardName = DefaultBoardName();
@@ -153,7 +160,8 @@ int main(int argc, char** argv) {
       PreviewPages(capture ? CaptureToDisplayFile(content) : content, boardName);
   if (onlyPage > 0) {
     if (static_cast<size_t>(onlyPage) > pages.size()) {
-      std::fprintf(stderr, "listpage-view: %s has %zu page(s)\n", file.c_str(), pages.size());
+      WriteText(stderr,
+                "listpage-view: " + file + " has " + std::to_string(pages.size()) + " page(s)\n");
       return 1;
     }
     pages = {pages[static_cast<size_t>(onlyPage) - 1]};
@@ -162,16 +170,21 @@ int main(int argc, char** argv) {
     std::ofstream out(html, std::ios::binary | std::ios::trunc);
     out << HtmlPages(pages, file);
     if (!out) {
-      std::fprintf(stderr, "listpage-view: cannot write %s\n", html.c_str());
+      WriteText(stderr, "listpage-view: cannot write " + html + "\n");
       return 1;
     }
     return 0;
   }
   if (!text && StandardOutputIsTerminal()) return ShowOnTerminal(pages);
+  // The pages as one text: on Windows in one code page, CR LF line ends.
+  std::string shown;
   for (size_t i = 0; i < pages.size(); ++i) {
-    if (pages.size() > 1) std::printf("--- page %zu of %zu ---\n", i + 1, pages.size());
-    const std::string shown = text ? PlainPage(pages[i]) : AnsiPage(pages[i]);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    if (pages.size() > 1) {
+      shown +=
+          "--- page " + std::to_string(i + 1) + " of " + std::to_string(pages.size()) + " ---\n";
+    }
+    shown += text ? PlainPage(pages[i]) : AnsiPage(pages[i]);
   }
+  WriteText(stdout, shown);
   return 0;
 }
