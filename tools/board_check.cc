@@ -71,8 +71,14 @@ Text AccessText(Host& host, const std::string& hostPath) {
 // Why a drive that the run needs is not ready.
 Text NotReadyText(const DriveFacts& drive) {
   Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
-  const Text mapping = drive.Variable.empty() ? Text() : DriveMappingText(drive);
+  const Text mapping = drive.Source == DriveSource::None ? Text() : DriveMappingText(drive);
   switch (drive.WhyNotReady) {
+    case NotReadyReason::DiskImage:
+      text += mapping + " mounts a disk image there, which listpage cannot read";
+      break;
+    case NotReadyReason::NoDosboxFile:
+      text += "LISTPAGE_DOSBOX_CONF names a DOSBox file that cannot be read, so no drive is known";
+      break;
     case NotReadyReason::Empty:
       text += mapping + " names an empty folder: a drive with nothing on it, a disc not in";
       break;
@@ -87,7 +93,7 @@ Text NotReadyText(const DriveFacts& drive) {
       break;
     case NotReadyReason::None:
     case NotReadyReason::NoFolder:
-      text += drive.Variable.empty()
+      text += drive.Source == DriveSource::None
                   ? Text(
                         "no disc in it, a network drive that is not connected, or its folder "
                         "has gone")
@@ -184,6 +190,7 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   }
   path.OutsideBoard = plan.WhyNot == ListingRefusal::OutsideBoard;
   path.LinkOnTheWay = plan.WhyNot == ListingRefusal::LinkOnTheWay;
+  path.OnReadOnlyDrive = plan.WhyNot == ListingRefusal::ReadOnlyDrive;
   ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
   for (SeveralCases& several : path.NamesInSeveralCases) {
     for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
@@ -485,6 +492,10 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
                ? Text("a folder link on its way leads to another owner's folder or "
                       "out of the board's folders; listpage makes nothing through "
                       "it and counts 0 files")
+           : listing.OnReadOnlyDrive
+               ? "drive " + drive +
+                     ": is a CD-ROM of the DOSBox file, where DOS makes no file; listpage "
+                     "makes none either and counts 0 files"
                : "listpage cannot create it and counts 0 files"));
       break;
     case EntryKind::MissingFolder:
@@ -690,8 +701,11 @@ bool FolderHoldsConfiguration(BoardFiles& files, const std::filesystem::path& fo
   if (files.OnHost.Conventions().NamesIgnoreCase) {
     return files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
   }
-  // A host path from the root, matched in any letter case as listpage does.
-  return FileExists(files, path);
+  // A host path from the root, matched in any letter case as listpage
+  // matches the conference file's path typed on the host.
+  BoardFiles typed(files.OnHost);
+  TakeBoardDrive(typed.Folders, path);
+  return FileExists(typed, path);
 }
 
 // The nearest folder above `folder` that holds LISTPAGE.CNF; "" when none does.
@@ -848,6 +862,10 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason = "the menu path names \"" + plan.Clash +
                          "\", a file the run reads; writing the menu there would replace it";
       break;
+    case ReplacementReason::ReadOnlyDrive:
+      check.MenuReason = "the menu file is on drive " + Text(1, check.MenuFile.Drive.Letter) +
+                         ":, a CD-ROM of the DOSBox file, where DOS writes nothing";
+      break;
   }
   if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {
     check.MenuReason =
@@ -893,6 +911,14 @@ Text MadeOwnerText(const MadeFileOwner& owner) {
 }
 
 Text DriveMappingText(const DriveFacts& drive) {
+  if (drive.Source == DriveSource::Dosbox) {
+    Text text =
+        "line " + std::to_string(drive.DosboxLine) + " of the DOSBox file, \"" + drive.Value + "\"";
+    if (!drive.Folder.empty() && drive.Value.find(drive.Folder) == Text::npos) {
+      text += " (the folder " + HostSpelling(drive.Folder) + ")";
+    }
+    return text;
+  }
   Text text = drive.Variable + "=" + HostSpelling(drive.Value);
   if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
   return text;

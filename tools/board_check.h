@@ -41,6 +41,7 @@ struct PathCheck {
   // or a folder link on its way may not be followed to make it.
   bool OutsideBoard = false;
   bool LinkOnTheWay = false;
+  bool OnReadOnlyDrive = false;  // missing, on a CD-ROM of the DOSBox file: never made
   // The names on the way that their folder holds in more than one letter
   // case, and the one the run takes of each (host paths as HostPath).
   std::vector<SeveralCases> NamesInSeveralCases;

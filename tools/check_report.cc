@@ -230,13 +230,16 @@ Json DriveJson(const DriveFacts& drive) {
   json["letter"] = std::string(1, drive.Letter);
   json["reach"] = DriveReachName(drive.Reach);
   json["ready"] = drive.Reach != DriveReach::NotReady;
-  static const char* const reasons[] = {nullptr,       "no-folder",  "empty",
-                                        "not-mounted", "unreadable", "host-drive"};
+  static const char* const reasons[] = {nullptr,      "no-folder",  "empty",      "not-mounted",
+                                        "unreadable", "host-drive", "disk-image", "no-dosbox-file"};
   const char* why = reasons[static_cast<int>(drive.WhyNotReady)];
   json["not_ready_because"] = why == nullptr ? Json(nullptr) : Json(why);
   json["variable"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Variable);
-  json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Value);
-  json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Folder);
+  json["value"] = drive.Source == DriveSource::None ? Json(nullptr) : Json(drive.Value);
+  json["folder"] = drive.Source == DriveSource::None ? Json(nullptr) : Json(drive.Folder);
+  json["dosbox_line"] =
+      drive.Source == DriveSource::Dosbox ? Json(drive.DosboxLine) : Json(nullptr);
+  json["read_only"] = drive.ReadOnly;
   return json;
 }
 
@@ -251,7 +254,11 @@ void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
   for (const DriveFacts& drive : mappings) {
     out +=
         "  " + std::string(1, drive.Letter) + ":              " + HostText(DriveMappingText(drive));
-    out += drive.Reach != DriveReach::NotReady ? ": a folder\n"
+    out += drive.Reach != DriveReach::NotReady
+               ? (drive.ReadOnly ? ": a folder, a CD-ROM: nothing is made or written there\n"
+                                 : ": a folder\n")
+           : drive.WhyNotReady == NotReadyReason::DiskImage
+               ? ": a disk image, which listpage cannot read: the drive is not ready\n"
            : drive.WhyNotReady == NotReadyReason::Empty
                ? ": an empty folder, the drive is not ready\n"
            : drive.WhyNotReady == NotReadyReason::NotMounted
