@@ -164,8 +164,7 @@ TEST(DosEmulator, CdRomsDiskImagesAndTheVariables) {
   EXPECT_EQ(cdrom.WhyNot, ListingRefusal::ReadOnlyDrive);
   EXPECT_LT(OpenOrCreateFileForReading(files, "D:\\FILES\\NEW"), 0);
   EXPECT_FALSE(host.Exists("/dos/d/FILES/NEW"));
-  EXPECT_EQ(PlanMenuReplacement(files, "D:\\FILES\\MENU").Reason,
-            ReplacementReason::ReadOnlyDrive);
+  EXPECT_EQ(PlanMenuReplacement(files, "D:\\FILES\\MENU").Reason, ReplacementReason::ReadOnlyDrive);
   const int fd = OpenFileForReading(files, "D:\\FILES\\CD1");
   EXPECT_GE(fd, 0);
   CloseFile(files, fd);
@@ -188,8 +187,7 @@ TEST(DosEmulator, CdRomsDiskImagesAndTheVariables) {
   unread.SetEnvironment("LISTPAGE_DOSBOX_CONF", "/home/bbs/none.conf");
   unread.SetEnvironment("LISTPAGE_DRIVE_D", "/dos/d");
   FolderIndex folders(unread);
-  EXPECT_EQ(DriveOfPath(folders, "C:\\PCB\\DIR\\DIR1").WhyNotReady,
-            NotReadyReason::NoDosboxFile);
+  EXPECT_EQ(DriveOfPath(folders, "C:\\PCB\\DIR\\DIR1").WhyNotReady, NotReadyReason::NoDosboxFile);
   EXPECT_TRUE(ResolveDosPath(folders, "D:\\FILES\\CD1").Found);
   EXPECT_TRUE(ResolveDosPath(folders, "DIR\\DIR1").Found);
 }

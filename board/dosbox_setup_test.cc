@@ -100,7 +100,7 @@ TEST(DosboxSetup, CdLinesMoveTheirDrive) {
     const char* Path;
     int Line;
   } moves[] = {
-      {'C', true, "\\pcb", 6},  {'C', false, "..", 7},     {'C', false, "PCB\\MAIN", 8},
+      {'C', true, "\\pcb", 6},   {'C', false, "..", 7},   {'C', false, "PCB\\MAIN", 8},
       {'D', true, "\\files", 9}, {'D', true, "/CD1", 13},
   };
   ASSERT_EQ(setup.FolderMoves.size(), std::size(moves));
