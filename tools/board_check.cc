@@ -191,10 +191,11 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   path.OutsideBoard = plan.WhyNot == ListingRefusal::OutsideBoard;
   path.LinkOnTheWay = plan.WhyNot == ListingRefusal::LinkOnTheWay;
   path.OnReadOnlyDrive = plan.WhyNot == ListingRefusal::ReadOnlyDrive;
-  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
+  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases, path.AliasesAlike);
   for (SeveralCases& several : path.NamesInSeveralCases) {
     for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
   }
+  for (AliasAnswer& alias : path.AliasesAlike) alias.HostPath = HostSpelling(alias.HostPath);
   // An unmapped drive is looked for under the board (POSIX) or is the host's
   // own drive of that letter (Windows, where the path is a host path).
   const bool unmapped =
@@ -439,6 +440,32 @@ void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
   }
 }
 
+// The names of `path` that an alias of the emulator's found, where the
+// emulator may give the alias to another name.
+void NoteAliasesAlike(const Text& what, const PathCheck& path, std::vector<Text>& warnings) {
+  for (const AliasAnswer& alias : path.AliasesAlike) {
+    Text names;
+    for (size_t i = 0; i < alias.Names.size(); ++i) {
+      names += (i == 0                        ? "\""
+                : i + 1 == alias.Names.size() ? "\" and \""
+                                              : "\", \"") +
+               alias.Names[i];
+    }
+    names += "\"";
+    warnings.push_back(
+        what + " \"" + path.DosPath + "\" takes " + alias.HostPath + " by the DOS name " +
+        alias.DosName +
+        (alias.Several
+             ? ", which " + names +
+                   " all answer to: which one DOSBox opens is not sure; give them names of 8.3 "
+                   "letters"
+             : "; " + names +
+                   " alias alike, and which gets which number hangs on the order their folder "
+                   "lists them, which changes as names come and go: give them names of 8.3 "
+                   "letters"));
+  }
+}
+
 // A path and where it leads: the host path, or where there is none, how the
 // path rules came to nothing (the drive, its variable and its folder).
 Text Where(const PathCheck& path) {
@@ -521,6 +548,7 @@ void NoteDirectoryWarnings(const DirectoryCheck& directory, const BoardCheck& ch
       break;
   }
   NoteSeveralCases(name + ": listing", listing, "reads", warnings);
+  NoteAliasesAlike(name + ": listing", listing, warnings);
   static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
@@ -913,7 +941,7 @@ Text MadeOwnerText(const MadeFileOwner& owner) {
 Text DriveMappingText(const DriveFacts& drive) {
   if (drive.Source == DriveSource::Dosbox) {
     Text text =
-        "line " + std::to_string(drive.DosboxLine) + " of the DOSBox file, \"" + drive.Value + "\"";
+        "line " + std::to_string(drive.DosboxLine) + " of the DOSBox file (" + drive.Value + ")";
     if (!drive.Folder.empty() && drive.Value.find(drive.Folder) == Text::npos) {
       text += " (the folder " + HostSpelling(drive.Folder) + ")";
     }
@@ -922,6 +950,43 @@ Text DriveMappingText(const DriveFacts& drive) {
   Text text = drive.Variable + "=" + HostSpelling(drive.Value);
   if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
   return text;
+}
+
+// What the run takes from the DOSBox file, for the report.
+void NoteDosboxFile(BoardFiles& files, BoardCheck& check) {
+  const DosboxSetup* setup = DosboxFile(files.Folders);
+  DosboxFileCheck& dosbox = check.Dosbox;
+  if (setup == nullptr) return;
+  dosbox.Named = true;
+  dosbox.Path = HostSpelling(setup->Path);
+  dosbox.Read = setup->Read;
+  dosbox.HasAutoexec = setup->HasAutoexec;
+  dosbox.NotTaken = setup->NotTaken;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const DosboxDrive& drive = setup->Drives[static_cast<size_t>(letter - 'A')];
+    if (drive.Kind == DosboxDriveKind::None) continue;
+    DosboxFileCheck::Mount mount{
+        letter, drive.Line, drive.LineText, drive.Kind, HostSpelling(drive.Folder), Text()};
+    for (const DriveFacts& mapped : check.DriveMappings) {
+      if (mapped.Letter == letter && mapped.Source == DriveSource::Variable) {
+        mount.Variable = mapped.Variable;
+      }
+    }
+    dosbox.Mounts.push_back(std::move(mount));
+    const DriveCurrentFolder current = CurrentFolderOfDrive(files.Folders, letter);
+    if (current.Line == 0) continue;
+    const bool runsThere =
+        ResolveDosPath(files.Folders, Text(1, letter) + ":").Route == PathRoute::Relative;
+    dosbox.CurrentFolders.push_back({letter, current.Folder, current.Line, runsThere});
+  }
+  if (!dosbox.Read) {
+    check.Warnings.push_back("LISTPAGE_DOSBOX_CONF names " + dosbox.Path +
+                             ", which cannot be read: no drive is known, and a run that needs "
+                             "one stops before it creates or writes anything");
+  } else if (!dosbox.HasAutoexec) {
+    check.Warnings.push_back("the DOSBox file " + dosbox.Path +
+                             " has no [autoexec] section: it mounts no drive");
+  }
 }
 
 void CheckConference(const Text& commandTail, BoardCheck& check) {
@@ -933,6 +998,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   SplitCommandTail(files, commandTail, check);
   check.BoardDrive = TakeBoardDrive(files.Folders, check.ConferenceFilePath);
   check.DriveMappings = DriveMappings(files.Folders);
+  NoteDosboxFile(files, check);
 
   check.ConfigurationHostPath = HostSpelling(check.CurrentFolder + HostSeparator +
                                              ResolveHostPath(files.Folders, "LISTPAGE.CNF"));
@@ -955,6 +1021,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
 
   check.ConferenceFile = CheckPath(files, check.ConferenceFilePath);
   NoteSeveralCases("the conference file", check.ConferenceFile, "reads", check.Warnings);
+  NoteAliasesAlike("the conference file", check.ConferenceFile, check.Warnings);
   if (!FileExists(files, check.ConferenceFilePath)) {
     check.Verdict =
         check.ConferenceFilePath.empty()
@@ -992,6 +1059,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check) {
   check.MenuFile = CheckPath(files, record.MenuFilePath);
   NoteSeveralCases("the directory list", check.DirectoryList, "reads", check.Warnings);
   NoteSeveralCases("the menu file", check.MenuFile, "writes", check.Warnings);
+  NoteAliasesAlike("the directory list", check.DirectoryList, check.Warnings);
+  NoteAliasesAlike("the menu file", check.MenuFile, check.Warnings);
   if (!check.RecordInFile) {
     check.Warnings.push_back("conference " + std::to_string(check.ConferenceNumber) +
                              " lies beyond the end of the conference file, which holds " +

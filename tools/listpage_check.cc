@@ -1,8 +1,9 @@
 // listpage-check: tells what listpage would do here, and why, changing nothing.
 //
-//   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
-//   listpage-check [--json | -q] CONFERENCE-FILE
+//   listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE-FILE
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json | -q] CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
 // What the host's shell does to a path, and where the manual pages are.
@@ -61,6 +62,8 @@ std::string HelpText() {
          "name, directory list and menu path.\n"
          "\n"
          "  --json          the same report as one JSON document\n"
+         "  --dosbox-conf FILE  the drives as the DOSBox configuration FILE mounts them,\n"
+         "                  as listpage takes them with LISTPAGE_DOSBOX_CONF=FILE\n"
          "  -q              only the warnings and the closing line, and nothing at all\n"
          "                  when nothing needs attention (for a nightly job)\n"
          "  --help, -h, /?  this text\n"
@@ -81,6 +84,15 @@ bool IsNumber(const char* word) {
     if (*word < '0' || *word > '9') return false;
   }
   return true;
+}
+
+// The check then reads the drives as a run with LISTPAGE_DOSBOX_CONF=FILE.
+void SetDosboxFile(const char* file) {
+#ifdef _WIN32
+  _putenv_s("LISTPAGE_DOSBOX_CONF", file);
+#else
+  setenv("LISTPAGE_DOSBOX_CONF", file, 1);
+#endif
 }
 
 void Print(const std::string& text) {
@@ -112,6 +124,14 @@ int main(int argc, char** argv) {
       json = true;
     } else if (!optionsEnd && (std::strcmp(arg, "-q") == 0 || std::strcmp(arg, "--quiet") == 0)) {
       quiet = true;
+    } else if (!optionsEnd && std::strcmp(arg, "--dosbox-conf") == 0) {
+      if (i + 1 == argc) {
+        std::fprintf(stderr, "listpage-check: --dosbox-conf needs a file\n%s", UsageText);
+        return 2;
+      }
+      SetDosboxFile(argv[++i]);
+    } else if (!optionsEnd && std::strncmp(arg, "--dosbox-conf=", 14) == 0) {
+      SetDosboxFile(arg + 14);
     } else if (!optionsEnd && IsHelpWord(arg)) {
       Print(UsageText + HelpText());
       return 0;
