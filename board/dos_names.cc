@@ -25,7 +25,10 @@ std::string UpperCase(std::string_view text) {
 }  // namespace
 
 DosNameKind ReadDosName(std::string_view written, std::string& name) {
-  name = WithoutBlanks(written);
+  name.clear();
+  for (const char c : written) {
+    if (c != ' ') name.push_back(c);
+  }
   for (const char c : name) {
     if (c == '*' || c == '?') return DosNameKind::Wildcard;
   }
@@ -80,9 +83,15 @@ std::string AliasOf(const std::string& base, const std::string& extension, int n
 }
 
 bool NeedsDosNameTable(std::string_view name) {
-  std::string dosName;
-  return !ShortNameOf(name, dosName) || name.back() == '.' ||
-         name.find('~') != std::string_view::npos;
+  // A folder of a board's listings holds thousands of names: asked without
+  // making any.
+  if (name.empty() || name.back() == '.') return true;
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ' ' || name[i] == '~') return true;
+    if (name[i] == '.') dot = i;
+  }
+  return dot == std::string_view::npos ? name.size() > 8 : dot > 8 || name.size() - dot - 1 > 3;
 }
 
 void MakeDosNameTable(const std::vector<std::string_view>& names, DosNameTable& table) {

@@ -84,7 +84,7 @@ struct FolderIndexState {
   // DOSBox file's cd lines leave it (DOS names from the root), asked for
   // once.
   std::atomic<bool> CurrentFoldersKnown = false;
-  std::array<std::vector<std::string>, 26> CurrentFolders;
+  std::array<std::string, 26> CurrentFolders;  // names joined by "/"
   std::array<int, 26> CurrentFolderLines{};
   // On a host that matches names in any letter case: folders as written
   // (ending in a separator), each as the disk spells it.
@@ -516,14 +516,29 @@ FolderMemo& MemoOfThread(FolderIndexState& index) {
 // written ('\0' for none), whether it is DOS-rooted, and its names as DOS
 // reads them (up to a NUL), "." and ".." worked out from the text: `Up`
 // counts the ".." that a path that is not rooted leaves above where it
-// starts. `Refused` tells whether a name is one DOS refuses.
+// starts. The names are joined by "/". `Refused` tells whether a name is one
+// DOS refuses.
 struct DosPathParts {
   char Drive = '\0';
   bool Rooted = false;
   int Up = 0;
-  std::vector<std::string> Names;
+  std::string Names;
   bool Refused = false;
 };
+
+// `names` (joined by "/") without its last name.
+void DropLastName(std::string& names) {
+  const size_t slash = names.rfind('/');
+  names.resize(slash == std::string::npos ? 0 : slash);
+}
+
+// `names` followed by `more` (both joined by "/"), each ".." of `up` first
+// taking a name off `names`.
+void AppendNames(std::string& names, int up, const std::string& more) {
+  for (; up > 0 && !names.empty(); --up) DropLastName(names);
+  if (!names.empty() && !more.empty()) names.push_back('/');
+  names += more;
+}
 
 // False, and nothing named but the drive, for an empty path or a name with
 // a wildcard.
@@ -553,7 +568,7 @@ bool SplitDosPath(const Text& dosPath, DosPathParts& parts) {
       case DosNameKind::Up:
         named = true;
         if (!parts.Names.empty()) {
-          parts.Names.pop_back();
+          DropLastName(parts.Names);
         } else if (!parts.Rooted) {
           ++parts.Up;
         }
@@ -565,19 +580,26 @@ bool SplitDosPath(const Text& dosPath, DosPathParts& parts) {
         // A name of blanks alone is no name.
         if (name.empty()) break;
         named = true;
-        parts.Names.push_back(std::move(name));
+        if (!parts.Names.empty()) parts.Names.push_back('/');
+        parts.Names += name;
         break;
     }
   }
   return named;
 }
 
-// `names` joined by `separator`, after `up` times "..".
-std::string JoinedNames(const std::vector<std::string>& names, char separator, int up = 0) {
+// `names` (joined by "/") joined by `separator`, after `up` times "..".
+std::string JoinedNames(const std::string& names, char separator, int up = 0) {
   std::string joined;
+  joined.reserve(3 * static_cast<size_t>(up) + names.size());
   for (int i = 0; i < up; ++i) joined.append("..").push_back(separator);
-  for (const std::string& name : names) joined.append(name).push_back(separator);
-  if (!joined.empty()) joined.pop_back();
+  joined += names;
+  if (up > 0 && names.empty()) joined.pop_back();
+  if (separator != '/') {
+    for (char& c : joined) {
+      if (c == '/') c = separator;
+    }
+  }
   return joined;
 }
 
@@ -637,15 +659,14 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath);
 void LearnCurrentFolders(Lookup& at) {
   FolderIndexState& index = at.Index;
   LearnDriveMappings(at);
-  std::array<std::vector<std::string>, 26> folders;
+  std::array<std::string, 26> folders;
   std::array<int, 26> lines{};
   for (const DosboxFolderMove& move : index.Dosbox.FolderMoves) {
     const size_t letter = DriveIndex(move.Letter);
     DosPathParts parts;
     if (!SplitDosPath(Text(move.Path), parts) || parts.Refused) continue;
-    std::vector<std::string> names = parts.Rooted ? std::vector<std::string>() : folders[letter];
-    for (int i = 0; i < parts.Up && !names.empty(); ++i) names.pop_back();
-    names.insert(names.end(), parts.Names.begin(), parts.Names.end());
+    std::string names = parts.Rooted ? std::string() : folders[letter];
+    AppendNames(names, parts.Up, parts.Names);
     // The folder must be there: a rooted path, which asks for no current folder.
     Lookup there{index, at.OnHost, at.Current};
     const ResolvedPath folder =
@@ -663,7 +684,7 @@ void LearnCurrentFolders(Lookup& at) {
   index.CurrentFoldersKnown.store(true, std::memory_order_release);
 }
 
-const std::vector<std::string>& CurrentFolderNames(Lookup& at, char drive) {
+const std::string& CurrentFolderNames(Lookup& at, char drive) {
   FolderIndexState& index = at.Index;
   if (!index.CurrentFoldersKnown.load(std::memory_order_acquire)) LearnCurrentFolders(at);
   return index.CurrentFolders[DriveIndex(drive)];
@@ -739,7 +760,7 @@ bool PlanDosPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedP
   if (!SplitDosPath(dosPath, parts)) return false;
   const char board = at.Index.BoardDrive.load();
   const char drive = parts.Drive == '\0' ? board : FoldCase(parts.Drive);
-  std::vector<std::string>& names = parts.Names;
+  std::string& names = parts.Names;
   bool fromRoot = parts.Rooted;
   if (!fromRoot && parts.Drive != '\0') {
     // From the drive's current folder: the run's own on the board's drive,
@@ -747,9 +768,8 @@ bool PlanDosPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedP
     const DriveFacts facts = DriveOf(at, drive);
     const bool hostDrive = conventions.DriveLetters && facts.Source == DriveSource::None;
     if (!hostDrive && !(drive == board && PlaceOnBoardDrive(at).OnDrive)) {
-      std::vector<std::string> folder = CurrentFolderNames(at, drive);
-      for (; parts.Up > 0 && !folder.empty(); --parts.Up) folder.pop_back();
-      folder.insert(folder.end(), names.begin(), names.end());
+      std::string folder = CurrentFolderNames(at, drive);
+      AppendNames(folder, parts.Up, names);
       names = std::move(folder);
       parts.Up = 0;
       fromRoot = true;

@@ -189,18 +189,25 @@ const char* NameAt(const FolderEntries& entries, uint32_t offset) {
 // more than a few), where some name's is not its own: one that needs an
 // alias, ends in a dot or holds a "~", or differs from another only in case.
 void IndexDosNames(FolderEntries& entries) {
+  // The offsets of the names, in the order read.
   std::vector<uint32_t> offsets;
-  offsets.reserve(entries.Count);
+  const auto readOffsets = [&entries, &offsets] {
+    offsets.reserve(entries.Count);
+    const char* at = entries.Names.data() + 1;
+    for (uint32_t i = 0; i < entries.Count; ++i) {
+      offsets.push_back(static_cast<uint32_t>(at - entries.Names.data()));
+      at += std::strlen(at) + 2;
+    }
+  };
   bool needed = false;
-  const char* first = entries.Names.data() + 1;
-  const char* at = first;
-  for (uint32_t i = 0; i < entries.Count; ++i) {
+  const char* at = entries.Names.data() + 1;
+  for (uint32_t i = 0; i < entries.Count && !needed; ++i) {
     const size_t length = std::strlen(at);
-    offsets.push_back(static_cast<uint32_t>(at - entries.Names.data()));
-    needed = needed || NeedsDosNameTable(std::string_view(at, length));
+    needed = NeedsDosNameTable(std::string_view(at, length));
     at += length + 2;
   }
   if (!needed && entries.Sorted.empty()) {
+    readOffsets();
     for (uint32_t i = 0; i < entries.Count && !needed; ++i) {
       for (uint32_t j = i + 1; j < entries.Count && !needed; ++j) {
         needed = CompareFolded(NameAt(entries, offsets[i]), NameAt(entries, offsets[j])) == 0;
@@ -212,6 +219,7 @@ void IndexDosNames(FolderEntries& entries) {
                            NameAt(entries, entries.Sorted[i])) == 0;
   }
   if (!needed) return;
+  if (offsets.empty()) readOffsets();
   std::vector<std::string_view> inOrder;
   inOrder.reserve(offsets.size());
   for (const uint32_t offset : offsets) inOrder.emplace_back(NameAt(entries, offset));
