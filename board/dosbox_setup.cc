@@ -116,6 +116,7 @@ struct LineReading {
                       std::to_string(drive.Line) + "), and DOSBox keeps it");
     }
     std::string folder = plain[1];
+    if (folder.empty()) return NotTaken("it names no folder");
     if (!image && !folder.empty() && folder[0] == '~' && (folder.size() == 1 || folder[1] == '/')) {
       folder = Home + folder.substr(1);
     }
