@@ -125,7 +125,9 @@ Text NoSuchDriveText(const DriveFacts& drive, char boardDrive,
 // How the path rules found the host path, in the words of a report.
 Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   if (dosPath.empty()) return Text();
-  const Text drive = DriveOf(dosPath);
+  // A path from the root without a letter is on the board's own drive.
+  const Text drive =
+      resolved.Drive.Letter != '\0' ? Text(1, resolved.Drive.Letter) : DriveOf(dosPath);
   const Text driveName = drive.empty() ? Text("the drive") : "drive " + drive + ":";
   switch (resolved.Route) {
     case PathRoute::Relative:
