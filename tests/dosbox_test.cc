@@ -86,6 +86,8 @@ void MakeBoard(const std::string& root) {
       "c/PCB/DIR/Long Name.text",
       "c/PCB/DIR/my.long.name.txt",
       "c/PCB/DIR/.hidden",
+      "c/PCB/DIR/twin",
+      "c/PCB/DIR/TWIN",
       "c/PCB/LONGFOLD/X",
       "c/gen./X",
       "d/FILES/CD1",
@@ -137,6 +139,8 @@ const char* const AskedPaths[] = {
     "DIR\\LONGNA~1.TEX",
     "DIR\\MY~1.TXT",
     "DIR\\HIDDEN~1",
+    // Of two names in different cases the later in the folder's order.
+    "DIR\\TWIN~1",
     "DIR\\DIR1.TXTX",
     "DIR\\NOFILE",
     "D:CD1",
