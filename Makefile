@@ -29,7 +29,9 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The tests ask Debian's DOSBox how it reads the board's paths.
 test: build
+	@sh scripts/install-deps dosbox
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 demo: build

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/dos_names.h"
+#include "board/dosbox_setup.h"
 #include "board/folded_names.h"
 #include "board/folder_index.h"
 #include "board/replace_file.h"
@@ -66,6 +68,24 @@ struct FolderIndexState {
   std::array<DriveFacts, 26> Drives;
   std::array<std::atomic<bool>, 26> DriveSettled{};
   std::atomic<char> BoardDrive = 'C';
+  // The DOSBox file, read with the mappings; Named when LISTPAGE_DOSBOX_CONF
+  // is set.
+  bool DosboxNamed = false;
+  DosboxSetup Dosbox;
+  // The conference file's path as typed on the host (TakeBoardDrive): set
+  // before any other path is resolved, then read without the lock.
+  std::string TypedPath;
+  // Where the current folder lies on the board's drive, asked for once:
+  // the names from the drive's root to it; -1 where that root is not known
+  // (the ancestor rule) or the current folder lies outside it.
+  std::atomic<bool> BoardDepthKnown = false;
+  int BoardDepth = -1;
+  // The current folder of each drive for drive-relative paths, as the
+  // DOSBox file's cd lines leave it (DOS names from the root), asked for
+  // once.
+  std::atomic<bool> CurrentFoldersKnown = false;
+  std::array<std::string, 26> CurrentFolders;  // names joined by "/"
+  std::array<int, 26> CurrentFolderLines{};
   // On a host that matches names in any letter case: folders as written
   // (ending in a separator), each as the disk spells it.
   std::unordered_map<std::string, std::string> SpelledFolders;
@@ -77,8 +97,10 @@ namespace {
 // One lookup by the rules: the index's, with the rules' own state.
 struct Lookup : FolderLookup {
   Lookup(FolderIndexState& index, Host& host, const std::string& current,
-         std::vector<NamesInCases>* several = nullptr)
-      : FolderLookup(*index.Cache, host, current, several), Index(index) {}
+         std::vector<NamesInCases>* several = nullptr, std::vector<AliasFound>* aliases = nullptr)
+      : FolderLookup(*index.Cache, host, current, several), Index(index) {
+    Aliases = aliases;
+  }
   FolderIndexState& Index;
 };
 
@@ -110,8 +132,10 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
   while (lastName > 0 && rest[lastName - 1] != '/') --lastName;
   // The usual case on a board in matching case: the path exists as written,
   // and so does every folder on its way. Once the first folder has been read
-  // the names come from the index instead, with no call to the host.
-  if (at.Several == nullptr) {
+  // the names come from the index instead, with no call to the host. A name
+  // with a "~" may be an emulator's alias of another name, which its
+  // folder's names tell.
+  if (at.Several == nullptr && rest.find('~') == std::string_view::npos) {
     FolderPlace first =
         fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
     if (KnownEntriesOf(at, first) == nullptr) {
@@ -206,10 +230,19 @@ size_t DriveIndex(char drive) {
 }
 
 // The mapping of every letter by LISTPAGE_DRIVE_<letter>, the upper-case
-// letter first; a Folder of "" when neither names one. Asked for once a run.
+// letter first, else by the DOSBox file that LISTPAGE_DOSBOX_CONF names;
+// Source None when neither maps it. Asked for once a run.
 void LearnDriveMappings(Lookup& at) {
   FolderIndexState& index = at.Index;
   if (index.MappingsKnown.load(std::memory_order_acquire)) return;
+  Host& host = at.OnHost;
+  const std::string dosboxFile = MappedFolderOf(host.EnvironmentValue("LISTPAGE_DOSBOX_CONF"));
+  DosboxSetup dosbox;
+  if (!dosboxFile.empty()) {
+    std::string home = host.EnvironmentValue("HOME");
+    if (home.empty()) home = host.EnvironmentValue("USERPROFILE");
+    ReadDosboxSetup(host, dosboxFile, home, dosbox);
+  }
   std::array<DriveFacts, 26> mappings;
   int mapped = 0;
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
@@ -218,20 +251,31 @@ void LearnDriveMappings(Lookup& at) {
     for (const char form : {drive, static_cast<char>(drive - 'A' + 'a')}) {
       std::string name = "LISTPAGE_DRIVE_";
       name += form;
-      std::string value = at.OnHost.EnvironmentValue(name);
+      std::string value = host.EnvironmentValue(name);
       std::string folder = MappedFolderOf(value);
       if (folder.empty()) continue;
+      facts.Source = DriveSource::Variable;
       facts.Variable = name;
       facts.Value = std::move(value);
       facts.Folder = std::move(folder);
       break;
     }
-    mapped += !facts.Folder.empty();
+    const DosboxDrive& mount = dosbox.Drives[DriveIndex(drive)];
+    if (facts.Source == DriveSource::None && mount.Kind != DosboxDriveKind::None) {
+      facts.Source = DriveSource::Dosbox;
+      facts.Value = mount.LineText;
+      facts.DosboxLine = mount.Line;
+      facts.ReadOnly = mount.Kind == DosboxDriveKind::CdRom;
+      if (mount.Kind != DosboxDriveKind::Image) facts.Folder = mount.Folder;
+    }
+    mapped += facts.Source != DriveSource::None;
   }
   const std::lock_guard<std::mutex> lock(index.Lock);
   if (index.MappingsKnown.load(std::memory_order_relaxed)) return;
   index.Drives = std::move(mappings);
   index.MappedDrives = mapped;
+  index.DosboxNamed = !dosboxFile.empty();
+  index.Dosbox = std::move(dosbox);
   index.MappingsKnown.store(true, std::memory_order_release);
 }
 
@@ -266,12 +310,17 @@ void SettleDrive(Lookup& at, char drive) {
   const size_t letter = DriveIndex(drive);
   LearnDriveMappings(at);
   // The mapping stays as it is from now on; only Reach is set below.
-  const std::string& folder = index.Drives[letter].Folder;
+  const DriveFacts& mapping = index.Drives[letter];
+  const std::string& folder = mapping.Folder;
   DriveReach reach = DriveReach::NoDrive;
   NotReadyReason why = NotReadyReason::None;
-  if (!folder.empty()) {
-    why = MappedFolderNotReady(at.OnHost, folder);
+  if (mapping.Source != DriveSource::None) {
+    why = folder.empty() ? NotReadyReason::DiskImage : MappedFolderNotReady(at.OnHost, folder);
     reach = why == NotReadyReason::None ? DriveReach::Mapped : DriveReach::NotReady;
+  } else if (index.DosboxNamed && !index.Dosbox.Read) {
+    // The file that says where the drives are cannot be read: none is known.
+    reach = DriveReach::NotReady;
+    why = NotReadyReason::NoDosboxFile;
   } else if (at.OnHost.Conventions().DriveLetters) {
     const DriveState state = at.OnHost.DriveStateOf(FoldCase(drive));
     reach = state == DriveState::Ready      ? DriveReach::HostDrive
@@ -292,7 +341,8 @@ DriveFacts DriveOf(Lookup& at, char drive) {
   const size_t letter = DriveIndex(drive);
   if (!index.DriveSettled[letter].load(std::memory_order_acquire)) SettleDrive(at, drive);
   DriveFacts facts = index.Drives[letter];
-  if (facts.Folder.empty() && !at.OnHost.Conventions().DriveLetters) {
+  if (facts.Source == DriveSource::None && facts.Reach != DriveReach::NotReady &&
+      !at.OnHost.Conventions().DriveLetters) {
     // The ancestor rule is a guess at where a drive lies: once the sysop
     // has said where drives are, it serves only the board's own.
     facts.Reach = index.MappedDrives == 0 || facts.Letter == index.BoardDrive.load()
@@ -419,10 +469,11 @@ std::string SpelledOnDisk(Lookup& at, const HostConventions& host, const std::st
   return spelled;
 }
 
-// `path` with the trailing dots and blanks of each name dropped, as DOS
-// reads them ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay); false
-// for a name with a wildcard ("*", "?"), which names no file at all.
-bool WithDosNames(std::string_view path, std::string& names) {
+// `path` with the trailing dots and blanks of each name dropped ("DIR1."
+// and "DIR1 ." name DIR1; "." and ".." stay); false for a name with a
+// wildcard ("*", "?"), which names no file at all. The names of a path typed
+// on the host.
+bool WithTypedNames(std::string_view path, std::string& names) {
   names.clear();
   names.reserve(path.size());
   // A drive ("C:") is no name.
@@ -461,14 +512,18 @@ FolderMemo& MemoOfThread(FolderIndexState& index) {
   return index.Memos[first];
 }
 
-// What every question about a DOS path starts from: its names as DOS reads
-// them (up to a NUL), its drive letter ('\0' for none), whether it is
-// DOS-rooted, and the rest after the drive with the host's separators.
+// What every question about a DOS path starts from: its drive letter as
+// written ('\0' for none), whether it is DOS-rooted, and its names as DOS
+// reads them (up to a NUL), "." and ".." worked out from the text: `Up`
+// counts the ".." that a path that is not rooted leaves above where it
+// starts. The names are joined by "/". `Refused` tells whether a name is one
+// DOS refuses.
 struct DosPathParts {
-  std::string Names;
   char Drive = '\0';
   bool Rooted = false;
-  std::string HostPath;
+  int Up = 0;
+  std::string Names;
+  bool Refused = false;
 };
 
 // "\\?\C:\PCB\DIR" and "\\.\C:\PCB\DIR" are Windows's own spellings of
@@ -494,77 +549,326 @@ std::string_view WithoutNamespacePrefix(std::string_view path, std::string& unc)
   return path;
 }
 
+// `names` (joined by "/") without its last name.
+void DropLastName(std::string& names) {
+  const size_t slash = names.rfind('/');
+  names.resize(slash == std::string::npos ? 0 : slash);
+}
+
+// `names` followed by `more` (both joined by "/"), each ".." of `up` first
+// taking a name off `names`.
+void AppendNames(std::string& names, int up, const std::string& more) {
+  for (; up > 0 && !names.empty(); --up) DropLastName(names);
+  if (!names.empty() && !more.empty()) names.push_back('/');
+  names += more;
+}
+
 // False, and nothing named but the drive, for an empty path or a name with
 // a wildcard.
-bool SplitDosPath(const Text& dosPath, const HostConventions& conventions, DosPathParts& parts) {
+bool SplitDosPath(const Text& dosPath, DosPathParts& parts) {
   std::string_view path(dosPath);
   path = path.substr(0, path.find('\0'));
   std::string unc;
   path = WithoutNamespacePrefix(path, unc);
-  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') parts.Drive = path[0];
-  if (!WithDosNames(path, parts.Names) || parts.Names.empty()) return false;
-  path = parts.Names;
   if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
     parts.Drive = path[0];
     path.remove_prefix(2);
   }
-  parts.Rooted = parts.Drive != '\0' || (!path.empty() && path[0] == '\\');
-  parts.HostPath = path;
-  for (char& c : parts.HostPath) {
+  parts.Rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  bool named = parts.Drive != '\0' || parts.Rooted;
+  std::string name;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view written = path.substr(start, end - start);
+    start = end + 1;
+    if (written.empty()) continue;
+    switch (ReadDosName(written, name)) {
+      case DosNameKind::Wildcard:
+        return false;
+      case DosNameKind::Here:
+        named = true;
+        break;
+      case DosNameKind::Up:
+        named = true;
+        if (!parts.Names.empty()) {
+          DropLastName(parts.Names);
+        } else if (!parts.Rooted) {
+          ++parts.Up;
+        }
+        break;
+      case DosNameKind::Refused:
+        parts.Refused = true;
+        [[fallthrough]];
+      case DosNameKind::Name:
+        // A name of blanks alone is no name.
+        if (name.empty()) break;
+        named = true;
+        if (!parts.Names.empty()) parts.Names.push_back('/');
+        parts.Names += name;
+        break;
+    }
+  }
+  return named;
+}
+
+// `names` (joined by "/") joined by `separator`, after `up` times "..".
+std::string JoinedNames(const std::string& names, char separator, int up = 0) {
+  std::string joined;
+  joined.reserve(3 * static_cast<size_t>(up) + names.size());
+  for (int i = 0; i < up; ++i) joined.append("..").push_back(separator);
+  joined += names;
+  if (up > 0 && names.empty()) joined.pop_back();
+  if (separator != '/') {
+    for (char& c : joined) {
+      if (c == '/') c = separator;
+    }
+  }
+  return joined;
+}
+
+// Where the current folder lies on the board's own drive, asked for once:
+// OnDrive false where that drive is mapped and the current folder lies
+// outside it; Depth the names from the drive's root to the current folder,
+// or -1 where its root is not known (the ancestor rule, a drive of the host).
+struct BoardDrivePlace {
+  bool OnDrive = true;
+  int Depth = -1;
+};
+
+BoardDrivePlace PlaceOnBoardDrive(Lookup& at) {
+  FolderIndexState& index = at.Index;
+  BoardDrivePlace place;
+  if (index.BoardDepthKnown.load(std::memory_order_acquire)) {
+    place.OnDrive = index.BoardDepth != -2;
+    place.Depth = index.BoardDepth < 0 ? -1 : index.BoardDepth;
+    return place;
+  }
+  const DriveFacts facts = DriveOf(at, index.BoardDrive.load());
+  int depth = -1;
+  if (facts.Source != DriveSource::None && facts.Reach == DriveReach::Mapped) {
+    Host& host = at.OnHost;
+    const HostConventions conventions = host.Conventions();
+    std::string root = host.LinkTarget(facts.Folder);
+    if (root.empty()) root = facts.Folder;
+    std::string current = host.LinkTarget(at.Current);
+    if (current.empty()) current = at.Current;
+    depth = -2;
+    if (WithinFolder(conventions, current, root)) {
+      depth = 0;
+      size_t i = root.size();
+      while (i < current.size()) {
+        while (i < current.size() && IsHostSeparator(conventions, current[i])) ++i;
+        if (i == current.size()) break;
+        ++depth;
+        while (i < current.size() && !IsHostSeparator(conventions, current[i])) ++i;
+      }
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(index.Lock);
+    if (!index.BoardDepthKnown.load(std::memory_order_relaxed)) {
+      index.BoardDepth = depth;
+      index.BoardDepthKnown.store(true, std::memory_order_release);
+    }
+  }
+  return PlaceOnBoardDrive(at);
+}
+
+ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath);
+
+// The folder of each drive that the DOSBox file's cd lines leave it in,
+// asked for once: each line as DOS takes it, from the drive's root or from
+// where the drive stands, and only to a folder that is there.
+void LearnCurrentFolders(Lookup& at) {
+  FolderIndexState& index = at.Index;
+  LearnDriveMappings(at);
+  std::array<std::string, 26> folders;
+  std::array<int, 26> lines{};
+  for (const DosboxFolderMove& move : index.Dosbox.FolderMoves) {
+    const size_t letter = DriveIndex(move.Letter);
+    DosPathParts parts;
+    if (!SplitDosPath(Text(move.Path), parts) || parts.Refused) continue;
+    std::string names = parts.Rooted ? std::string() : folders[letter];
+    AppendNames(names, parts.Up, parts.Names);
+    // The folder must be there: a rooted path, which asks for no current folder.
+    Lookup there{index, at.OnHost, at.Current};
+    const ResolvedPath folder =
+        ResolveWithIndex(there, Text(1, move.Letter) + ":\\" + JoinedNames(names, '\\'));
+    if (!folder.Found || TypeOf(there, folder.HostPath, LookAt::Target) != FileType::Folder) {
+      continue;
+    }
+    folders[letter] = std::move(names);
+    lines[letter] = move.Line;
+  }
+  const std::lock_guard<std::mutex> lock(index.Lock);
+  if (index.CurrentFoldersKnown.load(std::memory_order_relaxed)) return;
+  index.CurrentFolders = std::move(folders);
+  index.CurrentFolderLines = lines;
+  index.CurrentFoldersKnown.store(true, std::memory_order_release);
+}
+
+const std::string& CurrentFolderNames(Lookup& at, char drive) {
+  FolderIndexState& index = at.Index;
+  if (!index.CurrentFoldersKnown.load(std::memory_order_acquire)) LearnCurrentFolders(at);
+  return index.CurrentFolders[DriveIndex(drive)];
+}
+
+// Whether `dosPath` is the conference file's path as typed on the host.
+bool IsTypedPath(Lookup& at, const Text& dosPath) {
+  const std::string& typed = at.Index.TypedPath;
+  return !typed.empty() && dosPath.size() == typed.size() && dosPath == typed;
+}
+
+// What ResolveWithIndex looks up: the route in `result`, the drive root of a
+// mapped drive, and the path from it (or from the current folder, or the
+// host's root). False when `result` is all there is to it.
+struct PlannedPath {
+  std::string DriveRoot;
+  std::string HostPath;
+  bool Rooted = false;
+};
+
+// The path as typed on the host: its drive rules, its names as written.
+bool PlanTypedPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedPath& plan) {
+  const HostConventions conventions = at.OnHost.Conventions();
+  std::string_view path(dosPath);
+  path = path.substr(0, path.find('\0'));
+  std::string unc;
+  path = WithoutNamespacePrefix(path, unc);
+  char drive = '\0';
+  if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') drive = path[0];
+  std::string given;
+  if (!WithTypedNames(path, given) || given.empty()) return false;
+  std::string& hostPath = plan.HostPath;
+  hostPath = given.substr(drive != '\0' ? 2 : 0);
+  for (char& c : hostPath) {
     if (c == '\\') c = conventions.Separator;
   }
+  plan.Rooted = drive != '\0' || (!hostPath.empty() && given[drive != '\0' ? 2 : 0] == '\\');
+  if (!plan.Rooted) {
+    result.Route = hostPath[0] == '/' ? PathRoute::HostAbsolute : PathRoute::Relative;
+    return true;
+  }
+  if (drive != '\0') result.Drive = DriveOf(at, drive);
+  const DriveFacts& facts = result.Drive;
+  if (facts.Reach == DriveReach::NoSuchDrive) {
+    result.Route = PathRoute::NoSuchDrive;
+    return false;
+  }
+  if (facts.Source != DriveSource::None) {
+    hostPath = WithinDrive(conventions, hostPath);
+    result.Route = PathRoute::DriveMapping;
+    result.DriveFolder = facts.Folder;
+    if (facts.Reach == DriveReach::NotReady) {
+      result.DriveMissing = true;
+      return false;
+    }
+    plan.DriveRoot = MappedDriveRoot(conventions, facts.Folder);
+    return true;
+  }
+  if (conventions.DriveLetters) {
+    result.Route = PathRoute::HostAbsolute;
+    result.DriveMissing = facts.Reach == DriveReach::NotReady;
+    hostPath = given;
+    return !result.DriveMissing;
+  }
+  hostPath = WithinDrive(conventions, hostPath);
+  result.Route = PathRoute::AncestorRule;
+  return true;
+}
+
+// The path as DOS works it out (rules 0 to 2 of ResolveDosPath).
+bool PlanDosPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedPath& plan) {
+  const HostConventions conventions = at.OnHost.Conventions();
+  const char separator = conventions.Separator;
+  DosPathParts parts;
+  if (!SplitDosPath(dosPath, parts)) return false;
+  const char board = at.Index.BoardDrive.load();
+  const char drive = parts.Drive == '\0' ? board : FoldCase(parts.Drive);
+  std::string& names = parts.Names;
+  bool fromRoot = parts.Rooted;
+  if (!fromRoot && parts.Drive != '\0') {
+    // From the drive's current folder: the run's own on the board's drive,
+    // where it lies on it; else where the DOSBox file leaves the drive.
+    const DriveFacts facts = DriveOf(at, drive);
+    const bool hostDrive = conventions.DriveLetters && facts.Source == DriveSource::None;
+    if (!hostDrive && !(drive == board && PlaceOnBoardDrive(at).OnDrive)) {
+      std::string folder = CurrentFolderNames(at, drive);
+      AppendNames(folder, parts.Up, names);
+      names = std::move(folder);
+      parts.Up = 0;
+      fromRoot = true;
+    } else if (hostDrive) {
+      // A drive of the host's own keeps its current folder itself.
+      result.Drive = facts;
+      if (facts.Reach == DriveReach::NoSuchDrive) {
+        result.Route = PathRoute::NoSuchDrive;
+        return false;
+      }
+      result.Route = PathRoute::HostAbsolute;
+      result.DriveMissing = facts.Reach == DriveReach::NotReady;
+      plan.HostPath = std::string(1, parts.Drive) + ":" + JoinedNames(names, separator, parts.Up);
+      return !result.DriveMissing;
+    }
+  }
+  if (!fromRoot) {
+    result.Route = PathRoute::Relative;
+    if (parts.Up > 0) {
+      const BoardDrivePlace place = PlaceOnBoardDrive(at);
+      if (place.OnDrive && place.Depth >= 0) parts.Up = std::min(parts.Up, place.Depth);
+    }
+    plan.HostPath = JoinedNames(names, separator, parts.Up);
+    if (plan.HostPath.empty()) plan.HostPath = ".";
+    return true;
+  }
+  plan.Rooted = true;
+  result.Drive = DriveOf(at, drive);
+  const DriveFacts& facts = result.Drive;
+  if (facts.Reach == DriveReach::NoSuchDrive) {
+    result.Route = PathRoute::NoSuchDrive;
+    return false;
+  }
+  plan.HostPath = JoinedNames(names, separator);
+  if (facts.Source != DriveSource::None) {
+    result.Route = PathRoute::DriveMapping;
+    result.DriveFolder = facts.Folder;
+    if (facts.Reach == DriveReach::NotReady) {
+      result.DriveMissing = true;
+      return false;
+    }
+    plan.DriveRoot = MappedDriveRoot(conventions, facts.Folder);
+    return true;
+  }
+  if (conventions.DriveLetters) {
+    result.Route = PathRoute::HostAbsolute;
+    result.DriveMissing = facts.Reach == DriveReach::NotReady;
+    // An unmapped drive, or a leading separator, names the host's own path.
+    const std::string written = parts.Drive != '\0' ? std::string(1, parts.Drive) + ":" : "";
+    plan.HostPath = written + separator + plan.HostPath;
+    return !result.DriveMissing;
+  }
+  result.Route = PathRoute::AncestorRule;
   return true;
 }
 
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
-  DosPathParts parts;
-  if (!SplitDosPath(dosPath, conventions, parts)) return result;
-  const std::string_view given = parts.Names;
-  const char drive = parts.Drive;
-  const bool rooted = parts.Rooted;
-  std::string& hostPath = parts.HostPath;
-
-  // The drive root for DOS-rooted paths; decided below for the ancestor rule.
-  std::string driveRoot;
-  if (rooted) {
-    if (drive != '\0') result.Drive = DriveOf(at, drive);
-    const DriveFacts& facts = result.Drive;
-    if (facts.Reach == DriveReach::NoSuchDrive) {
-      result.Route = PathRoute::NoSuchDrive;
-      return result;
-    }
-    if (!facts.Folder.empty()) {
-      hostPath = WithinDrive(conventions, hostPath);
-      result.Route = PathRoute::DriveMapping;
-      result.DriveFolder = facts.Folder;
-      if (facts.Reach == DriveReach::NotReady) {
-        result.DriveMissing = true;
-        return result;
-      }
-      driveRoot = MappedDriveRoot(conventions, facts.Folder);
-    } else if (conventions.DriveLetters) {
-      if (facts.Reach == DriveReach::NotReady) {
-        result.Route = PathRoute::HostAbsolute;
-        result.DriveMissing = true;
-        return result;
-      }
-      // An unmapped drive, or a leading backslash, names the host's own path.
-      result.Route = PathRoute::HostAbsolute;
-      hostPath = given;
-    } else {
-      hostPath = WithinDrive(conventions, hostPath);
-      result.Route = PathRoute::AncestorRule;
-      if (hostPath.empty()) {
-        result.HostPath = "/";
-        result.DriveRoot = "/";
-        result.Found = true;
-        return result;
-      }
-    }
-  } else {
-    result.Route = hostPath[0] == '/' ? PathRoute::HostAbsolute : PathRoute::Relative;
+  PlannedPath plan;
+  if (IsTypedPath(at, dosPath) ? !PlanTypedPath(at, dosPath, result, plan)
+                               : !PlanDosPath(at, dosPath, result, plan)) {
+    return result;
+  }
+  std::string& driveRoot = plan.DriveRoot;
+  std::string& hostPath = plan.HostPath;
+  const bool rooted = plan.Rooted;
+  if (result.Route == PathRoute::AncestorRule && hostPath.empty()) {
+    result.HostPath = "/";
+    result.DriveRoot = "/";
+    result.Found = true;
+    return result;
   }
   if (conventions.NamesIgnoreCase) {
     // The host finds every name in any letter case itself.
@@ -705,7 +1009,7 @@ FolderIndex::~FolderIndex() = default;
 
 char DriveLetterOfPath(const Text& dosPath) {
   DosPathParts parts;
-  SplitDosPath(dosPath, HostConventions(), parts);
+  SplitDosPath(dosPath, parts);
   return parts.Drive == '\0' ? '\0' : FoldCase(parts.Drive);
 }
 
@@ -722,10 +1026,12 @@ Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
 }
 
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
-                            std::vector<SeveralCases>& severalCases) {
+                            std::vector<SeveralCases>& severalCases,
+                            std::vector<AliasAnswer>& aliases) {
   std::vector<NamesInCases> several;
+  std::vector<AliasFound> found;
   FolderIndexState& index = *folders.State;
-  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost), &several};
+  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost), &several, &found};
   ResolvedPath resolved = ResolveWithIndex(at, dosPath);
   resolved.FolderNotRead = at.FolderNotRead;
   severalCases.clear();
@@ -738,21 +1044,49 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
     }
     severalCases.push_back(std::move(cases));
   }
+  aliases.clear();
+  for (AliasFound& alias : found) {
+    aliases.push_back({alias.Folder + alias.Taken, std::move(alias.DosName), std::move(alias.Names),
+                       alias.Several});
+  }
   return resolved;
 }
 
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
+                            std::vector<SeveralCases>& severalCases) {
+  std::vector<AliasAnswer> aliases;
+  return ResolveDosPath(folders, dosPath, severalCases, aliases);
+}
+
 char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath) {
+  FolderIndexState& index = *folders.State;
   const char named = DriveLetterOfPath(conferenceFilePath);
   const char drive = named != '\0' ? named : 'C';
-  folders.State->BoardDrive.store(drive);
+  index.BoardDrive.store(drive);
+  // Typed on the host: a path of the host's own form there, or one with a
+  // blank in it (in double quotes), which no DOS command line holds: its
+  // names are the host's as written.
+  const HostConventions conventions = folders.OnHost.Conventions();
+  const std::string_view path(conferenceFilePath);
+  const bool typed = conventions.DriveLetters ||
+                     (named == '\0' && path.find('\\') == std::string_view::npos) ||
+                     path.find(' ') != std::string_view::npos;
+  const std::lock_guard<std::mutex> lock(index.Lock);
+  index.TypedPath = typed ? std::string(conferenceFilePath) : std::string();
+  index.BoardDepthKnown.store(false);
   return drive;
 }
 
 DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath) {
-  const char drive = DriveLetterOfPath(dosPath);
-  if (drive == '\0') return DriveFacts();
   const std::string none;
   Lookup at{*folders.State, folders.OnHost, none};
+  DosPathParts parts;
+  SplitDosPath(dosPath, parts);
+  char drive = FoldCase(parts.Drive);
+  // A path from the root without a drive is on the board's own, but one
+  // typed on the host.
+  if (drive == '\0' && parts.Rooted && !IsTypedPath(at, dosPath)) drive = at.Index.BoardDrive;
+  if (drive == '\0') return DriveFacts();
   return DriveOf(at, drive);
 }
 
@@ -763,9 +1097,27 @@ std::vector<DriveFacts> DriveMappings(FolderIndex& folders) {
   std::vector<DriveFacts> mappings;
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     // A mapping stays as it is once learnt.
-    if (!at.Index.Drives[DriveIndex(drive)].Folder.empty()) mappings.push_back(DriveOf(at, drive));
+    if (at.Index.Drives[DriveIndex(drive)].Source != DriveSource::None) {
+      mappings.push_back(DriveOf(at, drive));
+    }
   }
   return mappings;
+}
+
+const DosboxSetup* DosboxFile(FolderIndex& folders) {
+  const std::string none;
+  Lookup at{*folders.State, folders.OnHost, none};
+  LearnDriveMappings(at);
+  return at.Index.DosboxNamed ? &at.Index.Dosbox : nullptr;
+}
+
+DriveCurrentFolder CurrentFolderOfDrive(FolderIndex& folders, char letter) {
+  FolderIndexState& index = *folders.State;
+  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
+  DriveCurrentFolder folder;
+  folder.Folder = "\\" + JoinedNames(CurrentFolderNames(at, FoldCase(letter)), '\\');
+  folder.Line = index.CurrentFolderLines[DriveIndex(FoldCase(letter))];
+  return folder;
 }
 
 int CreateFileForReading(FolderIndex& folders, const std::string& hostPath, HostError& error) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/dosbox_setup.h"
 #include "board/replace_file.h"
 #include "platform/host.h"
 #include "text/text.h"
@@ -17,9 +18,10 @@
 // How a path found its way to the host.
 enum class PathRoute {
   Relative,      // no drive, no leading separator: from the current folder
-  HostAbsolute,  // no drive, a leading "/": from the host's root
+  HostAbsolute,  // the conference file's path as typed on a host without drive letters
+                 // ("/srv/bbs/..."), or on a host with them a path of its own drives
   AncestorRule,  // DOS-rooted on a drive without a mapping (rule 3 below)
-  DriveMapping,  // DOS-rooted on a drive that LISTPAGE_DRIVE_<letter> maps
+  DriveMapping,  // DOS-rooted on a drive that LISTPAGE_DRIVE_<letter> or the DOSBox file maps
   NoSuchDrive,   // DOS-rooted on a drive that is not there (see DriveReach): names no file
 };
 
@@ -27,7 +29,7 @@ enum class PathRoute {
 enum class DriveReach {
   NoDrive,       // the path names no drive letter
   AncestorRule,  // unmapped, found from the current folder's ancestors (rule 3 below)
-  Mapped,        // LISTPAGE_DRIVE_<letter> names a folder that exists
+  Mapped,        // LISTPAGE_DRIVE_<letter> or the DOSBox file names a folder that exists
   HostDrive,     // unmapped, a drive of the host's own that is ready (Windows)
   NotReady,      // mapped to a folder that holds no drive (see NotReadyReason), or a host
                  // drive that is not ready: a run that needs it leaves every file as it was
@@ -37,11 +39,20 @@ enum class DriveReach {
 // Why a drive is not ready.
 enum class NotReadyReason {
   None,
-  NoFolder,    // the mapped folder does not exist
-  Empty,       // the mapped folder holds nothing: a drive with nothing on it holds no listing
-  NotMounted,  // the mapped folder is a mount point (/etc/fstab) with nothing mounted on it
-  Unreadable,  // the run's user may not read or search the mapped folder
-  HostDrive,   // a drive of the host's own that is not ready
+  NoFolder,      // the mapped folder does not exist
+  Empty,         // the mapped folder holds nothing: a drive with nothing on it holds no listing
+  NotMounted,    // the mapped folder is a mount point (/etc/fstab) with nothing mounted on it
+  Unreadable,    // the run's user may not read or search the mapped folder
+  HostDrive,     // a drive of the host's own that is not ready
+  DiskImage,     // the DOSBox file mounts a disk image there (imgmount), which listpage cannot read
+  NoDosboxFile,  // LISTPAGE_DOSBOX_CONF names a file that cannot be read: no drive is known
+};
+
+// Where a drive's mapping comes from.
+enum class DriveSource {
+  None,      // unmapped
+  Variable,  // LISTPAGE_DRIVE_<letter>, which wins over the DOSBox file
+  Dosbox,    // a mount line of the DOSBox file
 };
 
 // What a run knows of one drive letter.
@@ -49,9 +60,14 @@ struct DriveFacts {
   char Letter = '\0';  // upper case; '\0' for a path without one
   DriveReach Reach = DriveReach::NoDrive;
   NotReadyReason WhyNotReady = NotReadyReason::None;
-  Text Variable;  // the variable that maps it ("LISTPAGE_DRIVE_d"), "" when none does
-  Text Value;     // that variable's value as set
-  Text Folder;    // the folder the value names (see rule 3)
+  DriveSource Source = DriveSource::None;
+  Text Variable;       // the variable that maps it ("LISTPAGE_DRIVE_d"), "" when none does
+  Text Value;          // that variable's value as set, or the DOSBox file's line
+  Text Folder;         // the folder the value names (see rule 3); "" for a disk image
+  int DosboxLine = 0;  // Source Dosbox: the line of the file, from 1
+  // A CD-ROM of the DOSBox file (mount -t cdrom): DOS makes and writes no
+  // file there, and neither does a run.
+  bool ReadOnly = false;
 };
 
 struct ResolvedPath {
@@ -63,7 +79,7 @@ struct ResolvedPath {
   // when it found none), or on a host with drive letters the drive's own
   // root ("C:\\"). "" for any other path.
   std::string DriveRoot;
-  Text DriveFolder;           // DriveMapping: the folder the variable names
+  Text DriveFolder;           // DriveMapping: the folder the mapping names
   bool DriveMissing = false;  // the drive is not ready (DriveReach::NotReady)
   bool Found = false;         // every component of HostPath exists
   // The lookup saw HostPath as a regular file of its own (no link), so the
@@ -75,47 +91,65 @@ struct ResolvedPath {
   HostError FolderNotRead = HostError::None;
 };
 
-// The host path that a DOS (or host) path names:
+// The host path that a DOS path names, as DOS works it out (DOSBox 0.74
+// was asked for each rule; dos_names.h has the rules of one name):
 //
 // 0. Windows's namespace spellings of a path are that path: "\\?\C:\PCB\DIR"
 //    and "\\.\C:\PCB\DIR" are read as "C:\PCB\DIR", "\\?\UNC\SERVER\SHARE\DIR"
 //    (or "\\.\UNC\...") as "\\SERVER\SHARE\DIR", on every host; any other
 //    path of those namespaces (a volume, a pipe, a device) stays as written
 //    (and on Windows names no file: WindowsPath refuses it).
-//    Trailing dots and blanks of every name are dropped, as DOS reads
-//    names ("DIR1." and "DIR1 ." name DIR1; "." and ".." stay as they are).
-//    A name with a wildcard ("*" or "?") names no file: the path resolves
-//    to "", so nothing is opened or made for it.
-// 1. A leading drive ("C:") is dropped. A path is DOS-rooted when it had a
-//    drive, or when it then begins with a backslash.
-// 2. Every backslash becomes "/".
-// 3. A DOS-rooted path is looked up under its drive root. When the
+//    Each name is read as DOS reads it: blanks squeezed out, cut to the 8.3
+//    form ("LONGLISTING" is LONGLIST, "MY FILES" MYFILES, "DIR1." DIR1). A
+//    name with a wildcard ("*" or "?") names no file: the path resolves to
+//    "", so nothing is opened or made for it. A name DOS refuses ("A.B.C",
+//    "NAME..") is taken as the host name it is. "\" and "/" both part
+//    names; a separator at the end, or twice, parts nothing.
+// 1. "." and ".." are worked out from the text, never above a drive's root.
+//    A path is DOS-rooted when it begins with a separator after its drive
+//    ("C:\PCB", "\PCB", "/PCB"), on the path's drive or else the board's
+//    own (see TakeBoardDrive). A path with a drive and no separator after it
+//    ("D:FILES") goes from that drive's current folder: for the board's own
+//    drive the current folder of the run, for another the folder the DOSBox
+//    file's cd lines leave it in, else its root. Any other path goes from
+//    the current folder; its leading ".." stop at the board's drive root
+//    when the current folder lies within a mapped one.
+// 2. A DOS-rooted path is looked up under its drive root. When the
 //    environment variable LISTPAGE_DRIVE_<letter> (letter in either case,
 //    the upper-case one first) names a folder, the drive root is that
 //    folder; surrounding double quotes and trailing blanks of the value are
 //    no part of it, as batch files write them, and a value of nothing else
-//    counts as unset. When that is no folder the drive is not ready, and
-//    the path resolves to "" (so nothing is read or made for it). On a host
-//    with drive letters an unmapped drive is the host's own: one the host
-//    does not have names no file, one that is not ready is not ready.
-//    Otherwise the ancestor rule serves the board's own drive (see
-//    TakeBoardDrive), and every drive while no letter is mapped: the drive
-//    root is the nearest of the current folder and its ancestors that holds
-//    an entry whose name matches the path's first component ignoring letter
-//    case; "/" where none does. Once a letter is mapped, a path on a drive
-//    that is neither mapped nor the board's own names no file, as DOS says
-//    of a drive that does not exist, and resolves to "". "." and ".." are
-//    worked out as DOS does: ".." in the root stays in the root.
-// 4. Any other path is taken as the host gives it: relative to the current
-//    folder, or absolute.
-// 5. A component that does not exist as spelled is matched against its
-//    folder's entries ignoring ASCII letter case, the first in bytewise order
-//    when several match. A component with no match keeps its spelling, so a
-//    file that is created gets the name as written. On a host that matches
-//    names in any letter case itself (Windows) every component that exists
-//    is spelled as its folder holds it, so that a report shows the name as
-//    the sysop sees it ("ListPage.Cnf"); the drive and a mapping's folder
-//    stay as written.
+//    counts as unset. Otherwise, when LISTPAGE_DOSBOX_CONF names a DOSBox
+//    configuration file, its mount lines map the drives (dosbox_setup.h). A
+//    mapping to no folder (or to a disk image) is a drive that is not
+//    ready, and the path resolves to "" (so nothing is read or made for
+//    it). On a host with drive letters an unmapped drive is the host's own:
+//    one the host does not have names no file, one that is not ready is not
+//    ready. Otherwise the ancestor rule serves the board's own drive, and
+//    every drive while no letter is mapped: the drive root is the nearest of
+//    the current folder and its ancestors that holds an entry whose name
+//    matches the path's first component ignoring letter case; "/" where none
+//    does. Once a letter is mapped, a path on a drive that is neither mapped
+//    nor the board's own names no file, as DOS says of a drive that does not
+//    exist, and resolves to "".
+// 3. Each name is matched against its folder's entries: as spelled, else
+//    ignoring ASCII letter case, the first in bytewise order when several
+//    match, else by the DOS name the emulator gives an entry (an alias
+//    SHAREW~1 of "Shareware Games", DIR1 of "dir1."); a name with a "~" is
+//    matched by the DOS names first, as the emulator matches it. A name with
+//    no match keeps its spelling, so a file that is created gets the name as
+//    DOS reads it, in the case written. On a host that matches names in any
+//    letter case itself (Windows) every component that exists is spelled as
+//    its folder holds it, so that a report shows the name as the sysop sees
+//    it ("ListPage.Cnf"); the drive and a mapping's folder stay as written;
+//    a "~" name there is the file system's own short name.
+//
+// The conference file's path as the command line gives it (TakeBoardDrive)
+// is typed on the host rather than read from the board's records: on a host
+// with drive letters, and where it has neither a drive letter nor a
+// backslash ("/srv/bbs/pcb/cnames.@@@", "pcb/cnames.@@@"), it is the host's
+// own path, its names as written (trailing dots and blanks dropped) and
+// matched ignoring case.
 //
 // A NUL byte ends the path, as it does for DOS. "" stays "".
 //
@@ -123,18 +157,17 @@ struct ResolvedPath {
 // folder but by the files it creates, which its folder index creates itself:
 // each folder's names are read once, the first time a name in it does not
 // exist as spelled (or at once, for a folder whose own name was found in
-// another case), and kept for the rest of the run; a board in matching case
-// has no folder read at all. A name without letters has no other spelling:
-// one that does not exist as spelled reads no folder. A folder is known by
-// its identity on the host (that of the folder opened to read it), so that
-// one reached through a link or a ".." is the same folder, read once, and a
-// file made through one spelling is found through any other, also when it
-// was made while another thread read its folder. The current folder and
-// the drive mappings are asked for once too. Resolving itself never adds a
-// name. A fresh index sees the folders as they are now (a test that changes
-// its tree makes one). Lookups may come from several threads at once (the
-// scan's workers resolve listings while the run does): the index keeps
-// itself whole, and a thread waits only for a folder that another one
+// another case, and for a name with a "~"), and kept for the rest of the
+// run; a board in matching case has no folder read at all. A folder is known
+// by its identity on the host (that of the folder opened to read it), so
+// that one reached through a link is the same folder, read once, and a file
+// made through one spelling is found through any other, also when it was
+// made while another thread read its folder. The current folder, the drive
+// mappings and the DOSBox file are asked for once too. Resolving itself
+// never adds a name. A fresh index sees the folders as they are now (a test
+// that changes its tree makes one). Lookups may come from several threads at
+// once (the scan's workers resolve listings while the run does): the index
+// keeps itself whole, and a thread waits only for a folder that another one
 // reads just then. A folder read that fails for want of descriptors or
 // memory, or by a signal, is forgotten at once: the next lookup reads the
 // folder again.
@@ -160,7 +193,7 @@ Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);
 
 // One name of a path that its folder holds in more than one letter case
 // ("DIR13" made empty by a run, "dir13" restored from a backup): every entry
-// it matches, and the one that rule 5 takes.
+// it matches, and the one that rule 3 takes.
 struct NameInCase {
   std::string HostPath;  // the folder as the path reaches it, then the entry's name
   EntryFacts Facts;      // links followed
@@ -178,10 +211,29 @@ struct SeveralCases {
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
                             std::vector<SeveralCases>& severalCases);
 
+// One name of a path that the emulator's DOS names found (rule 3) where the
+// emulator may well answer otherwise: an alias whose number hangs on the
+// order its folder lists the names that alias alike (SHAREW~1 and SHAREW~2
+// of "Shareware Games" and "Shareware Other"), or a DOS name that two of
+// the folder's names answer to.
+struct AliasAnswer {
+  std::string HostPath;  // the folder as the path reaches it, then the name taken
+  std::string DosName;   // as DOS reads the path's name ("SHAREW~1")
+  // Alike: the names of the folder that alias alike, in the order the folder
+  // lists them; Several: the names that answer to DosName.
+  std::vector<std::string> Names;
+  bool Several = false;
+};
+
+// As above, also naming the aliases that the emulator may take otherwise.
+ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath,
+                            std::vector<SeveralCases>& severalCases,
+                            std::vector<AliasAnswer>& aliases);
+
 // Makes the drive of `conferenceFilePath` (the conference file as the
 // command line names it) the board's own drive, C: when it names none; C:
-// until this is called. Call it before any other path is resolved. The
-// drive taken, in upper case.
+// until this is called, and that path one typed on the host (see above).
+// Call it before any other path is resolved. The drive taken, in upper case.
 char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath);
 
 // The drive that `dosPath` names, as ResolveDosPath reaches it; each drive
@@ -189,8 +241,22 @@ char TakeBoardDrive(FolderIndex& folders, const Text& conferenceFilePath);
 // that asking for every path of a board costs next to nothing.
 DriveFacts DriveOfPath(FolderIndex& folders, const Text& dosPath);
 
-// The drives that LISTPAGE_DRIVE_<letter> maps, in letter order.
+// The drives that LISTPAGE_DRIVE_<letter> or the DOSBox file maps, in letter
+// order.
 std::vector<DriveFacts> DriveMappings(FolderIndex& folders);
+
+// The DOSBox file that LISTPAGE_DOSBOX_CONF names, as the run takes it:
+// null when the variable is not set.
+const DosboxSetup* DosboxFile(FolderIndex& folders);
+
+// Where a drive-relative path ("D:FILES") on `letter` goes from: the folder
+// the DOSBox file's cd lines leave the drive in ("\PCB"), with the line of
+// the last cd taken (0 for the root).
+struct DriveCurrentFolder {
+  Text Folder = "\\";
+  int Line = 0;
+};
+DriveCurrentFolder CurrentFolderOfDrive(FolderIndex& folders, char letter);
 
 // Creates `hostPath` (as ResolveDosPath gave it) as a new empty file, only
 // where nothing is, and opens it for reading; later lookups of the name in

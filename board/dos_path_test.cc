@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/folder_index.h"
 #include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
 
@@ -72,9 +73,15 @@ TEST_F(DosPathTest, RelativeAndHostPathsMatchLetterCase) {
   File("Sub/File.Txt");
   EXPECT_EQ(ResolveHostPath("sub\\FILE.TXT"), "Sub/File.Txt");
   EXPECT_EQ(ResolveHostPath("SUB/file.txt"), "Sub/File.Txt");
-  EXPECT_EQ(ResolveHostPath("./SUB//file.txt"), "./Sub//File.Txt");
-  // An absolute host path is taken from the host's root, not the drive root.
+  // "." and a separator twice are worked out from the text, as DOS does.
+  EXPECT_EQ(ResolveHostPath("./SUB//file.txt"), "Sub/File.Txt");
+  // An absolute host path is a path from the drive's root to DOS ("/" is
+  // DOS's separator too); the conference file's path as typed on the host
+  // is taken from the host's root.
+  EXPECT_EQ(ResolveDosPath(board + "/SUB/FILE.TXT").Route, PathRoute::AncestorRule);
+  TakeBoardDrive(*folders, board + "/SUB/FILE.TXT");
   EXPECT_EQ(ResolveHostPath(board + "/SUB/FILE.TXT"), board + "/Sub/File.Txt");
+  EXPECT_EQ(ResolveDosPath(board + "/SUB/FILE.TXT").Route, PathRoute::HostAbsolute);
   // Letters only: other bytes must match exactly.
   File("\xe9t\xe9");
   EXPECT_EQ(ResolveHostPath("\xc9T\xc9"), "\xc9T\xc9");
@@ -94,7 +101,8 @@ TEST_F(DosPathTest, MissingNamesKeepTheirSpelling) {
   Folder("pcb");
   EXPECT_EQ(ResolveHostPath("PCB\\NewList"), "pcb/NewList");
   EXPECT_EQ(ResolveHostPath("PCB\\NoDir\\pcb\\New.Lst"), "pcb/NoDir/pcb/New.Lst");
-  EXPECT_EQ(ResolveHostPath("a\\b\\"), "a/b/");
+  // A separator at the end parts nothing (DOS opens the file DIR\DIR1\ names).
+  EXPECT_EQ(ResolveHostPath("a\\b\\"), "a/b");
 }
 
 TEST_F(DosPathTest, DriveRootIsTheNearestFolderHoldingTheFirstComponent) {
@@ -120,7 +128,8 @@ TEST_F(DosPathTest, DriveRootIsTheNearestFolderHoldingTheFirstComponent) {
   EXPECT_EQ(ResolveHostPath("C:\\PCB\\..\\..\\..\\PCB\\MAIN\\CNAMES.@@@"), cnames);
   // A single name from the root is its own first component.
   EXPECT_EQ(ResolveHostPath("C:\\pcb"), board + "/PCB");
-  EXPECT_EQ(ResolveHostPath("C:pcb"), board + "/PCB");
+  // The board's own drive without a separator goes from the current folder.
+  EXPECT_EQ(ResolveHostPath("C:pcb"), "pcb");
 
   // The nearest folder wins, even when the rest of the path exists only in
   // a farther one.
@@ -132,10 +141,11 @@ TEST_F(DosPathTest, DriveRootIsTheNearestFolderHoldingTheFirstComponent) {
 }
 
 TEST_F(DosPathTest, DriveRootIsTheHostRootWhereNoFolderHoldsTheName) {
-  const std::string name = "NoSuchBoardFolder-" + std::to_string(getpid());
+  const std::string name = "Q" + std::to_string(getpid() % 10000000);
   EXPECT_EQ(ResolveHostPath("C:\\" + name + "\\File"), "/" + name + "/File");
-  EXPECT_EQ(ResolveHostPath("C:"), "/");
   EXPECT_EQ(ResolveHostPath("C:\\"), "/");
+  // The drive alone is its current folder, the run's own on the board's drive.
+  EXPECT_EQ(ResolveHostPath("C:"), ".");
 }
 
 TEST_F(DosPathTest, ALookupNeverMakesANamePresent) {
@@ -275,7 +285,8 @@ TEST_F(DosPathTest, MappedDrivesResolveUnderTheirFolder) {
       {"C:\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
       {"\\FILES\\LIST1", board + "/Files/LIST1", PathRoute::AncestorRule, false},
       {"..\\cdrom\\FILES\\LIST1", "../cdrom/Files/list1", PathRoute::Relative, true},
-      {"/NoSuchRoot/x", "/NoSuchRoot/x", PathRoute::HostAbsolute, false},
+      // "/" parts names as "\\" does: from the board's drive's root.
+      {"/NoRoot/x", "/NoRoot/x", PathRoute::AncestorRule, false},
   };
   for (const auto& c : cases) {
     const ResolvedPath resolved = ResolveDosPath(c.DosPath);
@@ -382,16 +393,19 @@ TEST_F(DosPathTest, NamesAsDosReadsThem) {
   } cases[] = {
       {"PCB\\DIR1.", "pcb/dir1"},
       {"PCB\\DIR1 .", "pcb/dir1"},
-      {"PCB\\DIR1. . ", "pcb/dir1"},
+      // Blanks squeezed out first: "DIR1.." is a name DOS refuses, taken as
+      // the host name it is.
+      {"PCB\\DIR1. . ", "pcb/DIR1.."},
       {"PCB.\\DIR1", "pcb/dir1"},
       {"PCB \\DIR1", "pcb/dir1"},
-      {"C:\\PCB..\\DIR1", board + "/pcb/dir1"},
+      {"C:\\PCB..\\DIR1", "/PCB../DIR1"},
       {"PCB\\NEW. ", "pcb/NEW"},
       {"*.?", ""},
       {"PCB\\*", ""},
       {"PC?\\DIR1", ""},
       {"PCB\\DIR1\\*.*", ""},
-      {"PCB\\..\\PCB\\DIR1", "pcb/../pcb/dir1"},
+      {"PCB\\..\\PCB\\DIR1", "pcb/dir1"},
+      {"NOPE\\..\\PCB\\DIR1\\.", "pcb/dir1"},
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
 }
@@ -409,7 +423,8 @@ TEST_F(DosPathTest, NamespacePrefixesReadAsThePathTheySpell) {
   } cases[] = {
       {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@", cnames},
       {"\\\\.\\c:\\pcb\\main\\cnames.@@@", cnames},
-      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@.", cnames},  // names as DOS reads them, as ever
+      // A name of two dots, which DOS refuses, is the host name it is.
+      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@.", cnames + "."},
       {"\\\\?\\C:", ResolveHostPath("C:")},
       {"\\\\?\\C:\\PCB\\*", ""},               // a wildcard after the prefix
       {"\\\\?\\PIPE\\X", ""},                  // no drive: "?" is a wildcard
@@ -433,12 +448,21 @@ TEST_F(DosPathTest, LargeFoldersAreFoundInAnyCase) {
   }
   std::ofstream(board + "/big/Twin") << "";
   FreshIndex();
+  // DOS reads no name longer than 8.3, so the index is asked itself.
+  FolderCachePointer cache = MakeFolderCache();
+  FolderLookup at(*cache, SystemHost(), board);
   for (const std::string& name : names) {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_EQ(ResolveHostPath("BIG\\" + upper), "big/" + name);
+    std::string entry;
+    ASSERT_TRUE(FindEntry(at, "big/", upper, entry)) << upper;
+    ASSERT_EQ(entry, name);
   }
-  EXPECT_FALSE(ResolveDosPath("BIG\\N2000_").Found);
+  std::string entry;
+  EXPECT_FALSE(FindEntry(at, "big/", "N2000_", entry));
+  // Through the path rules a long name is cut to 8.3, and found by its alias.
+  EXPECT_EQ(ResolveHostPath("BIG\\N999_XXXXXXXX"), "big/N999_XXX");
+  EXPECT_EQ(ResolveHostPath("BIG\\N999_X~1"), "big/" + names[999]);
   Create("big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\twin"), "big/TWIN");
   EXPECT_EQ(ResolveHostPath("BIG\\Twin"), "big/Twin");
@@ -474,8 +498,8 @@ TEST(FolderIndexTest, OneFolderWhateverTheSpelling) {
     ASSERT_GE(fd, 0);
     host.Close(fd);
     EXPECT_EQ(ResolveHostPath(folders, "PCB\\LINK\\newa"), "pcb/link/NEWA") << threads;
-    EXPECT_EQ(ResolveHostPath(folders, "PCB\\GEN\\..\\DIR\\newa"), "pcb/gen/../dir/NEWA")
-        << threads;
+    // DOS works ".." out from the text.
+    EXPECT_EQ(ResolveHostPath(folders, "PCB\\GEN\\..\\DIR\\newa"), "pcb/dir/NEWA") << threads;
     EXPECT_EQ(ResolveHostPath(folders, "pcb\\dir\\other"), "pcb/dir/Other") << threads;
     EXPECT_EQ(host.FolderReadCount(), reads) << threads;
   }

@@ -43,7 +43,8 @@ TEST(DosPathWindowsTest, PathsAreNativeUnlessTheirDriveIsMapped) {
   } cases[] = {
       {"", "", PathRoute::Relative, false},
       {"pcb\\gen\\dir", "pcb\\gen\\dir", PathRoute::Relative, false},
-      {"\\PCB\\DIR", "\\PCB\\DIR", PathRoute::HostAbsolute, false},
+      // A path from the root without a drive is on the board's own (C:), mapped.
+      {"\\PCB\\DIR", c + "\\PCB\\DIR", PathRoute::DriveMapping, false},
       {"C:\\PCB\\GEN\\DIR", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
       // The names that exist as the disk spells them; the mapping's folder as set.
       {"c:\\pcb\\gen\\dir", c + "\\PCB\\GEN\\DIR", PathRoute::DriveMapping, true},
@@ -80,8 +81,9 @@ TEST(DosPathWindowsTest, PathsAreSpelledAsOnDisk) {
     } cases[] = {
         {"LISTPAGE.CNF", "ListPage.Cnf"},
         {"pcb\\GEN\\dir.lst", "Pcb\\Gen\\Dir.Lst"},
-        {"PCB/GEN/DIR.LST", "Pcb/Gen/Dir.Lst"},
-        {"pcb\\.\\gen\\..\\GEN\\DIR.LST", "Pcb\\.\\Gen\\..\\Gen\\Dir.Lst"},
+        // "/" parts names as "\\" does; "." and ".." go by the text.
+        {"PCB/GEN/DIR.LST", "Pcb\\Gen\\Dir.Lst"},
+        {"pcb\\.\\gen\\..\\GEN\\DIR.LST", "Pcb\\Gen\\Dir.Lst"},
         {"PCB\\NEW\\DIR.LST", "Pcb\\NEW\\DIR.LST"},
     };
     FolderIndex folders(SystemHost());
@@ -91,11 +93,13 @@ TEST(DosPathWindowsTest, PathsAreSpelledAsOnDisk) {
       EXPECT_EQ(ResolveHostPath(folders, k.DosPath), k.HostPath) << k.DosPath;
     }
   }
-  // A Windows path of its own: the drive as written, the rest as on disk.
+  // The conference file's path as typed, a Windows path of its own: the
+  // drive as written, the rest as on disk.
   const std::string folder = Backslashed(board.Path());
   std::string lower = folder;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   FolderIndex folders(SystemHost());
+  TakeBoardDrive(folders, lower + "\\pcb\\gen\\DIR.LST");
   EXPECT_EQ(ResolveHostPath(folders, lower + "\\pcb\\gen\\DIR.LST"),
             lower.substr(0, 2) + folder.substr(2) + "\\Pcb\\Gen\\Dir.Lst");
 }
@@ -115,7 +119,7 @@ TEST(DosPathWindowsTest, UnmappedDrivesAreTheMachinesOwn) {
   ASSERT_NE(present, '\0');
   ASSERT_NE(absent, '\0');
   FolderIndex folders(SystemHost());
-  const Text onPresent = std::string(1, present) + ":\\NO-SUCH-FOLDER\\DIR";
+  const Text onPresent = std::string(1, present) + ":\\NO-SUCH\\DIR";
   const ResolvedPath there = ResolveDosPath(folders, onPresent);
   EXPECT_EQ(there.HostPath, onPresent);
   EXPECT_EQ(there.Route, PathRoute::HostAbsolute);

@@ -144,6 +144,10 @@ ListingOpenPlan PlanOpen(BoardFiles& files, ResolvedPath resolved, bool askRight
     return plan;
   }
   plan.Kind = ListingKind::Missing;
+  if (plan.Resolved.Drive.ReadOnly) {
+    plan.WhyNot = ListingRefusal::ReadOnlyDrive;
+    return plan;
+  }
   // A run that may write anywhere (root) must still make nothing outside
   // the board.
   const BoardWriteCheck where = CheckBoardWrite(files, plan.Resolved);
@@ -279,6 +283,7 @@ ReplacementPlan PlanMenuReplacement(BoardFiles& files, const Text& name) {
   const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& hostPath = resolved.HostPath;
   if (hostPath.empty()) return PlanFileReplacement(host, hostPath);
+  if (resolved.Drive.ReadOnly) return LeaveMenu(hostPath, ReplacementReason::ReadOnlyDrive);
   const BoardWriteCheck where = CheckBoardWrite(files, resolved);
   switch (where.Verdict) {
     case BoardWriteVerdict::Inside:

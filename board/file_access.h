@@ -116,6 +116,7 @@ enum class ListingRefusal {
   DriveNotReady,      // on a drive that is not ready: a run stops before it opens one
   OutsideBoard,       // missing, and outside the board's folders (board_folders.h): never made
   LinkOnTheWay,       // missing, and a folder link on the way may not be followed to make it
+  ReadOnlyDrive,      // missing, on a CD-ROM of the DOSBox file: DOS makes no file there
 };
 
 struct ListingOpenPlan {
@@ -146,7 +147,8 @@ void NoteMenuFile(BoardFiles& files, const Text& menuFilePath);
 // WouldCreate), so that a menu planned over it is seen as an input.
 void NoteListingToBeMade(BoardFiles& files, const Text& name, const ListingOpenPlan& plan);
 
-// What writing the file that `name` names would do: nothing outside the
+// What writing the file that `name` names would do: nothing on a CD-ROM of
+// the DOSBox file, nothing outside the
 // board's folders (CheckBoardWrite), nothing over a file the run has read
 // (an input: the conference file, the directory list, a listing,
 // LISTPAGE.CNF), else PlanFileReplacement on its host path, a link at its

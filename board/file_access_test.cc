@@ -32,8 +32,8 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
   WriteFile("Empty", "");
   ASSERT_EQ(mkdir("Folder", 0777), 0);
   ASSERT_EQ(mkfifo("Fifo", 0666), 0);
-  ASSERT_EQ(symlink("Plain", "LinkToFile"), 0);
-  ASSERT_EQ(symlink("Folder", "LinkToFolder"), 0);
+  ASSERT_EQ(symlink("Plain", "LinkFile"), 0);
+  ASSERT_EQ(symlink("Folder", "LinkDir"), 0);
   ASSERT_EQ(symlink("Nowhere", "Dangling"), 0);
   const std::string longName(200, 'N');
   WriteFile(longName, "x");
@@ -42,13 +42,15 @@ TEST_F(FileAccessTest, FileExistsOnlyForRegularFiles) {
     Text Name;
     bool Exists;
   } cases[] = {
-      {"Plain", true},      {"PLAIN", true},      {"ReadOnly", true},
-      {"Empty", true},      {"LinkToFile", true}, {longName, true},
-      {"Folder", false},    {"Fifo", false},      {"LinkToFolder", false},
-      {"Dangling", false},  {"", false},          {"Missing", false},
-      {"/dev/null", false}, {"Plain/", false},    {temp.Path() + "/PLAIN", true},
+      {"Plain", true},      {"PLAIN", true},     {"ReadOnly", true}, {"Empty", true},
+      {"LinkFile", true},   {"NNNNNN~1", true},  {"Folder", false},  {"Fifo", false},
+      {"LinkDir", false},   {"Dangling", false}, {"", false},        {"Missing", false},
+      {"/dev/null", false}, {"Plain/", true},    {longName, false},
   };
   for (const auto& c : cases) EXPECT_EQ(FileExists(files, c.Name), c.Exists) << c.Name;
+  // The conference file's path as typed on the host is the host's own.
+  TakeBoardDrive(files.Folders, temp.Path() + "/PLAIN");
+  EXPECT_TRUE(FileExists(files, temp.Path() + "/PLAIN"));
 }
 
 // A name with a wildcard names no file, not even one spelled so; it is

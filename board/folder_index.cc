@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/dos_names.h"
 #include "board/folded_names.h"
 
 // The index's own types (folder_index.h names some of them).
@@ -50,6 +51,14 @@ struct FolderEntries {
   // one, so that a lookup takes the lock only then.
   std::unordered_map<std::string, FolderEntry> Created;
   std::atomic<bool> AnyCreated = false;
+  // The DOS names that the emulator gives names of this folder other than
+  // their own (dos_names.h), with the offsets of the names in the order
+  // read; none where every name is its own DOS name.
+  struct DosNames {
+    DosNameTable Table;
+    std::vector<uint32_t> Offsets;
+  };
+  std::unique_ptr<DosNames> ByDosName;
 };
 
 using FolderIdentity = std::pair<uint64_t, uint64_t>;  // volume and file id
@@ -176,6 +185,50 @@ const char* NameAt(const FolderEntries& entries, uint32_t offset) {
   return entries.Names.data() + offset;
 }
 
+// The DOS names of a folder's names just read (and sorted, where there are
+// more than a few), where some name's is not its own: one that needs an
+// alias, ends in a dot or holds a "~", or differs from another only in case.
+void IndexDosNames(FolderEntries& entries) {
+  // The offsets of the names, in the order read.
+  std::vector<uint32_t> offsets;
+  const auto readOffsets = [&entries, &offsets] {
+    offsets.reserve(entries.Count);
+    const char* at = entries.Names.data() + 1;
+    for (uint32_t i = 0; i < entries.Count; ++i) {
+      offsets.push_back(static_cast<uint32_t>(at - entries.Names.data()));
+      at += std::strlen(at) + 2;
+    }
+  };
+  bool needed = false;
+  const char* at = entries.Names.data() + 1;
+  for (uint32_t i = 0; i < entries.Count && !needed; ++i) {
+    const size_t length = std::strlen(at);
+    needed = NeedsDosNameTable(std::string_view(at, length));
+    at += length + 2;
+  }
+  if (!needed && entries.Sorted.empty()) {
+    readOffsets();
+    for (uint32_t i = 0; i < entries.Count && !needed; ++i) {
+      for (uint32_t j = i + 1; j < entries.Count && !needed; ++j) {
+        needed = CompareFolded(NameAt(entries, offsets[i]), NameAt(entries, offsets[j])) == 0;
+      }
+    }
+  }
+  for (size_t i = 1; i < entries.Sorted.size() && !needed; ++i) {
+    needed = CompareFolded(NameAt(entries, entries.Sorted[i - 1]),
+                           NameAt(entries, entries.Sorted[i])) == 0;
+  }
+  if (!needed) return;
+  if (offsets.empty()) readOffsets();
+  std::vector<std::string_view> inOrder;
+  inOrder.reserve(offsets.size());
+  for (const uint32_t offset : offsets) inOrder.emplace_back(NameAt(entries, offset));
+  auto table = std::make_unique<FolderEntries::DosNames>();
+  MakeDosNameTable(inOrder, table->Table);
+  table->Offsets = std::move(offsets);
+  entries.ByDosName = std::move(table);
+}
+
 // The table of a folder's names just read into `entries.Names`, for
 // FindFolded: built before the entries are kept, outside the lock.
 void IndexNames(FolderEntries& entries) {
@@ -185,7 +238,10 @@ void IndexNames(FolderEntries& entries) {
   names.append(8, '\0');
   // The room left over matters only in a large folder.
   if (names.capacity() - names.size() > 256) names.shrink_to_fit();
-  if (entries.Count <= FewNames) return;
+  if (entries.Count <= FewNames) {
+    IndexDosNames(entries);
+    return;
+  }
   // The names of a board's folder mostly share a beginning ("DIR00001",
   // "DIR00002"): each is sorted by the bytes after what they all share
   // first, as many as the bits of a number leave beside its offset (five
@@ -216,6 +272,7 @@ void IndexNames(FolderEntries& entries) {
   });
   entries.Sorted.reserve(entries.Count);
   for (const uint64_t key : keyed) entries.Sorted.push_back(static_cast<uint32_t>(key & offsets));
+  IndexDosNames(entries);
 }
 
 // Calls `each` with every name of `entries` that `name` matches ignoring
@@ -370,20 +427,16 @@ struct FolderReading {
 
 // The entries of the folder at `place`, reached as `folder`: those already
 // kept for its spelling or its identity, else read now. Each folder is read
-// by one thread while others wait, or with `unlessBeingRead`, get null.
-// `place` gets the entries once they are kept.
-FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::string& folder,
-                             bool unlessBeingRead = false) {
+// by one thread while others wait. `place` gets the entries once they are
+// kept.
+FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::string& folder) {
   FolderCache& index = at.Cache;
   const std::string& key = place.Key;
   IndexShare& spellings = *place.Share;
   FolderReading reading;
   {
     std::unique_lock<std::mutex> lock(spellings.Lock);
-    while (BeingRead(spellings.SpellingsBeingRead, key)) {
-      if (unlessBeingRead) return nullptr;
-      spellings.FolderRead.wait(lock);
-    }
+    while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
     const auto known = spellings.Spellings.find(key);
     if (known != spellings.Spellings.end()) return place.Entries = known->second;
     spellings.SpellingsBeingRead.push_back(&key);
@@ -482,29 +535,72 @@ void NoteSeveralCases(FolderLookup& at, const FolderEntries& entries, const std:
 
 }  // namespace
 
-// The entry of `folder` ("" for the current folder, else ending in "/"; its
-// index entry at `place`) that `name` stands for: `name` itself when it
-// exists as spelled, else the first entry in bytewise order that matches it
-// ignoring letter case. False when there is none. A folder not read yet is
-// read only when `name` does not exist as spelled, so that a board in
-// matching case reads no folder at all; one reached through a name in
-// another case (`readAtOnce`) is read without asking first, since the names
-// below it are most likely in that case too. `regularFile`, where given,
-// tells whether the entry was seen as a regular file of its own (no link)
-// on the way.
+namespace {
+
+// Notes, for a checking tool, that `name` was found in `folder` by the DOS
+// name `dosName` that the emulator may answer otherwise.
+void NoteAlias(FolderLookup& at, const FolderEntries& entries, const std::string& folder,
+               const std::string& dosName, const DosNameAnswer& answer, const std::string& taken) {
+  const FolderEntries::DosNames& dosNames = *entries.ByDosName;
+  AliasFound found{folder, dosName, taken, {}, answer.Several};
+  std::vector<uint32_t> names;
+  const auto holders = dosNames.Table.Holders.find(dosName);
+  if (answer.Several && holders != dosNames.Table.Holders.end()) {
+    names = holders->second;
+  } else {
+    const auto base = dosNames.Table.AliasBases.find(dosName);
+    for (const auto& [alias, aliasBase] : dosNames.Table.AliasBases) {
+      if (base != dosNames.Table.AliasBases.end() && aliasBase == base->second) {
+        names.push_back(dosNames.Table.Answers.at(alias).Entry);
+      }
+    }
+    std::sort(names.begin(), names.end());
+  }
+  for (const uint32_t name : names)
+    found.Names.emplace_back(NameAt(entries, dosNames.Offsets[name]));
+  at.Aliases->push_back(std::move(found));
+}
+
+// The entry of `entries` that the emulator gives `name` as its DOS name;
+// false when there is none. Where several answer to it, the one that `name`
+// matches as a name (FindFolded) is taken.
+bool FindByDosName(FolderLookup& at, const FolderEntries& entries, const std::string& folder,
+                   std::string_view name, std::string& entry, bool* regularFile, size_t* next) {
+  if (entries.ByDosName == nullptr) return false;
+  const FoldedName folded(name);
+  const std::string dosName = folded.Upper();
+  const auto found = entries.ByDosName->Table.Answers.find(dosName);
+  if (found == entries.ByDosName->Table.Answers.end()) return false;
+  const DosNameAnswer& answer = found->second;
+  FolderEntry match;
+  if (answer.Several && FindFolded(at.Cache, entries, name, match, next)) {
+    entry = match.First;
+    if (regularFile != nullptr) *regularFile = match.RegularFile;
+  } else {
+    const char* taken = NameAt(entries, entries.ByDosName->Offsets[answer.Entry]);
+    entry = taken;
+    if (regularFile != nullptr) *regularFile = taken[-1] == RegularFileMark;
+  }
+  if ((answer.Alike || answer.Several) && at.Aliases != nullptr) {
+    NoteAlias(at, entries, folder, dosName, answer, entry);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
                std::string_view name, std::string& entry, bool readAtOnce, bool* regularFile) {
   if (!place.Keyed) place = PlaceOf(at, folder);
   // "." and ".." are no entries a folder lists; they exist as spelled or not at all.
   const bool dots = name == "." || name == "..";
-  // A question of every case needs the names of every folder on the way.
-  readAtOnce = readAtOnce || at.Several != nullptr;
-  // A name without letters has one spelling: it exists as spelled or not at
-  // all, and is looked at rather than wait for its folder's names.
-  const bool oneSpelling =
-      at.Several == nullptr && std::none_of(name.begin(), name.end(), IsAsciiLetter);
+  // A name with a "~" may be an alias of another name, which only the
+  // folder's names tell; a question of every case needs the names of every
+  // folder on the way.
+  const bool tilde = name.find('~') != std::string_view::npos;
+  readAtOnce = readAtOnce || tilde || at.Several != nullptr;
   FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr
-                               ? ReadEntriesOf(at, place, folder, oneSpelling)
+                               ? ReadEntriesOf(at, place, folder)
                                : KnownEntriesOf(at, place);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
@@ -514,11 +610,16 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
       return true;
     }
-    if (dots || oneSpelling) return false;
+    if (dots) return false;
     if (entries == nullptr) entries = ReadEntriesOf(at, place, folder);
   }
+  if (tilde && FindByDosName(at, *entries, folder, name, entry, regularFile, &place.Next)) {
+    return true;
+  }
   FolderEntry match;
-  if (!FindFolded(at.Cache, *entries, name, match, &place.Next)) return false;
+  if (!FindFolded(at.Cache, *entries, name, match, &place.Next)) {
+    return !tilde && FindByDosName(at, *entries, folder, name, entry, regularFile, &place.Next);
+  }
   entry = match.First;
   if (regularFile != nullptr) *regularFile = match.RegularFile;
   // Among several spellings the one written wins; it may not be the first.

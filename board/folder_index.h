@@ -57,6 +57,19 @@ struct NamesInCases {
   std::string Taken;
 };
 
+// A name found by the DOS name the emulator gives one of its folder's names
+// (dos_names.h) where the emulator may answer otherwise: an alias whose
+// number hangs on the order of the folder's names, or a DOS name that
+// several of them answer to.
+struct AliasFound {
+  std::string Folder;  // "" or ending in "/"
+  std::string DosName;
+  std::string Taken;
+  // Those that alias alike, in the folder's order; or those that answer.
+  std::vector<std::string> Names;
+  bool Several = false;
+};
+
 // One lookup in the index; it takes the index's locks where it needs them.
 struct FolderLookup {
   FolderLookup(FolderCache& cache, Host& host, const std::string& current,
@@ -68,6 +81,9 @@ struct FolderLookup {
   // Where given, every name of the path that matches several entries is
   // noted here, and every folder on the way is read to tell.
   std::vector<NamesInCases>* Several = nullptr;
+  // Where given (with Several), every name found by a DOS name that the
+  // emulator may answer otherwise.
+  std::vector<AliasFound>* Aliases = nullptr;
   // Why a folder on the way could not be read just now, when FailureMayPass.
   HostError FolderNotRead = HostError::None;
 };
@@ -87,8 +103,12 @@ FolderEntries* KnownEntriesOf(FolderLookup& at, FolderPlace& place);
 // The entry of `folder` ("" for the current folder, else ending in "/"; its
 // index entry at `place`) that `name` stands for: `name` itself when it
 // exists as spelled, else the first entry in bytewise order that matches it
-// ignoring letter case. False when there is none. A folder not read yet is
-// read only when `name` does not exist as spelled, so that a board in
+// ignoring letter case, else the entry that the emulator gives `name` as its
+// DOS name (an alias, a name without its trailing dot); a name with a "~"
+// is looked for among the DOS names first, as the emulator looks for it,
+// and where several entries answer to it, the one it matches as a name is
+// taken. False when there is none. A folder not read yet is read only when
+// `name` does not exist as spelled, or has a "~", so that a board in
 // matching case reads no folder at all; one reached through a name in
 // another case (`readAtOnce`) is read without asking first, since the names
 // below it are most likely in that case too. `regularFile`, where given,

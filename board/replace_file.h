@@ -53,6 +53,7 @@ enum class ReplacementReason {
   FolderLinkToOtherOwner,  // a folder link on the way leads to a folder of another owner
   FolderLinkOutsideBoard,  // a folder link on the way leads outside the board's folders
   NamesAnInput,            // the file is one the run reads (Clash names it)
+  ReadOnlyDrive,           // on a CD-ROM of the DOSBox file, where DOS writes nothing
 };
 
 struct ReplacementPlan {

@@ -52,13 +52,21 @@ TEST(BoardFoldersRun, NoPathOutOfTheBoardIsWritten) {
     const char* What;
     const char* Menu;
     const char* Listing;
-    bool LinkOut;     // pcb/out is a link to the folder outside the board
-    const char* Why;  // listpage-check's reason for the menu
+    bool LinkOut;              // pcb/out is a link to the folder outside the board
+    const char* Why;           // listpage-check's reason for the menu
+    const char* ListingWords;  // and its words on the listing
   } cases[] = {
+#ifdef _WIN32
+      // The board is drive C:'s root (LISTPAGE_DRIVE_C), and ".." in a
+      // drive's root stays there, as DOS has it: C:\OUTSIDE is no folder.
       {"a relative path", "..\\OUTSIDE\\DIRMENU", "..\\OUTSIDE\\NEW", false,
-       "the menu path lies outside the board's folders"},
+       "the menu's folder does not exist", "is in a folder that does not exist"},
+#else
+      {"a relative path", "..\\OUTSIDE\\DIRMENU", "..\\OUTSIDE\\NEW", false,
+       "the menu path lies outside the board's folders", "; listpage makes nothing"},
+#endif
       {"a folder link on the way", "C:\\PCB\\OUT\\DIRMENU", "C:\\PCB\\OUT\\NEW", true,
-       "on the menu's way leads outside the board's folders"},
+       "on the menu's way leads outside the board's folders", "; listpage makes nothing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -80,7 +88,7 @@ TEST(BoardFoldersRun, NoPathOutOfTheBoardIsWritten) {
     const ProgramResult report = RunProgram(CheckBinary, Conference0, board);
     EXPECT_EQ(report.ExitStatus, 2);
     EXPECT_NE(report.Output.find(c.Why), std::string::npos) << report.Output;
-    EXPECT_NE(report.Output.find("; listpage makes nothing"), std::string::npos) << report.Output;
+    EXPECT_NE(report.Output.find(c.ListingWords), std::string::npos) << report.Output;
     const TreeSnapshot before = SnapshotTree(top.Path());
     const ProgramResult result = RunProgram(ListpageBinary, Conference0, board);
     EXPECT_EQ(result.ExitStatus, 0);

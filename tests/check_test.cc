@@ -663,6 +663,21 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
   ASSERT_TRUE(std::filesystem::create_directory(board.Path() + "/FOLDER"));
 #endif
   WriteFile(board.Path() + "/.MENUT.99999999.0.tmp", "the new me");
+#ifndef _WIN32
+  // Listings named by the aliases DOSBox gives long names, two of which
+  // alias alike; and a DOSBox file with a line that DOSBox does not take.
+  ASSERT_TRUE(
+      BuildBoard("conference-file alike.@@@\nconference 0\n  name Alike\n"
+                 "  upload-listing UPLOADS\n  menu-file MENUA\n  directory-list ALIKE\n"
+                 "directory-list alike\n  SHAREW~2 | Games\n  LONGLI~1 | Long\n",
+                 board.Path(), error))
+      << error;
+  WriteFile(board.Path() + "/Shareware Other", "");
+  WriteFile(board.Path() + "/Shareware Games", "");
+  WriteFile(board.Path() + "/LONGLISTING", "");
+  const std::string dosboxFile = board.Path() + "/dosbox.conf";
+  WriteFile(dosboxFile, "[autoexec]\nmount c \"" + board.Path() + "\"\nmount c /other\nc:\n");
+#endif
   const std::string leftTemporary =
       AsReported(std::filesystem::canonical(board.Path()).string() + "/.MENUT.99999999.0.tmp");
 
@@ -811,6 +826,24 @@ TEST_F(CheckWarningTest, EverySurpriseIsAWarning) {
              {"size", 10},
              {"run_removes", true}}),
        1},
+#ifndef _WIN32
+      {"names that alias alike",
+       "",
+       {"0", "alike.@@@"},
+       "\"Shareware Other\" and \"Shareware Games\" alias alike, and which gets which number "
+       "hangs on the order their folder lists them",
+       "/directories/0/listing/aliases_alike/0/dos_name",
+       "SHAREW~2",
+       1},
+      {"the drives of a DOSBox file",
+       "",
+       {"--dosbox-conf", dosboxFile, "0", "cnames"},
+       "  not taken       line 3 (mount c /other): drive C: is mounted already (line 2), and "
+       "DOSBox keeps it\n",
+       "/drives/mappings/0/dosbox_line",
+       2,
+       0},
+#endif
       {"no LISTPAGE.CNF here",
        "sub/deeper",
        {"0", "cnames"},

@@ -80,6 +80,7 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
     const char* TotalFiles;
     const char* TotalBytes;
     std::map<std::string, std::string> Changes;
+    bool ByDosboxFile = false;  // the drives by a DOSBox file: C: the board, D: a CD-ROM
   } cases[] = {
       // The missing listing is made empty under the mapped folder, found in
       // its own case, with its name as written.
@@ -113,6 +114,19 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
       // disc. Nothing is made in it.
       {"D: an empty folder", nullptr, "empty", false, {"0", "0"}, "", "", {}},
       {"C: not ready", "no-board", "cdrom", false, {"0", "0"}, "", "", {}},
+#ifndef _WIN32
+      // A CD-ROM of the DOSBox file takes no file: the missing listing is
+      // not made, and counts 0.
+      {"D: a CD-ROM of the DOSBox file",
+       nullptr,
+       nullptr,
+       true,
+       {"2", "5,300"},
+       "4",
+       "17,687",
+       menuOnly,
+       true},
+#endif
   };
   for (const auto& c : cases) {
     TempFolder board;
@@ -132,11 +146,19 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
         unsetenv(m.Name);
       }
     }
+    TempFolder dosbox;
+    if (c.ByDosboxFile) {
+      WriteFile(dosbox.Path() + "/dosbox.conf", "[autoexec]\nmount c \"" + board.Path() +
+                                                    "\"\nmount d \"" + board.Path() +
+                                                    "/cdrom\" -t cdrom\nc:\n");
+      setenv("LISTPAGE_DOSBOX_CONF", (dosbox.Path() + "/dosbox.conf").c_str(), 1);
+    }
     const TreeSnapshot before = SnapshotTree(board.Path());
     const TreeSnapshot beforeWithTimes = SnapshotTree(board.Path(), true);
     const ProgramResult result =
         RunProgram(kListpage, {"0", "C:\\PCB\\MAIN\\CNAMES.DAT"}, board.Path());
     for (const auto& m : mappings) unsetenv(m.Name);
+    unsetenv("LISTPAGE_DOSBOX_CONF");
     EXPECT_EQ(result.ExitStatus, 0) << c.Name;
     EXPECT_EQ(result.Errors, "") << c.Name;
     if (c.MenuWritten) {
@@ -150,6 +172,41 @@ TEST(DriveMapping, SecondDriveCountsOnlyWhereItsFolderIsNamed) {
     }
   }
 }
+
+#ifndef _WIN32
+// The sample board with the DOSBox file that make demo writes beside it
+// (C: the board's folder, D: its CD-ROM) gives the same menu as with the
+// variable the demo sets, and makes nothing more.
+TEST(DriveMapping, TheSampleBoardsDosboxFileGivesTheSameMenu) {
+  std::string menus[2];
+  std::map<std::string, std::string> changes[2];
+  for (int byFile = 0; byFile < 2; ++byFile) {
+    TempFolder board;
+    std::string error;
+    ASSERT_TRUE(BuildBoard(ReadWholeFile(LISTPAGE_SAMPLE_BOARD), board.Path(), error)) << error;
+    TempFolder dosbox;
+    WriteFile(dosbox.Path() + "/dosbox.conf", "[autoexec]\nmount c \"" + board.Path() +
+                                                  "\"\nmount d \"" + board.Path() +
+                                                  "/cdrom\" -t cdrom\nc:\n");
+    if (byFile == 1) {
+      setenv("LISTPAGE_DOSBOX_CONF", (dosbox.Path() + "/dosbox.conf").c_str(), 1);
+    } else {
+      setenv("LISTPAGE_DRIVE_D", (board.Path() + "/cdrom").c_str(), 1);
+    }
+    const TreeSnapshot before = SnapshotTree(board.Path());
+    const ProgramResult result =
+        RunProgram(kListpage, {"0", "C:\\PCB\\MAIN\\CNAMES.@@@"}, board.Path());
+    unsetenv("LISTPAGE_DOSBOX_CONF");
+    unsetenv("LISTPAGE_DRIVE_D");
+    EXPECT_EQ(result.ExitStatus, 0);
+    menus[byFile] = ReadWholeFile(board.Path() + "/pcb/gen/DIR");
+    changes[byFile] = TreeChanges(before, SnapshotTree(board.Path()));
+  }
+  EXPECT_FALSE(menus[0].empty());
+  EXPECT_EQ(menus[1], menus[0]);
+  EXPECT_EQ(changes[1], changes[0]);
+}
+#endif
 
 #ifdef _WIN32
 // A drive the machine still lists whose folder has gone (a subst to a

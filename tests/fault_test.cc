@@ -749,12 +749,15 @@ std::vector<std::string> LinesOf(const std::string& content) {
 // is done to the file. Gives the calls, or stops after far too many.
 template <typename Change>
 std::vector<Call> ReadChanging(const std::string& path, Change change) {
+  // The listing by its name in its folder, as a board names one.
+  const InFolder inFolder(path.substr(0, path.rfind('/')));
+  const std::string name = path.substr(path.rfind('/') + 1);
   BoardFiles files(SystemHost());
   LineReader reader;
   std::vector<Call> calls;
   int16_t endFlag = 7;
   do {
-    const std::string_view line = ReadLine(files, reader, path, endFlag);
+    const std::string_view line = ReadLine(files, reader, name, endFlag);
     calls.push_back({std::string(line), endFlag});
     if (calls.size() == 1) change();
   } while (endFlag == 0 && calls.size() < 100000);

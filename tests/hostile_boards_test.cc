@@ -24,8 +24,9 @@
 #include "bbsdata/command_line.h"
 #include "bbsdata/conference_record.h"
 #include "bbsdata/directory_list.h"
-#include "menu/menu_writer.h"
+#include "board/dos_names.h"
 #include "board/file_access.h"
+#include "menu/menu_writer.h"
 #include "tests/run_program.h"
 #include "tests/temp_folder.h"
 #include "tests/tree_snapshot.h"
@@ -99,8 +100,13 @@ bool IsMenuText(const std::string& content, int rows) {
 std::string LastComponent(const Text& path) {
   Text name = TrimBlanks(path);
   name = name.substr(0, name.find('\0'));
+  // A separator at the end parts nothing.
+  while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   const size_t separator = name.find_last_of("/\\");
-  return separator == Text::npos ? name : name.substr(separator + 1);
+  // The name as DOS reads it: the one a run makes.
+  std::string read;
+  ReadDosName(separator == Text::npos ? name : name.substr(separator + 1), read);
+  return read;
 }
 
 // `text` with its unprintable bytes as \xNN, for a failure message.

@@ -75,8 +75,14 @@ Text AccessText(Host& host, const std::string& hostPath) {
 // Why a drive that the run needs is not ready.
 Text NotReadyText(const DriveFacts& drive) {
   Text text = "drive " + Text(1, drive.Letter) + ":, which is not ready (";
-  const Text mapping = drive.Variable.empty() ? Text() : DriveMappingText(drive);
+  const Text mapping = drive.Source == DriveSource::None ? Text() : DriveMappingText(drive);
   switch (drive.WhyNotReady) {
+    case NotReadyReason::DiskImage:
+      text += mapping + " mounts a disk image there, which listpage cannot read";
+      break;
+    case NotReadyReason::NoDosboxFile:
+      text += "LISTPAGE_DOSBOX_CONF names a DOSBox file that cannot be read, so no drive is known";
+      break;
     case NotReadyReason::Empty:
       text += mapping + " names an empty folder: a drive with nothing on it, a disc not in";
       break;
@@ -91,7 +97,7 @@ Text NotReadyText(const DriveFacts& drive) {
       break;
     case NotReadyReason::None:
     case NotReadyReason::NoFolder:
-      text += drive.Variable.empty()
+      text += drive.Source == DriveSource::None
                   ? Text(
                         "no disc in it, a network drive that is not connected, or its folder "
                         "has gone")
@@ -123,7 +129,9 @@ Text NoSuchDriveText(const DriveFacts& drive, char boardDrive,
 // How the path rules found the host path, in the words of a report.
 Text Resolution(const Text& dosPath, const ResolvedPath& resolved) {
   if (dosPath.empty()) return Text();
-  const Text drive = DriveOf(dosPath);
+  // A path from the root without a letter is on the board's own drive.
+  const Text drive =
+      resolved.Drive.Letter != '\0' ? Text(1, resolved.Drive.Letter) : DriveOf(dosPath);
   const Text driveName = drive.empty() ? Text("the drive") : "drive " + drive + ":";
   switch (resolved.Route) {
     case PathRoute::Relative:
@@ -188,10 +196,12 @@ PathCheck CheckPath(BoardFiles& files, const Text& dosPath, bool* wouldCreate = 
   }
   path.OutsideBoard = plan.WhyNot == ListingRefusal::OutsideBoard;
   path.LinkOnTheWay = plan.WhyNot == ListingRefusal::LinkOnTheWay;
-  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases);
+  path.OnReadOnlyDrive = plan.WhyNot == ListingRefusal::ReadOnlyDrive;
+  ResolveDosPath(files.Folders, dosPath, path.NamesInSeveralCases, path.AliasesAlike);
   for (SeveralCases& several : path.NamesInSeveralCases) {
     for (NameInCase& entry : several.Entries) entry.HostPath = HostSpelling(entry.HostPath);
   }
+  for (AliasAnswer& alias : path.AliasesAlike) alias.HostPath = HostSpelling(alias.HostPath);
   // An unmapped drive is looked for under the board (POSIX) or is the host's
   // own drive of that letter (Windows, where the path is a host path).
   const bool unmapped =
@@ -481,6 +491,36 @@ void NoteSeveralCases(const Text& what, const PathCheck& path, const char* uses,
   }
 }
 
+// The names of `path` that an alias of the emulator's found, where the
+// emulator may give the alias to another name.
+void NoteAliasesAlike(const Text& what, const PathCheck& path, std::vector<CheckWarning>& warnings,
+                      int row = 0) {
+  for (const AliasAnswer& alias : path.AliasesAlike) {
+    Text names;
+    for (size_t i = 0; i < alias.Names.size(); ++i) {
+      names += (i == 0                        ? "\""
+                : i + 1 == alias.Names.size() ? "\" and \""
+                                              : "\", \"") +
+               alias.Names[i];
+    }
+    names += "\"";
+    warnings.push_back(MakeWarning(
+        WarningKind::AliasesAlike,
+        what + " \"" + path.DosPath + "\" takes " + alias.HostPath + " by the DOS name " +
+            alias.DosName +
+            (alias.Several
+                 ? ", which " + names +
+                       " all answer to: which one DOSBox opens is not sure; give them names of 8.3 "
+                       "letters"
+                 : "; " + names +
+                       " alias alike, and which gets which number hangs on the order their folder "
+                       "lists them, which changes as names come and go: give them names of 8.3 "
+                       "letters"),
+        row, path.DosPath));
+    warnings.back().Board("dos_name", alias.DosName).Host("taken", alias.HostPath);
+  }
+}
+
 // A path and where it leads: the host path, or where there is none, how the
 // path rules came to nothing (the drive, its variable and its folder).
 Text Where(const PathCheck& path) {
@@ -590,6 +630,10 @@ void NoteDirectoryWarnings(BoardFiles& files, const DirectoryCheck& directory,
                       ? Text("a folder link on its way leads to another owner's folder or "
                              "out of the board's folders; listpage makes nothing through "
                              "it and counts 0 files")
+                  : listing.OnReadOnlyDrive
+                      ? "drive " + drive +
+                            ": is a CD-ROM of the DOSBox file, where DOS makes no file; listpage "
+                            "makes none either and counts 0 files"
                       : "listpage cannot create it and counts 0 files"));
         break;
       case EntryKind::MissingFolder:
@@ -623,6 +667,7 @@ void NoteDirectoryWarnings(BoardFiles& files, const DirectoryCheck& directory,
     }
   }
   NoteSeveralCases(name + ": listing", listing, "reads", warnings, row);
+  NoteAliasesAlike(name + ": listing", listing, warnings, row);
   static const char* const WarningTexts[LineWarningKindCount][2] = {
       {"line with a date before 1980 is not counted",
        "lines with a date before 1980 are not counted"},
@@ -883,8 +928,11 @@ bool FolderHoldsConfiguration(BoardFiles& files, const std::filesystem::path& fo
   if (files.OnHost.Conventions().NamesIgnoreCase) {
     return files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
   }
-  // A host path from the root, matched in any letter case as listpage does.
-  return FileExists(files, path);
+  // A host path from the root, matched in any letter case as listpage
+  // matches the conference file's path typed on the host.
+  BoardFiles typed(files.OnHost);
+  TakeBoardDrive(typed.Folders, path);
+  return FileExists(typed, path);
 }
 
 // The nearest folder above `folder` that holds LISTPAGE.CNF; "" when none does.
@@ -1165,6 +1213,10 @@ void PlanMenu(BoardFiles& files, const Text& menuFilePath, BoardCheck& check) {
       check.MenuReason = "the menu path names \"" + plan.Clash +
                          "\", a file the run reads; writing the menu there would replace it";
       break;
+    case ReplacementReason::ReadOnlyDrive:
+      check.MenuReason = "the menu file is on drive " + Text(1, check.MenuFile.Drive.Letter) +
+                         ":, a CD-ROM of the DOSBox file, where DOS writes nothing";
+      break;
   }
   if (check.MenuFile.Kind == EntryKind::NoSuchDrive) {
     check.MenuReason =
@@ -1239,9 +1291,59 @@ Text MadeOwnerText(const MadeFileOwner& owner) {
 }
 
 Text DriveMappingText(const DriveFacts& drive) {
+  if (drive.Source == DriveSource::Dosbox) {
+    Text text =
+        "line " + std::to_string(drive.DosboxLine) + " of the DOSBox file (" + drive.Value + ")";
+    if (!drive.Folder.empty() && drive.Value.find(drive.Folder) == Text::npos) {
+      text += " (the folder " + HostSpelling(drive.Folder) + ")";
+    }
+    return text;
+  }
   Text text = drive.Variable + "=" + HostSpelling(drive.Value);
   if (drive.Folder != drive.Value) text += " (the folder " + HostSpelling(drive.Folder) + ")";
   return text;
+}
+
+// What the run takes from the DOSBox file, for the report.
+void NoteDosboxFile(BoardFiles& files, BoardCheck& check) {
+  const DosboxSetup* setup = DosboxFile(files.Folders);
+  DosboxFileCheck& dosbox = check.Dosbox;
+  if (setup == nullptr) return;
+  dosbox.Named = true;
+  dosbox.Path = HostSpelling(setup->Path);
+  dosbox.Read = setup->Read;
+  dosbox.HasAutoexec = setup->HasAutoexec;
+  dosbox.NotTaken = setup->NotTaken;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const DosboxDrive& drive = setup->Drives[static_cast<size_t>(letter - 'A')];
+    if (drive.Kind == DosboxDriveKind::None) continue;
+    DosboxFileCheck::Mount mount{
+        letter, drive.Line, drive.LineText, drive.Kind, HostSpelling(drive.Folder), Text()};
+    for (const DriveFacts& mapped : check.DriveMappings) {
+      if (mapped.Letter == letter && mapped.Source == DriveSource::Variable) {
+        mount.Variable = mapped.Variable;
+      }
+    }
+    dosbox.Mounts.push_back(std::move(mount));
+    const DriveCurrentFolder current = CurrentFolderOfDrive(files.Folders, letter);
+    if (current.Line == 0) continue;
+    const bool runsThere =
+        ResolveDosPath(files.Folders, Text(1, letter) + ":").Route == PathRoute::Relative;
+    dosbox.CurrentFolders.push_back({letter, current.Folder, current.Line, runsThere});
+  }
+  if (!dosbox.Read) {
+    check.Warnings.push_back(
+        MakeWarning(WarningKind::DosboxFileUnreadable,
+                    "LISTPAGE_DOSBOX_CONF names " + dosbox.Path +
+                        ", which cannot be read: no drive is known, and a run that needs "
+                        "one stops before it creates or writes anything")
+            .Host("dosbox_file", dosbox.Path));
+  } else if (!dosbox.HasAutoexec) {
+    check.Warnings.push_back(MakeWarning(WarningKind::DosboxNoAutoexec,
+                                         "the DOSBox file " + dosbox.Path +
+                                             " has no [autoexec] section: it mounts no drive")
+                                 .Host("dosbox_file", dosbox.Path));
+  }
 }
 
 WarningKind LineWarningKindOf(LineWarningKind kind) {
@@ -1271,6 +1373,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check, const std::stri
   SplitCommandTail(files, commandTail, check);
   check.BoardDrive = TakeBoardDrive(files.Folders, check.ConferenceFilePath);
   check.DriveMappings = DriveMappings(files.Folders);
+  NoteDosboxFile(files, check);
 
   check.ConfigurationHostPath = HostSpelling(check.CurrentFolder + HostSeparator +
                                              ResolveHostPath(files.Folders, "LISTPAGE.CNF"));
@@ -1293,6 +1396,7 @@ void CheckConference(const Text& commandTail, BoardCheck& check, const std::stri
 
   check.ConferenceFile = CheckPath(files, check.ConferenceFilePath);
   NoteSeveralCases("the conference file", check.ConferenceFile, "reads", check.Warnings);
+  NoteAliasesAlike("the conference file", check.ConferenceFile, check.Warnings);
   if (!FileExists(files, check.ConferenceFilePath)) {
     check.Verdict =
         check.ConferenceFilePath.empty()
@@ -1330,6 +1434,8 @@ void CheckConference(const Text& commandTail, BoardCheck& check, const std::stri
   check.MenuFile = CheckPath(files, record.MenuFilePath);
   NoteSeveralCases("the directory list", check.DirectoryList, "reads", check.Warnings);
   NoteSeveralCases("the menu file", check.MenuFile, "writes", check.Warnings);
+  NoteAliasesAlike("the directory list", check.DirectoryList, check.Warnings);
+  NoteAliasesAlike("the menu file", check.MenuFile, check.Warnings);
   if (!check.RecordInFile) {
     check.Warnings.push_back(
         MakeWarning(WarningKind::RecordBeyondFile,

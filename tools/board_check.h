@@ -42,9 +42,40 @@ struct PathCheck {
   // or a folder link on its way may not be followed to make it.
   bool OutsideBoard = false;
   bool LinkOnTheWay = false;
+  bool OnReadOnlyDrive = false;  // missing, on a CD-ROM of the DOSBox file: never made
   // The names on the way that their folder holds in more than one letter
   // case, and the one the run takes of each (host paths as HostPath).
   std::vector<SeveralCases> NamesInSeveralCases;
+  // The names on the way found by an alias of the emulator's that it may
+  // give otherwise (AliasAnswer).
+  std::vector<AliasAnswer> AliasesAlike;
+};
+
+// What the run takes from the DOSBox file that LISTPAGE_DOSBOX_CONF names.
+struct DosboxFileCheck {
+  bool Named = false;  // the variable is set
+  std::string Path;
+  bool Read = false;
+  bool HasAutoexec = false;
+  struct Mount {
+    char Letter = 'C';
+    int Line = 0;
+    Text LineText;
+    DosboxDriveKind Kind = DosboxDriveKind::Folder;
+    Text Folder;
+    Text Variable;  // the LISTPAGE_DRIVE_<letter> that wins over it; "" for none
+  };
+  std::vector<Mount> Mounts;
+  struct CurrentFolder {
+    char Letter = 'C';
+    Text Folder;  // "\PCB"
+    int Line = 0;
+    // The board's own drive, on which the run's current folder lies: a path
+    // like C:NAME starts there instead.
+    bool RunsThere = false;
+  };
+  std::vector<CurrentFolder> CurrentFolders;  // the drives that a cd line moves
+  std::vector<DosboxLineNotTaken> NotTaken;
 };
 
 // Listing lines that are not counted, or not whole, for one reason. The
@@ -163,6 +194,7 @@ struct BoardCheck {
   // that LISTPAGE_DRIVE_<letter> maps.
   char BoardDrive = 'C';
   std::vector<DriveFacts> DriveMappings;
+  DosboxFileCheck Dosbox;
   // Where the run may make or write files (board_folders.h), as reported.
   Text BoardFolders;
   // A drive that is not ready, on which a file of the run lies: listpage

@@ -255,13 +255,16 @@ Json DriveJson(const DriveFacts& drive) {
   json["letter"] = std::string(1, drive.Letter);
   json["reach"] = DriveReachName(drive.Reach);
   json["ready"] = drive.Reach != DriveReach::NotReady;
-  static const char* const reasons[] = {nullptr,       "no-folder",  "empty",
-                                        "not-mounted", "unreadable", "host-drive"};
+  static const char* const reasons[] = {nullptr,      "no-folder",  "empty",      "not-mounted",
+                                        "unreadable", "host-drive", "disk-image", "no-dosbox-file"};
   const char* why = reasons[static_cast<int>(drive.WhyNotReady)];
   json["not_ready_because"] = why == nullptr ? Json(nullptr) : Json(why);
   json["variable"] = drive.Variable.empty() ? Json(nullptr) : Json(drive.Variable);
-  json["value"] = drive.Variable.empty() ? Json(nullptr) : Json(HostUtf8(drive.Value));
-  json["folder"] = drive.Variable.empty() ? Json(nullptr) : Json(HostUtf8(drive.Folder));
+  json["value"] = drive.Source == DriveSource::None ? Json(nullptr) : Json(HostUtf8(drive.Value));
+  json["folder"] = drive.Source == DriveSource::None ? Json(nullptr) : Json(HostUtf8(drive.Folder));
+  json["dosbox_line"] =
+      drive.Source == DriveSource::Dosbox ? Json(drive.DosboxLine) : Json(nullptr);
+  json["read_only"] = drive.ReadOnly;
   return json;
 }
 
@@ -276,7 +279,11 @@ void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
   for (const DriveFacts& drive : mappings) {
     out +=
         "  " + std::string(1, drive.Letter) + ":              " + HostText(DriveMappingText(drive));
-    out += drive.Reach != DriveReach::NotReady ? ": a folder\n"
+    out += drive.Reach != DriveReach::NotReady
+               ? (drive.ReadOnly ? ": a folder, a CD-ROM: nothing is made or written there\n"
+                                 : ": a folder\n")
+           : drive.WhyNotReady == NotReadyReason::DiskImage
+               ? ": a disk image, which listpage cannot read: the drive is not ready\n"
            : drive.WhyNotReady == NotReadyReason::Empty
                ? ": an empty folder, the drive is not ready\n"
            : drive.WhyNotReady == NotReadyReason::NotMounted
@@ -285,6 +292,67 @@ void MappingLines(std::string& out, const std::vector<DriveFacts>& mappings) {
                ? ": a folder it may not read, the drive is not ready\n"
                : ": no folder, the drive is not ready\n";
   }
+}
+
+// What the run took from the DOSBox file beside the drives it maps (which
+// MappingLines shows): the file, its mounts that a variable wins over, the
+// folders its cd lines leave the drives in, and the lines it does not take.
+void DosboxLines(std::string& out, const DosboxFileCheck& dosbox) {
+  if (!dosbox.Named) return;
+  out += "  DOSBox file     " + HostText(dosbox.Path) + " (LISTPAGE_DOSBOX_CONF)" +
+         (!dosbox.Read          ? ": cannot be read, so no drive is known\n"
+          : !dosbox.HasAutoexec ? ": no [autoexec], so it mounts no drive\n"
+                                : "\n");
+  for (const DosboxFileCheck::Mount& mount : dosbox.Mounts) {
+    if (mount.Variable.empty()) continue;
+    out += "  " + std::string(1, mount.Letter) + ": given way    line " +
+           std::to_string(mount.Line) + " (" + BoardText(mount.LineText) + "): " + mount.Variable +
+           " wins over it\n";
+  }
+  for (const DosboxFileCheck::CurrentFolder& folder : dosbox.CurrentFolders) {
+    const std::string letter(1, folder.Letter);
+    out += "  " + letter + ": stands in    " + BoardText(folder.Folder) + " (line " +
+           std::to_string(folder.Line) + ")" +
+           (folder.RunsThere ? "; listpage runs on " + letter + ":, and a path like " + letter +
+                                   ":NAME starts where it runs\n"
+                             : ": a path like " + letter + ":NAME starts there\n");
+  }
+  for (const DosboxLineNotTaken& line : dosbox.NotTaken) {
+    out += "  not taken       line " + std::to_string(line.Line) + " (" + BoardText(line.Text) +
+           "): " + line.Why + "\n";
+  }
+}
+
+Json DosboxJson(const DosboxFileCheck& dosbox) {
+  if (!dosbox.Named) return Json(nullptr);
+  Json json;
+  json["path"] = dosbox.Path;
+  json["read"] = dosbox.Read;
+  json["autoexec"] = dosbox.HasAutoexec;
+  static const char* const kinds[] = {"none", "folder", "cdrom", "disk-image"};
+  json["mounts"] = Json::array();
+  for (const DosboxFileCheck::Mount& mount : dosbox.Mounts) {
+    json["mounts"].push_back(
+        {{"letter", std::string(1, mount.Letter)},
+         {"line", mount.Line},
+         {"text", BoardText(mount.LineText)},
+         {"kind", kinds[static_cast<int>(mount.Kind)]},
+         {"folder", mount.Folder},
+         {"overridden_by", mount.Variable.empty() ? Json(nullptr) : Json(mount.Variable)}});
+  }
+  json["current_folders"] = Json::array();
+  for (const DosboxFileCheck::CurrentFolder& folder : dosbox.CurrentFolders) {
+    json["current_folders"].push_back({{"letter", std::string(1, folder.Letter)},
+                                       {"folder", BoardText(folder.Folder)},
+                                       {"line", folder.Line},
+                                       {"run_there", folder.RunsThere}});
+  }
+  json["not_taken"] = Json::array();
+  for (const DosboxLineNotTaken& line : dosbox.NotTaken) {
+    json["not_taken"].push_back(
+        {{"line", line.Line}, {"text", BoardText(line.Text)}, {"why", line.Why}});
+  }
+  return json;
 }
 
 Json PathJson(const PathCheck& path) {
@@ -303,6 +371,13 @@ Json PathJson(const PathCheck& path) {
     }
     json["several_cases"].push_back(
         {{"names", names}, {"taken", HostUtf8(several.Entries[several.Taken].HostPath)}});
+  }
+  json["aliases_alike"] = Json::array();
+  for (const AliasAnswer& alias : path.AliasesAlike) {
+    json["aliases_alike"].push_back({{"dos_name", alias.DosName},
+                                     {"taken", HostUtf8(alias.HostPath)},
+                                     {"names", alias.Names},
+                                     {"several_answer", alias.Several}});
   }
   json["drive"] = DriveJson(path.Drive);
   return json;
@@ -473,8 +548,11 @@ std::string CheckReportText(const BoardCheck& check) {
     const bool named = DriveLetterOfPath(path) != '\0';
     out += "\nDrives            " + std::string(1, check.BoardDrive) + ": is the board's own (" +
            (named ? "the conference file's drive)" : "the conference file names no drive)");
-    out += check.DriveMappings.empty() ? "; no drive is mapped\n" : "; mapped:\n";
+    out += check.DriveMappings.empty() && !check.Dosbox.Named ? "; no drive is mapped\n"
+           : check.DriveMappings.empty()                      ? "; none is mapped:\n"
+                                                              : "; mapped:\n";
     MappingLines(out, check.DriveMappings);
+    DosboxLines(out, check.Dosbox);
   }
 
   if (check.ConfigurationFound && !check.ConferenceFilePath.empty()) {
@@ -608,6 +686,7 @@ std::string CheckReportJson(const BoardCheck& check) {
   Json& drives = json["drives"];
   drives["board_drive"] = std::string(1, check.BoardDrive);
   drives["mappings"] = MappingsJson(check.DriveMappings);
+  drives["dosbox_file"] = DosboxJson(check.Dosbox);
   drives["not_ready"] = check.DriveNotReady ? DriveJson(check.NotReadyDrive) : Json(nullptr);
   drives["not_ready_path"] =
       check.DriveNotReady ? Json(BoardText(check.NotReadyPath)) : Json(nullptr);

@@ -19,6 +19,9 @@ enum class WarningKind {
   ConferenceFileTail,     // bytes after the last whole record
   RecordBeyondFile,       // the conference lies past the file's end
   SeveralCases,           // a path's name in more than one letter case
+  AliasesAlike,           // a name found by an emulator's alias it may give another
+  DosboxFileUnreadable,   // LISTPAGE_DOSBOX_CONF names a file that cannot be read
+  DosboxNoAutoexec,       // the DOSBox file mounts nothing
   // The directory list.
   NoDirectoryList,    // the record names none, or it is no file
   DirectoryListTail,  // bytes after the last whole record

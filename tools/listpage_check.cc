@@ -1,9 +1,11 @@
 // listpage-check: tells what listpage would do here, and why, changing nothing.
 //
-//   listpage-check [--json | -q] CONFERENCE CONFERENCE-FILE
-//   listpage-check [--json | -q] CONFERENCE-FILE
+//   listpage-check [--json | -q] [--accepted FILE] [--accept] [--dosbox-conf FILE]
+//                  CONFERENCE CONFERENCE-FILE
+//   listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE-FILE
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,9 @@
 namespace {
 
 constexpr char UsageText[] =
-    "usage: listpage-check [--json | -q] [--accepted FILE] [--accept] CONFERENCE CONFERENCE-FILE\n"
-    "       listpage-check [--json | -q] CONFERENCE-FILE\n"
+    "usage: listpage-check [--json | -q] [--accepted FILE] [--accept] [--dosbox-conf FILE]\n"
+    "                      CONFERENCE CONFERENCE-FILE\n"
+    "       listpage-check [--json | -q] [--dosbox-conf FILE] CONFERENCE-FILE\n"
     "       listpage-check --help | --version\n";
 
 // What the host's shell does to a path, and where the manual pages are.
@@ -67,6 +70,8 @@ std::string HelpText() {
          "for listpage-check: a path with a blank in it goes in double quotes.\n"
          "\n"
          "  --json          the same report as one JSON document\n"
+         "  --dosbox-conf FILE  the drives as the DOSBox configuration FILE mounts them,\n"
+         "                  as listpage takes them with LISTPAGE_DOSBOX_CONF=FILE\n"
          "  -q              only the warnings and the closing line, and nothing at all\n"
          "                  when nothing needs attention (for a nightly job)\n"
          "  --accepted FILE the file of accepted warnings (LISTPAGE.ACK in the current\n"
@@ -94,6 +99,15 @@ bool IsNumber(const Text& word) {
   return true;
 }
 
+// The check then reads the drives as a run with LISTPAGE_DOSBOX_CONF=FILE.
+void SetDosboxFile(const char* file) {
+#ifdef _WIN32
+  _putenv_s("LISTPAGE_DOSBOX_CONF", file);
+#else
+  setenv("LISTPAGE_DOSBOX_CONF", file, 1);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +122,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool optionsEnd = false;
   bool accept = false;
-  bool takeAccepted = false;  // the word after --accepted names the file
+  Text takes;  // the option whose file the next word names
   std::string acceptedPath;
   // What listpage's command line would be: the tail less the options, each
   // with the blank after it.
@@ -118,9 +132,13 @@ int main(int argc, char** argv) {
   for (const CommandWord& word : SplitCommandWords(tail)) {
     const Text& arg = word.Word;
     bool option = true;
-    if (takeAccepted) {
-      acceptedPath = arg;
-      takeAccepted = false;
+    if (!takes.empty()) {
+      if (IsOptionWord(takes, "--accepted")) {
+        acceptedPath = arg;
+      } else {
+        SetDosboxFile(arg.c_str());
+      }
+      takes.clear();
     } else if (optionsEnd) {
       option = false;
     } else if (arg == "--") {
@@ -131,8 +149,10 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (IsOptionWord(arg, "--accept")) {
       accept = true;
-    } else if (IsOptionWord(arg, "--accepted")) {
-      takeAccepted = true;
+    } else if (IsOptionWord(arg, "--accepted") || IsOptionWord(arg, "--dosbox-conf")) {
+      takes = arg;
+    } else if (arg.compare(0, 14, "--dosbox-conf=") == 0) {
+      SetDosboxFile(arg.substr(14).c_str());
     } else if (IsHelpWord(arg)) {
       WriteText(stdout, std::string(UsageText) + HelpText());
       return 0;
@@ -153,6 +173,10 @@ int main(int argc, char** argv) {
     }
   }
   commandTail += tail.substr(kept);
+  if (!takes.empty()) {
+    WriteText(stderr, "listpage-check: " + takes + " needs a file\n" + UsageText);
+    return 2;
+  }
   if (words.empty()) {
     WriteText(stderr, UsageText);
     return 2;

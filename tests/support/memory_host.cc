@@ -313,12 +313,17 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
   ++FolderReads;
   std::string prefix = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
   prefix = Join(prefix, "");
+  std::vector<std::pair<uint64_t, std::string>> listed;  // node and name
   for (auto at = Names.lower_bound(prefix); at != Names.end(); ++at) {
     if (at->first.compare(0, prefix.size(), prefix) != 0) break;
-    const std::string name = at->first.substr(prefix.size());
+    std::string name = at->first.substr(prefix.size());
     if (name.empty() || name.find('/') != std::string::npos) continue;
-    names.push_back(Nodes[at->second].Type == FileType::RegularFile ? RegularFileMark
-                                                                    : OtherEntryMark);
+    listed.emplace_back(at->second, std::move(name));
+  }
+  // Nodes are numbered in the order they are made.
+  if (ListsInOrderMade) std::stable_sort(listed.begin(), listed.end());
+  for (const auto& [node, name] : listed) {
+    names.push_back(Nodes[node].Type == FileType::RegularFile ? RegularFileMark : OtherEntryMark);
     names.append(name).push_back('\0');
   }
   return true;

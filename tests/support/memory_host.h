@@ -87,6 +87,10 @@ class MemoryHost : public Host {
   std::function<void(int pauses)> WhilePaused;
 
   MemoryHostFaults Faults;
+  // ReadFolder lists a folder's names in the order they were made, as some
+  // file systems do (a DOS emulator numbers its aliases in that order),
+  // rather than in bytewise order.
+  bool ListsInOrderMade = false;
 
   HostConventions Conventions() override;
   void LeaveAccessTimes() override {}  // the tree keeps no access times
