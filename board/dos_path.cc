@@ -721,6 +721,12 @@ bool IsTypedPath(Lookup& at, const Text& dosPath) {
   return !typed.empty() && dosPath.size() == typed.size() && dosPath == typed;
 }
 
+// Whether `dosPath` begins "\\?\" or "\\.\", Windows's namespace spellings.
+bool SpellsNamespacePath(const Text& dosPath) {
+  return dosPath.size() >= 4 && dosPath[0] == '\\' && dosPath[1] == '\\' &&
+         (dosPath[2] == '?' || dosPath[2] == '.') && dosPath[3] == '\\';
+}
+
 // What ResolveWithIndex looks up: the route in `result`, the drive root of a
 // mapped drive, and the path from it (or from the current folder, or the
 // host's root). False when `result` is all there is to it.
@@ -857,8 +863,11 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
   PlannedPath plan;
-  if (IsTypedPath(at, dosPath) ? !PlanTypedPath(at, dosPath, result, plan)
-                               : !PlanDosPath(at, dosPath, result, plan)) {
+  // A path in Windows's own namespace spelling is a host path of Windows,
+  // whose names DOS never read: its names stand as written.
+  const bool hostForm = IsTypedPath(at, dosPath) || SpellsNamespacePath(dosPath);
+  if (hostForm ? !PlanTypedPath(at, dosPath, result, plan)
+               : !PlanDosPath(at, dosPath, result, plan)) {
     return result;
   }
   std::string& driveRoot = plan.DriveRoot;

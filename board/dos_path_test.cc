@@ -423,9 +423,9 @@ TEST_F(DosPathTest, NamespacePrefixesReadAsThePathTheySpell) {
   } cases[] = {
       {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@", cnames},
       {"\\\\.\\c:\\pcb\\main\\cnames.@@@", cnames},
-      // A name of two dots, which DOS refuses, is the host name it is.
-      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@.", cnames + "."},
-      {"\\\\?\\C:", ResolveHostPath("C:")},
+      // A Windows path: its names stand as written, less a trailing dot.
+      {"\\\\?\\C:\\PCB\\MAIN\\CNAMES.@@@.", cnames},
+      {"\\\\?\\C:", ResolveHostPath("C:\\")},  // a Windows path is absolute
       {"\\\\?\\C:\\PCB\\*", ""},               // a wildcard after the prefix
       {"\\\\?\\PIPE\\X", ""},                  // no drive: "?" is a wildcard
       {"\\\\?\\C:PCB\\MAIN\\CNAMES.@@@", ""},  // no path Windows has
