@@ -721,10 +721,12 @@ bool IsTypedPath(Lookup& at, const Text& dosPath) {
   return !typed.empty() && dosPath.size() == typed.size() && dosPath == typed;
 }
 
-// Whether `dosPath` begins "\\?\" or "\\.\", Windows's namespace spellings.
+// Whether `dosPath` is a path of a drive or a share in Windows's namespace
+// spelling ("\\?\C:\PCB", "\\.\UNC\SERVER\SHARE").
 bool SpellsNamespacePath(const Text& dosPath) {
-  return dosPath.size() >= 4 && dosPath[0] == '\\' && dosPath[1] == '\\' &&
-         (dosPath[2] == '?' || dosPath[2] == '.') && dosPath[3] == '\\';
+  std::string unc;
+  const std::string_view path(dosPath);
+  return WithoutNamespacePrefix(path, unc).size() != path.size();
 }
 
 // What ResolveWithIndex looks up: the route in `result`, the drive root of a

@@ -83,16 +83,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string path = dosPath.substr(0, dosPath.find('\0'));
   if (host.find('\\') != Text::npos || host.find('\0') != Text::npos) abort();
-  // Windows's namespace spellings of a path are that path.
+  // Windows's namespace spellings of a drive's or a share's path are a host
+  // path of Windows, its names as written: beyond the checks above, the DOS
+  // rules below are not asked of them.
   if (path.size() >= 4 && path.compare(0, 2, "\\\\") == 0 && (path[2] == '?' || path[2] == '.') &&
       path[3] == '\\') {
     const std::string rest = path.substr(4);
     if (rest.size() >= 2 && Fold(rest[0]) >= 'A' && Fold(rest[0]) <= 'Z' && rest[1] == ':' &&
         (rest.size() == 2 || rest[2] == '\\')) {
-      path = rest;
-    } else if (rest.size() > 4 && SameIgnoringCase(rest.substr(0, 3), "UNC") && rest[3] == '\\') {
-      path = "\\\\" + rest.substr(4);
+      return 0;
     }
+    if (rest.size() > 4 && SameIgnoringCase(rest.substr(0, 3), "UNC") && rest[3] == '\\') return 0;
   }
   char drive = '\0';
   if (path.size() >= 2 &&
