@@ -1439,6 +1439,10 @@ TEST(NightlyReport, QuietOnAGoodBoardLoudOnAWorseMenu) {
                               "missing"),
             std::string::npos)
       << night.Output;
+  // The upload listing empties as the sysop moves uploads on: no warning.
+  WriteFile(board.Path() + "/uploads", "");
+  EXPECT_EQ(quiet().ExitStatus, 2);  // still dir2
+  EXPECT_EQ(quiet().Output.find("New Uploads"), std::string::npos);
   // Once listpage has written the new menu, its rows are what the next
   // night compares with.
   ASSERT_EQ(RunProgram(ListpageBinary, words, board.Path()).ExitStatus, 0);

@@ -1027,13 +1027,15 @@ Text FallCause(const DirectoryCheck& directory, const BoardCheck& check) {
          (warned > 0 ? " (see the lines warned of)" : Text());
 }
 
-// Each row against the row of the menu on disk with the same description
-// (the same number first): a row whose files or bytes would fall to 0, or
-// to less than half, is warned of. One that falls to 0 because its listing
+// Each directory's row against the row of the menu on disk with the same
+// description (the same number first): a row whose files or bytes would
+// fall to 0, or to less than half, is warned of. One that falls to 0 because its listing
 // has gone (missing, emptied, unreachable) would make the menu worse.
 void CompareWithMenuOnDisk(const std::vector<MenuRowTexts>& old, BoardCheck& check) {
   std::vector<bool> taken(old.size(), false);
   for (DirectoryCheck& directory : check.Directories) {
+    // The upload listing empties as uploads are moved to their directories.
+    if (directory.IsUploadRow) continue;
     const Text& description = directory.Description;
     size_t match = old.size();
     const size_t same = static_cast<size_t>(directory.Number - 1);
