@@ -97,7 +97,7 @@ void ReadFolderNames(int folder) {
 void TakeOwnTable() {
   // As a scan's worker does: its opens and closes queue behind no other
   // thread's, and it holds none of the files open before.
-  syscall(SYS_close_range, 0u, ~0u, CLOSE_RANGE_UNSHARE);
+  syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE);
 }
 
 void RunThread(Work& work) {

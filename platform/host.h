@@ -197,6 +197,15 @@ class Host {
   // at most `enough`, the most the asker could use.
   virtual int FilesLeftToOpen(int enough) = 0;
 
+  // From now on the calling thread's open files are its own: it holds none
+  // of the files open before (those stay open for the other threads), the
+  // files it opens are numbered for it alone (no other thread may read or
+  // close them, and it must close them itself), and its opens and closes
+  // wait for no other thread's. The limit on open files then counts its own
+  // files alone. False where the host has no such thing: the thread shares
+  // the process's files as before.
+  virtual bool TakeOwnFiles() { return false; }
+
   virtual int Open(const std::string& path, OpenFor what, HostError& error) = 0;
   // As Open, with no symbolic link anywhere on `path`, for a path judged
   // with every link on it followed already: a folder on the way that has

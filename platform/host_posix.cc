@@ -1,6 +1,9 @@
 // The POSIX host: system calls and nothing more.
 #include <dirent.h>
 #include <fcntl.h>
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -26,6 +29,14 @@
 
 #include "platform/host.h"
 #include "platform/system_file.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define LISTPAGE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LISTPAGE_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -283,6 +294,22 @@ class PosixHost : public Host {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) ++left;
     }
     return left;
+  }
+
+  // close_range(CLOSE_RANGE_UNSHARE) gives the thread a table of its own
+  // and closes the descriptors in it from 3 on: the copies of the process's
+  // files that the table starts with would keep them open (and a lock on
+  // one held) for as long as the thread lives. The standard files stay, so
+  // that a message of the C library or a sanitizer still reaches them.
+  // ThreadSanitizer keeps one table of descriptors for the whole process,
+  // and would take two threads' files of the same number for one.
+  bool TakeOwnFiles() override {
+#if defined(__linux__) && defined(SYS_close_range) && defined(CLOSE_RANGE_UNSHARE) && \
+    !defined(LISTPAGE_THREAD_SANITIZER)
+    return syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+#else
+    return false;
+#endif
   }
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {
