@@ -94,10 +94,15 @@ struct FoldersPassed {
 // the folder before it spells it. Separators are kept as they stand.
 // `complete` tells whether every component was found, `caseDiffers` whether
 // one was found in another letter case; `regularFile`, where given, whether
-// the last was seen as a regular file of its own.
+// the last was seen as a regular file of its own. `then`, where given, is a
+// name after `rest` that the caller looks for next: where `base` + `rest`
+// is looked at as a whole, it is looked at with `then` in one call, whose
+// answer `thenKind` gets (FileType::None when it is not asked, or nothing
+// is there): a name that exists there means its folders do too.
 std::string ResolveComponents(Lookup& at, std::string base, std::string_view rest, bool& complete,
                               bool& caseDiffers, bool* regularFile = nullptr,
-                              FoldersPassed* passed = nullptr) {
+                              FoldersPassed* passed = nullptr, std::string_view then = {},
+                              FileType* thenKind = nullptr) {
   complete = true;
   caseDiffers = false;
   if (regularFile != nullptr) *regularFile = false;
@@ -116,7 +121,12 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
         fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
     if (KnownEntriesOf(at, first) == nullptr) {
       std::string path = base + std::string(rest);
-      const FileType kind = TypeOf(at, path);
+      FileType kind = FileType::None;
+      if (!then.empty() && thenKind != nullptr) {
+        *thenKind = TypeOf(at, path + std::string(then));
+        if (*thenKind != FileType::None) kind = FileType::Folder;
+      }
+      if (kind == FileType::None) kind = TypeOf(at, path);
       if (kind != FileType::None) {
         if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
         if (passed != nullptr && fromBase && lastName == 0) {
@@ -575,6 +585,8 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     return result;
   }
 
+  // What the name is, where it was looked at with its folder.
+  FileType nameKind = FileType::None;
   // A question of every case looks at every folder on the way again, and
   // is no lookup of the run's: it leaves the memos as they are.
   FolderMemo unshared;
@@ -597,6 +609,9 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     std::string root = driveRoot;
     bool caseDiffers = false;
     FoldersPassed passed;
+    // On a board in matching case the folder and the listing are there as
+    // spelled: one look at the whole path finds both.
+    const std::string_view then = at.Several == nullptr ? name : std::string_view();
     if (shared > 0) {
       root = memo.Root;
       const std::string& known = memo.HostFolder;
@@ -604,17 +619,20 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
       // Mostly the folder beside the last one, in the same parent.
       if (start.size() == memo.ParentLength) passed.Base = std::move(memo.ParentPlace);
       hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared), complete,
-                                     caseDiffers, nullptr, &passed);
+                                     caseDiffers, nullptr, &passed, then, &nameKind);
       caseDiffers =
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
       root = AncestorDriveRoot(at, first);
-      hostFolder = ResolveComponents(at, root, folder, complete, caseDiffers, nullptr, &passed);
+      hostFolder = ResolveComponents(at, root, folder, complete, caseDiffers, nullptr, &passed,
+                                     then, &nameKind);
     } else {
-      hostFolder =
-          ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed);
+      hostFolder = ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed,
+                                     then, &nameKind);
     }
+    // A folder found in another case has its names read for the name.
+    if (caseDiffers) nameKind = FileType::None;
     // A folder that turns out to be a file holds no names; nothing is lost
     // by keeping it.
     if (result.Route == PathRoute::AncestorRule || result.Route == PathRoute::DriveMapping) {
@@ -643,6 +661,10 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   std::string entry;
   if (name.empty()) {
     result.Found = true;
+  } else if (nameKind != FileType::None) {
+    result.HostPath += name;
+    result.Found = true;
+    result.RegularFile = nameKind == FileType::RegularFile;
   } else if (FindEntry(at, memo.HostFolder, memo.Place, name, entry, memo.CaseDiffers,
                        &result.RegularFile)) {
     result.HostPath += entry;
