@@ -714,6 +714,16 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
   return resolved;
 }
 
+bool FoldersLeftToRead(FolderIndex& folders) {
+  return AnyFolderWanted(*folders.State->Cache);
+}
+
+void ReadFoldersLeft(FolderIndex& folders) {
+  FolderIndexState& index = *folders.State;
+  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
+  ReadWantedFolders(at);
+}
+
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {
   return ResolveDosPath(folders, dosPath).HostPath;
 }

@@ -145,6 +145,16 @@ struct FolderIndex {
 
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
 
+// A lookup of a name without letters, in a folder that the rules would read
+// at once (one reached through a name in another case), looks at the name
+// itself rather than wait for the folder's names, and leaves the folder to
+// be read later, so that a scan's first rows need not wait for a folder of
+// 32,766 names: whoever can spare the time reads such folders (a scan's
+// worker once it has left a row's count), and the lookups after them ask
+// the host nothing. Nothing but what later lookups ask the host changes.
+bool FoldersLeftToRead(FolderIndex& folders);
+void ReadFoldersLeft(FolderIndex& folders);
+
 // The drive letter that `dosPath` names, as ResolveDosPath reads it, in
 // upper case; '\0' for none. A path that names no file (a wildcard) still
 // names its drive.

@@ -93,6 +93,10 @@ struct FolderCache {
   // (too many open files, say): no names, and kept for no spelling or
   // identity, so that the next lookup reads the folder again.
   FolderEntries NotReadNow;
+  // The folders that lookups left to be read later, as they spelled them.
+  alignas(64) std::atomic<bool> AnyWanted = false;
+  std::mutex WantedLock;
+  std::vector<std::string> Wanted;
 };
 
 void FolderCacheDeleter::operator()(FolderCache* cache) const {
@@ -480,7 +484,40 @@ void NoteSeveralCases(FolderLookup& at, const FolderEntries& entries, const std:
   at.Several->push_back(std::move(several));
 }
 
+// Notes the folder at `place` to be read later, once for the place.
+void WantFolder(FolderLookup& at, FolderPlace& place, const std::string& folder) {
+  if (place.Wanted) return;
+  place.Wanted = true;
+  FolderCache& index = at.Cache;
+  const std::lock_guard<std::mutex> lock(index.WantedLock);
+  if (std::find(index.Wanted.begin(), index.Wanted.end(), folder) != index.Wanted.end()) return;
+  index.Wanted.push_back(folder);
+  index.AnyWanted.store(true, std::memory_order_release);
+}
+
 }  // namespace
+
+bool AnyFolderWanted(FolderCache& cache) {
+  return cache.AnyWanted.load(std::memory_order_acquire);
+}
+
+void ReadWantedFolders(FolderLookup& at) {
+  FolderCache& index = at.Cache;
+  for (;;) {
+    std::string folder;
+    {
+      const std::lock_guard<std::mutex> lock(index.WantedLock);
+      if (index.Wanted.empty()) {
+        index.AnyWanted.store(false, std::memory_order_release);
+        return;
+      }
+      folder = std::move(index.Wanted.back());
+      index.Wanted.pop_back();
+    }
+    FolderPlace place = PlaceOf(at, folder);
+    ReadEntriesOf(at, place, folder, true);
+  }
+}
 
 // The entry of `folder` ("" for the current folder, else ending in "/"; its
 // index entry at `place`) that `name` stands for: `name` itself when it
@@ -489,9 +526,11 @@ void NoteSeveralCases(FolderLookup& at, const FolderEntries& entries, const std:
 // read only when `name` does not exist as spelled, so that a board in
 // matching case reads no folder at all; one reached through a name in
 // another case (`readAtOnce`) is read without asking first, since the names
-// below it are most likely in that case too. `regularFile`, where given,
-// tells whether the entry was seen as a regular file of its own (no link)
-// on the way.
+// below it are most likely in that case too, but for a name without letters,
+// which has one spelling: that lookup looks at the name itself, and leaves
+// the folder to be read later (ReadWantedFolders). `regularFile`, where
+// given, tells whether the entry was seen as a regular file of its own (no
+// link) on the way.
 bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
                std::string_view name, std::string& entry, bool readAtOnce, bool* regularFile) {
   if (!place.Keyed) place = PlaceOf(at, folder);
@@ -503,9 +542,12 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
   // all, and is looked at rather than wait for its folder's names.
   const bool oneSpelling =
       at.Several == nullptr && std::none_of(name.begin(), name.end(), IsAsciiLetter);
-  FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr
-                               ? ReadEntriesOf(at, place, folder, oneSpelling)
+  FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr && !oneSpelling
+                               ? ReadEntriesOf(at, place, folder)
                                : KnownEntriesOf(at, place);
+  // The name is looked at itself; the lookups after it in the folder will
+  // most likely find their names in its index.
+  if (entries == nullptr && readAtOnce && oneSpelling && !dots) WantFolder(at, place, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
     const FileType kind = TypeOf(at, folder + std::string(name));

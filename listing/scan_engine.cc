@@ -403,6 +403,9 @@ void CountRow(ScanWork& work, int r, WorkerHold& hold) {
       CloseFile(*work.Files, fd);
       PutFileDown(work);
       LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
+      // A folder that the row's lookup left to be read is read now, while
+      // the run takes the row.
+      if (FoldersLeftToRead(work.Files->Folders)) ReadFoldersLeft(work.Files->Folders);
       return;
     }
     hold.Opened.reserve(hold.Opened.size() + 1);
@@ -515,6 +518,7 @@ ListingCount CountInRun(ListingScan& scan, int r) {
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
   const ListingCount count = CountWholeListing(*scan.Files, fd, length, scan.Buffer.get());
   CloseFile(*scan.Files, fd);
+  if (FoldersLeftToRead(scan.Files->Folders)) ReadFoldersLeft(scan.Files->Folders);
   return count;
 }
 
