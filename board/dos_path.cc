@@ -39,6 +39,11 @@ struct alignas(64) FolderMemo {
   FolderPlace Place;         // of HostFolder
   size_t ParentLength = 0;   // HostFolder's first ParentLength bytes name ParentPlace's folder
   FolderPlace ParentPlace;
+  // The thread may hold HostFolder open (KeepFolderOpen); FolderFd, once it
+  // has looked up a second name there (Lookups), is its own.
+  bool MayKeepFolder = false;
+  int FolderFd = -1;
+  int Lookups = 0;  // names looked up in HostFolder since it became the memo's
 };
 
 // A thread takes a memo of its own, while there is one free; more than a
@@ -594,6 +599,13 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const std::lock_guard<std::mutex> memoLock(memo.Lock);
   const bool sameStart = memo.Valid && memo.Route == result.Route && memo.DriveRoot == driveRoot;
   if (!(sameStart && memo.Folder == folder)) {
+    // The folder held open was the last one's.
+    if (memo.FolderFd >= 0) {
+      at.OnHost.Close(memo.FolderFd);
+      memo.FolderFd = -1;
+      memo.Place.FolderFd = -1;
+    }
+    memo.Lookups = 0;
     // The folders of a board's listings mostly share their parents: the part
     // that the last folder shares, up to a separator, is not looked up again.
     // Its host spelling is as long as it is (a match ignoring case is).
@@ -658,6 +670,14 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   }
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
   result.HostPath = memo.HostFolder;
+  // A folder that a second name is looked up in is held open, where the
+  // thread may, for the names after.
+  if (++memo.Lookups >= 2 && memo.MayKeepFolder && memo.FolderFd < 0 &&
+      memo.Owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    HostError error = HostError::None;
+    memo.FolderFd = at.OnHost.OpenFolder(memo.HostFolder, error);
+  }
+  memo.Place.FolderFd = memo.FolderFd;
   std::string entry;
   if (name.empty()) {
     result.Found = true;
@@ -671,6 +691,10 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     result.Found = true;
   } else {
     result.HostPath += name;
+  }
+  if (result.Found && !name.empty() && memo.FolderFd >= 0) {
+    result.FolderFd = memo.FolderFd;
+    result.NameStart = memo.HostFolder.size();
   }
   return result;
 }
@@ -698,7 +722,30 @@ void KeepMadeName(FolderIndex& folders, const std::string& hostPath) {
 }  // namespace
 
 FolderIndex::FolderIndex(Host& host) : OnHost(host), State(std::make_unique<FolderIndexState>()) {}
-FolderIndex::~FolderIndex() = default;
+FolderIndex::~FolderIndex() {
+  // A folder still held is the destroying thread's (the others close theirs).
+  for (FolderMemo& memo : State->Memos) {
+    if (memo.FolderFd >= 0 && memo.Owner.load() == std::this_thread::get_id()) {
+      OnHost.Close(memo.FolderFd);
+    }
+  }
+}
+
+void KeepFolderOpen(FolderIndex& folders) {
+  FolderMemo& memo = MemoOfThread(*folders.State);
+  if (memo.Owner.load() != std::this_thread::get_id()) return;
+  const std::lock_guard<std::mutex> lock(memo.Lock);
+  memo.MayKeepFolder = true;
+}
+
+void CloseKeptFolder(FolderIndex& folders) {
+  FolderMemo& memo = MemoOfThread(*folders.State);
+  if (memo.Owner.load() != std::this_thread::get_id()) return;
+  const std::lock_guard<std::mutex> lock(memo.Lock);
+  memo.MayKeepFolder = false;
+  if (memo.FolderFd >= 0) folders.OnHost.Close(memo.FolderFd);
+  memo.FolderFd = -1;
+}
 
 char DriveLetterOfPath(const Text& dosPath) {
   DosPathParts parts;

@@ -38,12 +38,15 @@ void NoteUnreadable(BoardFiles& files, const Text& name, HostError error) {
 }
 
 // Opens `path` as `how` asks when it is a regular file, and notes it as an
-// input of the run, by the name `name`.
+// input of the run, by the name `name`; in the folder the lookup's thread
+// holds open, where `resolved` has one.
 int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path, OpenFor how,
-                    HostError& error, int64_t& length,
-                    BoardFiles::FileIdentity* identity = nullptr) {
+                    HostError& error, int64_t& length, BoardFiles::FileIdentity* identity = nullptr,
+                    const ResolvedPath* resolved = nullptr) {
   Host& host = files.OnHost;
-  const int fd = host.Open(path, how, error);
+  const int fd = resolved != nullptr && resolved->FolderFd >= 0
+                     ? host.OpenIn(resolved->FolderFd, path.substr(resolved->NameStart), how, error)
+                     : host.Open(path, how, error);
   if (fd < 0) {
     NoteUnreadable(files, name, error);
     return -1;
@@ -82,8 +85,8 @@ int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, 
     error = resolved.FolderNotRead;
     return -1;
   }
-  opened.Fd =
-      OpenRegularFile(files, name, path, OpenFor::Reading, error, opened.Length, &opened.Identity);
+  opened.Fd = OpenRegularFile(files, name, path, OpenFor::Reading, error, opened.Length,
+                              &opened.Identity, &resolved);
   if (opened.Fd >= 0) opened.HostPath = std::move(resolved.HostPath);
   return opened.Fd;
 }
@@ -206,7 +209,8 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
   if (resolved.RegularFile) {
-    const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length);
+    const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length,
+                                   nullptr, &resolved);
     // Gone since the lookup saw it: made like any other missing name.
     if (fd >= 0 || error != HostError::NotFound) return fd;
   }

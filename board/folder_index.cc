@@ -550,7 +550,7 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
   if (entries == nullptr && readAtOnce && oneSpelling && !dots) WantFolder(at, place, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
-    const FileType kind = TypeOf(at, folder + std::string(name));
+    const FileType kind = TypeIn(at, place, folder, name);
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
@@ -565,7 +565,7 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
   if (regularFile != nullptr) *regularFile = match.RegularFile;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name) {
-    const FileType kind = TypeOf(at, folder + std::string(name));
+    const FileType kind = TypeIn(at, place, folder, name);
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;

@@ -49,6 +49,9 @@ struct FolderPlace {
   uint64_t SpellingsSeen = 0;
   size_t Next = 0;      // where the last search of Entries' sorted names ended
   bool Wanted = false;  // noted as a folder to read later (ReadWantedFolders)
+  // The folder held open by the thread that looks in it (Host::OpenFolder),
+  // where its names are looked at; -1 for none.
+  int FolderFd = -1;
 };
 
 // A name that matched several entries of its folder, in different cases.
@@ -76,6 +79,15 @@ struct FolderLookup {
 // What `path` stands for, links not followed.
 inline FileType TypeOf(FolderLookup& at, const std::string& path, LookAt how = LookAt::Link) {
   return at.OnHost.Look(path, how).Kind;
+}
+
+// What `name` in `folder` (at `place`) stands for, links not followed.
+inline FileType TypeIn(FolderLookup& at, const FolderPlace& place, const std::string& folder,
+                       std::string_view name) {
+  if (place.FolderFd >= 0) {
+    return at.OnHost.LookIn(place.FolderFd, std::string(name), LookAt::Link).Kind;
+  }
+  return TypeOf(at, folder + std::string(name));
 }
 
 // A place for `folder` ("" or ending in "/") with its key.

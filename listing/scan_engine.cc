@@ -105,8 +105,10 @@ struct ScanWork {
 
   // The files the workers may hold open at once: as many as the process may
   // still open, less what the run keeps for itself. A worker takes one for
-  // each row it opens, which a long listing keeps until its last range.
+  // each row it opens, which a long listing keeps until its last range, and
+  // one for the folder it holds open (KeepFolders) for the whole scan.
   int WorkerFiles = 0;
+  bool KeepFolders = false;  // room enough for every worker to hold a folder open
   std::atomic<int> FreeFiles{0};
   std::atomic<int> FileWaiters{0};  // threads asleep on FileFreed
 
@@ -151,7 +153,8 @@ ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* 
 }
 
 // The files that the run keeps for itself beside the workers': a listing
-// and a folder being read.
+// and a folder being read, and where there is room, the folder it holds
+// open (KeepFolderOpen).
 constexpr int RunFiles = 2;
 
 // Gives a file back to the workers' share.
@@ -475,10 +478,16 @@ void CountForScan(ScanWork& work, WorkerHold& hold) {
 // them, and closes every file it opened before it leaves.
 void HelpWithScan(ScanWork& work, char* buffer) {
   work.Files->OnHost.TakeOwnFiles();
+  const bool keepsFolder = work.KeepFolders && TryTakeFile(work);
+  if (keepsFolder) KeepFolderOpen(work.Files->Folders);
   WorkerHold hold;
   hold.Buffer = buffer;
   CountForScan(work, hold);
   PutDownAll(work, hold);
+  if (keepsFolder) {
+    CloseKeptFolder(work.Files->Folders);
+    PutFileDown(work);
+  }
 }
 
 // A worker of the pool: helps with every scan it sees start until the pool
@@ -597,11 +606,17 @@ void StartScanOn(ListingScan& scan, BoardFiles& files, const DirectoryTable& tab
                  const ScanOptions& options) {
   scan.Files = &files;
   scan.Table = &table;
-  if (!pool.Threads || table.RowCount <= 0) return;
+  if (table.RowCount <= 0) return;
+  const int workers = pool.Threads ? ScanPoolThreads(pool) : 0;
+  // Each worker may hold a file for its rows, a long listing's and a folder
+  // it holds open; the run holds its folder open only beside what it keeps.
+  const int left = files.OnHost.FilesLeftToOpen(3 * workers + RunFiles + 1);
+  scan.RunKeepsFolder = left > RunFiles;
+  if (scan.RunKeepsFolder) KeepFolderOpen(files.Folders);
+  if (workers == 0) return;
   // Workers that could open no file would only wait; without the memory to
   // share the work out the run counts alone too.
-  const int workers = ScanPoolThreads(pool);
-  const int workerFiles = files.OnHost.FilesLeftToOpen(2 * workers + RunFiles) - RunFiles;
+  const int workerFiles = left - RunFiles - (scan.RunKeepsFolder ? 1 : 0);
   if (workerFiles <= 0) return;
   try {
     scan.Work = std::make_unique<ScanWork>();
@@ -620,6 +635,8 @@ void StartScanOn(ListingScan& scan, BoardFiles& files, const DirectoryTable& tab
   work.RowBatch = std::max(work.RowsAhead / 4, 1);
   work.WorkerFiles = workerFiles;
   work.FreeFiles.store(workerFiles);
+  // A folder held for the whole scan leaves every worker two files.
+  work.KeepFolders = workerFiles >= 3 * workers;
   ScanThreads& threads = *pool.Threads;
   {
     const std::lock_guard<std::mutex> lock(threads.Lock);
@@ -688,6 +705,8 @@ void FinishListingScan(ListingScan& scan) {
     scan.Work.reset();
   }
   StopScanPool(scan.OwnPool);
+  if (scan.RunKeepsFolder) CloseKeptFolder(scan.Files->Folders);
+  scan.RunKeepsFolder = false;
   scan.Pool = nullptr;
   scan.Table = nullptr;
 }

@@ -81,6 +81,7 @@ struct ListingScan {
   ScanPool* Pool = nullptr;        // the pool whose workers count for this scan
   std::unique_ptr<ScanWork> Work;  // none without workers
   std::unique_ptr<char[]> Buffer;  // the run's own read buffer
+  bool RunKeepsFolder = false;     // the run holds its listings' folder open (KeepFolderOpen)
   ListingScan();
   ~ListingScan();
   ListingScan(const ListingScan&) = delete;

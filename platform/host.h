@@ -216,6 +216,30 @@ class Host {
   virtual int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) {
     return Open(path, what, error);
   }
+  // A folder held open so that names in it are reached from it (OpenIn,
+  // LookIn) without its path walked again; it reads nothing, and needs only
+  // the right to search the folder. -1 where the host has no such thing, or
+  // cannot (the error says why).
+  virtual int OpenFolder(const std::string& folder, HostError& error) {
+    static_cast<void>(folder);
+    error = HostError::Other;
+    return -1;
+  }
+  // As Open and Look for the name `name` (no separator in it) in the folder
+  // held open as `folder`.
+  virtual int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(what);
+    error = HostError::Other;
+    return -1;
+  }
+  virtual EntryFacts LookIn(int folder, const std::string& name, LookAt how) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(how);
+    return EntryFacts();
+  }
   virtual EntryFacts Describe(int file) = 0;
   // One read or write of up to `count` bytes at `offset` (where the file
   // stands, for a write at offset -1): the bytes done, 0 at the end of the

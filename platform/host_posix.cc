@@ -321,6 +321,33 @@ class PosixHost : public Host {
     return fd;
   }
 
+  // O_PATH: the folder is held, not read, as a path walk would need it.
+  int OpenFolder(const std::string& folder, HostError& error) override {
+#ifdef O_PATH
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    return fd;
+  }
+
+  int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) override {
+    const int flags = FlagsOf(what);
+    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const int fd = reads ? OpenForReading(folder, name.c_str(), flags, 0666)
+                         : openat(folder, name.c_str(), flags, 0666);
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    return fd;
+  }
+
+  EntryFacts LookIn(int folder, const std::string& name, LookAt how) override {
+    struct stat info;
+    const int got =
+        fstatat(folder, name.c_str(), &info, how == LookAt::Link ? AT_SYMLINK_NOFOLLOW : 0);
+    return got == 0 ? FactsOf(info) : EntryFacts();
+  }
+
   int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) override {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
     open_how how = {};
@@ -579,13 +606,16 @@ class PosixHost : public Host {
   // and again without it where the host refuses it (EPERM: not the file's
   // owner).
   int OpenForReading(const char* path, int flags, int mode = 0) {
+    return OpenForReading(AT_FDCWD, path, flags, mode);
+  }
+  int OpenForReading(int folder, const char* path, int flags, int mode) {
 #ifdef O_NOATIME
     if (leaveAccessTimes_) {
-      const int fd = open(path, flags | O_NOATIME, mode);
+      const int fd = openat(folder, path, flags | O_NOATIME, mode);
       if (fd >= 0 || errno != EPERM) return fd;
     }
 #endif
-    return open(path, flags, mode);
+    return openat(folder, path, flags, mode);
   }
 
   // Set once, before any file is read; the scan's threads only read it.

@@ -711,6 +711,53 @@ bool MemoryHost::Close(int file) {
   return true;
 }
 
+int MemoryHost::OpenFolder(const std::string& folder, HostError& error) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  error = HostError::TooManyOpen;
+  if (Faults.OpenFilesLimit >= 0 && FilesCounted() >= Faults.OpenFilesLimit) {
+    ++OpenFilesRefusals;
+    return -1;
+  }
+  const std::string reached = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
+  const auto found = Names.find(reached);
+  error = HostError::NotFound;
+  if (reached.empty() || found == Names.end()) return -1;
+  const Node& node = Nodes[found->second];
+  error = HostError::Refused;
+  if (node.Type != FileType::Folder) return -1;
+  if (!Allowed(node, User, UserGroup, 1)) return -1;
+  OpenFile file;
+  file.Node = found->second;
+  file.Folder = reached;
+  if (OwnFiles.count(std::this_thread::get_id()) != 0) file.Owner = std::this_thread::get_id();
+  Files[NextFile] = file;
+  error = HostError::None;
+  return NextFile++;
+}
+
+int MemoryHost::OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) {
+  std::string path;
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    const auto found = FindFile(folder);
+    error = HostError::Other;
+    if (found == Files.end() || found->second.Folder.empty()) return -1;
+    path = Join(found->second.Folder, name);
+  }
+  return Open(path, what, error);
+}
+
+EntryFacts MemoryHost::LookIn(int folder, const std::string& name, LookAt how) {
+  std::string path;
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    const auto found = FindFile(folder);
+    if (found == Files.end() || found->second.Folder.empty()) return EntryFacts();
+    path = Join(found->second.Folder, name);
+  }
+  return Look(path, how);
+}
+
 bool MemoryHost::TakeOwnFiles() {
   const std::lock_guard<std::mutex> lock(Lock);
   if (!OwnFilesForThreads) return false;

@@ -116,6 +116,9 @@ class MemoryHost : public Host {
   bool ProcessEnded(long processId) override;
   int FilesLeftToOpen(int enough) override;
   bool TakeOwnFiles() override;
+  int OpenFolder(const std::string& folder, HostError& error) override;
+  int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) override;
+  EntryFacts LookIn(int folder, const std::string& name, LookAt how) override;
   int Open(const std::string& path, OpenFor what, HostError& error) override;
   EntryFacts Describe(int file) override;
   int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
@@ -153,6 +156,7 @@ class MemoryHost : public Host {
     bool Writes = false;
     bool Locked = false;
     std::thread::id Owner;  // the thread whose own files it is among; none for the process's
+    std::string Folder;     // a folder held open (OpenFolder): its path; "" for any other file
   };
 
  private:
