@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "board/file_access.h"
 #include "listing/listing_count.h"
 #include "listing/listing_scan.h"
+#include "board/file_access.h"
 #include "tools/board_builder.h"
 
 namespace {
@@ -77,7 +77,6 @@ void BM_CountListing(benchmark::State& state, CountKernel kernel) {
 BENCHMARK_CAPTURE(BM_CountListing, portable, CountKernel::Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountListing, sse2, CountKernel::Sse2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CountListing, avx2, CountKernel::Avx2)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CountListing, avx512, CountKernel::Avx512)->Unit(benchmark::kMillisecond);
 
 // Reading alone, in the kernel's reads: the floor under the kernel.
 void BM_ReadListing(benchmark::State& state) {

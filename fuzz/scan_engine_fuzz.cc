@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "board/file_access.h"
 #include "fuzz/fuzz_input.h"
 #include "listing/listing_count.h"
 #include "listing/scan_engine.h"
+#include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
 
@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = in.Small(1, 4);
   board.Memory.OwnFilesForThreads = in.Small(0, 1) == 1;
   const int64_t readSize = in.Small(64, 9000);
-  const CountKernel kernels[] = {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2,
-                                 CountKernel::Avx512};
-  const CountKernel kernel = kernels[in.Small(0, 3)];
+  const CountKernel kernels[] = {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2};
+  const CountKernel kernel = kernels[in.Small(0, 2)];
   std::vector<int64_t> cutPoints;
   for (int n = in.Small(0, 4); n > 0; --n) cutPoints.push_back(in.Small(0, LargestListing));
   ScanOptions options;

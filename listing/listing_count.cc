@@ -438,86 +438,6 @@ inline void LookAtLine(const char* line, uint64_t, Tally& tally) {
 
 }  // namespace
 }  // namespace avx2
-
-namespace avx512 {
-namespace {
-
-#if defined(__clang__)
-#pragma clang attribute push(                                                      \
-    __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi"))), \
-    apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2,avx512f,avx512bw,avx512vl,avx512vbmi")
-#endif
-
-// The bits of the CRs and LFs among 64 bytes, as avx2::LineEndBits finds
-// them 32 at a time.
-inline uint64_t LineEndBytes(const char* block) {
-  const __m512i table = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, LF, -1, -1, CR, -1, -1));
-  const __m512i bytes = _mm512_loadu_si512(block);
-  return _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(table, bytes), bytes);
-}
-
-// avx2::LookAtLine, with the date's and size's digits picked from the
-// line's first 32 bytes by one byte permutation.
-inline void LookAtLine(const char* line, uint64_t, Tally& tally) {
-  const __m256i low =
-      _mm256_setr_epi8(14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, ' ', '0', '0', '0', '0',
-                       '0', '0', '0', 14, 14, '0', '0', '-', '0', '0', '-', '0', '0', 0);
-  const __m256i span =
-      _mm256_setr_epi8(-15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, -15, 0, 9, 9, 9,
-                       9, 9, 9, 9, -15, -15, 9, 9, 0, 9, 9, 0, 9, 9, -1);
-  const __m256i sizeField = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1,
-                                             -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i sizeFieldButLast =
-      _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0,
-                       0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i blanks = _mm256_set1_epi8(' ');
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line));
-  const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 1));
-  const __m256i t = _mm256_sub_epi8(v, low);
-  const __m256i inForm = _mm256_cmpeq_epi8(_mm256_min_epu8(t, span), t);
-  const __m256i sizeBlank = _mm256_and_si256(_mm256_cmpeq_epi8(v, blanks), sizeField);
-  const __m256i digitBeforeBlank =
-      _mm256_and_si256(_mm256_and_si256(inForm, sizeFieldButLast), _mm256_cmpeq_epi8(next, blanks));
-  const __m256i good = _mm256_andnot_si256(digitBeforeBlank, _mm256_or_si256(inForm, sizeBlank));
-  const uint32_t missing = ~static_cast<uint32_t>(_mm256_movemask_epi8(good));
-  if ((missing & 0x12000000u) != 0) return;
-  if (__builtin_expect(missing != 0, 0)) return CountAnyLine(line, tally);
-  // The size as 0 c15, c16 c17, c18 c19, c20 c21 in words 0-3 and month,
-  // day and year in words 4-6, each pair that makes a number side by side.
-  const __m256i pairs =
-      _mm256_setr_epi32(0x100F0E00, 0x14131211, 0x1B1A1817, 0x00001E1D, 0, 0, 0, 0);
-  const __m256i digits =
-      _mm256_subs_epu8(_mm256_maskz_permutexvar_epi8(0x3FFE, pairs, v), _mm256_set1_epi8('0'));
-  const __m256i numbers = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A));
-  const __m256i dateLow = _mm256_setr_epi16(0, 0, 0, 0, 1, 1, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-  const __m256i dateMost =
-      _mm256_setr_epi16(-1, -1, -1, -1, 11, 30, -12, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  const __m256i d = _mm256_sub_epi16(numbers, dateLow);
-  const bool entry =
-      _mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_min_epu16(d, dateMost), d)) == -1;
-  const __m256i sizeParts = _mm256_madd_epi16(
-      numbers, _mm256_setr_epi16(100, 1, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-  const uint64_t parts =
-      static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(sizeParts)));
-  const int64_t size = static_cast<uint32_t>(parts) * int64_t{10000} + (parts >> 32);
-  tally.Files += entry;
-  tally.Bytes = entry ? tally.Bytes + size : tally.Bytes;
-}
-
-#include "listing/listing_count_kernel.inc"
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
-}  // namespace
-}  // namespace avx512
 #endif
 
 bool CountKernelRuns(CountKernel kernel) {
@@ -531,12 +451,6 @@ bool CountKernelRuns(CountKernel kernel) {
     case CountKernel::Avx2:
       __builtin_cpu_init();
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-    case CountKernel::Avx512:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f") &&
-             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-             __builtin_cpu_supports("avx512vbmi");
 #endif
     default:
       return false;
@@ -545,7 +459,7 @@ bool CountKernelRuns(CountKernel kernel) {
 
 CountKernel ChosenCountKernel() {
   static const CountKernel chosen = [] {
-    for (CountKernel kernel : {CountKernel::Avx512, CountKernel::Avx2, CountKernel::Sse2}) {
+    for (CountKernel kernel : {CountKernel::Avx2, CountKernel::Sse2}) {
       if (CountKernelRuns(kernel)) return kernel;
     }
     return CountKernel::Portable;
@@ -556,8 +470,6 @@ CountKernel ChosenCountKernel() {
 ListingCount CountListingRangeWith(CountKernel kernel, const CountRequest& request) {
   switch (kernel) {
 #if LISTPAGE_X86
-    case CountKernel::Avx512:
-      return avx512::CountRange(request);
     case CountKernel::Avx2:
       return avx2::CountRange(request);
     case CountKernel::Sse2:

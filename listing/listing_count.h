@@ -50,12 +50,11 @@ struct CountRequest {
 // counted as it was when opened.
 ListingCount CountListingRange(const CountRequest& request);
 
-// The instruction sets the kernel is built for: AVX-512 (BW, VL and VBMI)
-// finds line ends 64 bytes a step and picks a line's date and size digits
-// with one byte permutation, AVX2 finds them 32 bytes a step and tests a
-// line's columns in one vector, SSE2 16 bytes a step, plain 64-bit words 8. CountListingRange picks the best the
-// processor (and its system) runs; all count the same.
-enum class CountKernel { Portable, Sse2, Avx2, Avx512 };
+// The instruction sets the kernel is built for: AVX2 finds line ends 32
+// bytes a step and tests a line's columns in one vector, SSE2 16 bytes a
+// step, plain 64-bit words 8. CountListingRange picks the best the processor
+// runs; all count the same.
+enum class CountKernel { Portable, Sse2, Avx2 };
 
 bool CountKernelRuns(CountKernel kernel);
 CountKernel ChosenCountKernel();

@@ -41,8 +41,7 @@ struct Listing {
 
 std::vector<CountKernel> KernelsHere() {
   std::vector<CountKernel> kernels;
-  for (CountKernel k :
-       {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2, CountKernel::Avx512}) {
+  for (CountKernel k : {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2}) {
     if (CountKernelRuns(k)) kernels.push_back(k);
   }
   return kernels;
