@@ -745,6 +745,7 @@ void CloseKeptFolder(FolderIndex& folders) {
   memo.MayKeepFolder = false;
   if (memo.FolderFd >= 0) folders.OnHost.Close(memo.FolderFd);
   memo.FolderFd = -1;
+  memo.Place.FolderFd = -1;
 }
 
 char DriveLetterOfPath(const Text& dosPath) {
