@@ -670,14 +670,17 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   }
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
   result.HostPath = memo.HostFolder;
-  // A folder that a second name is looked up in is held open, where the
-  // thread may, for the names after.
-  if (++memo.Lookups >= 2 && memo.MayKeepFolder && memo.FolderFd < 0 &&
-      memo.Owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+  // Where the thread may, a folder that a second name is looked up in is
+  // held open for the names after, and so is one whose names are read for
+  // this one: it is open already.
+  const bool mayHold = memo.MayKeepFolder && memo.FolderFd < 0 &&
+                       memo.Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  if (++memo.Lookups >= 2 && mayHold) {
     HostError error = HostError::None;
     memo.FolderFd = at.OnHost.OpenFolder(memo.HostFolder, error);
   }
   memo.Place.FolderFd = memo.FolderFd;
+  memo.Place.HoldFolder = mayHold && memo.FolderFd < 0;
   std::string entry;
   if (name.empty()) {
     result.Found = true;
@@ -692,6 +695,8 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   } else {
     result.HostPath += name;
   }
+  memo.Place.HoldFolder = false;
+  if (memo.FolderFd < 0) memo.FolderFd = memo.Place.FolderFd;
   if (result.Found && !name.empty() && memo.FolderFd >= 0) {
     result.FolderFd = memo.FolderFd;
     result.NameStart = memo.HostFolder.size();

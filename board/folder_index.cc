@@ -424,7 +424,12 @@ FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::st
   auto entries = std::make_unique<FolderEntries>();
   EntryFacts facts;
   HostError error = HostError::None;
-  entries->Read = at.OnHost.ReadFolder(folder, entries->Names, facts, error, seen);
+  if (place.HoldFolder && place.FolderFd < 0) {
+    entries->Read =
+        at.OnHost.ReadFolderAndHold(folder, entries->Names, facts, error, seen, place.FolderFd);
+  } else {
+    entries->Read = at.OnHost.ReadFolder(folder, entries->Names, facts, error, seen);
+  }
   if (kept == nullptr) {
     if (!entries->Read && FailureMayPass(error)) {
       // Says nothing about the folder: nothing is kept.

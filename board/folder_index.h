@@ -50,8 +50,10 @@ struct FolderPlace {
   size_t Next = 0;      // where the last search of Entries' sorted names ended
   bool Wanted = false;  // noted as a folder to read later (ReadWantedFolders)
   // The folder held open by the thread that looks in it (Host::OpenFolder),
-  // where its names are looked at; -1 for none.
+  // where its names are looked at; -1 for none. With HoldFolder, a read of
+  // the folder's names keeps the folder it opened for them in FolderFd.
   int FolderFd = -1;
+  bool HoldFolder = false;
 };
 
 // A name that matched several entries of its folder, in different cases.

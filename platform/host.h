@@ -162,6 +162,14 @@ class Host {
   // result is true. False, and why in `error`, when it cannot be read.
   virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                           HostError& error, const FolderSeen& seen) = 0;
+  // As ReadFolder, and where it is read, the folder stays open in `kept`
+  // (as OpenFolder would give it) for the names in it to be reached from
+  // it; -1 in `kept` where the host cannot, or the folder was not read.
+  virtual bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                                 HostError& error, const FolderSeen& seen, int& kept) {
+    kept = -1;
+    return ReadFolder(folder, names, facts, error, seen);
+  }
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
   // The last name of `path` as its folder holds it, on a host that finds

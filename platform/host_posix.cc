@@ -148,6 +148,18 @@ class PosixHost : public Host {
   // they tell of the folder whose names are read.
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error, const FolderSeen& seen) override {
+    return ReadFolderKeeping(folder, names, facts, error, seen, nullptr);
+  }
+
+  // The folder opened to read its names is the one held.
+  bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int& kept) override {
+    return ReadFolderKeeping(folder, names, facts, error, seen, &kept);
+  }
+
+  bool ReadFolderKeeping(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int* kept) {
+    if (kept != nullptr) *kept = -1;
     const char* path = folder.empty() ? "." : folder.c_str();
     const int fd = OpenForReading(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
@@ -160,7 +172,11 @@ class PosixHost : public Host {
     error = HostError::None;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
     if (seen && !seen(facts)) {
-      close(fd);
+      if (kept != nullptr) {
+        *kept = fd;
+      } else {
+        close(fd);
+      }
       return true;
     }
     bool read = true;
@@ -186,7 +202,11 @@ class PosixHost : public Host {
         at += d->d_reclen;
       }
     }
-    close(fd);
+    if (kept != nullptr && read) {
+      *kept = fd;
+    } else {
+      close(fd);
+    }
 #else
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {

@@ -324,6 +324,15 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
   return true;
 }
 
+bool MemoryHost::ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                                   HostError& error, const FolderSeen& seen, int& kept) {
+  kept = -1;
+  if (!ReadFolder(folder, names, facts, error, seen)) return false;
+  HostError held = HostError::None;
+  kept = OpenFolder(folder, held);
+  return true;
+}
+
 std::string MemoryHost::LinkTarget(const std::string& path) {
   const std::lock_guard<std::mutex> lock(Lock);
   const std::string target = Walk(Names, Nodes, Current, path, true);

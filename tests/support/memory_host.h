@@ -102,6 +102,8 @@ class MemoryHost : public Host {
   EntryFacts Look(const std::string& path, LookAt how) override;
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error, const FolderSeen& seen) override;
+  bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int& kept) override;
   std::string LinkTarget(const std::string& path) override;
   std::string NameOnDisk(const std::string& path) override;
   NameRefusal RefusedName(const std::string& path) override;
