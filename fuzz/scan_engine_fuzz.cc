@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "board/file_access.h"
 #include "fuzz/fuzz_input.h"
 #include "listing/listing_count.h"
 #include "listing/scan_engine.h"
-#include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
 
