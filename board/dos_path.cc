@@ -41,6 +41,11 @@ struct alignas(64) FolderMemo {
   FolderPlace Place;         // of HostFolder
   size_t ParentLength = 0;   // HostFolder's first ParentLength bytes name ParentPlace's folder
   FolderPlace ParentPlace;
+  // The thread may hold HostFolder open (KeepFolderOpen); FolderFd, once it
+  // has looked up a second name there (Lookups), is its own.
+  bool MayKeepFolder = false;
+  int FolderFd = -1;
+  int Lookups = 0;  // names looked up in HostFolder since it became the memo's
 };
 
 // A thread takes a memo of its own, while there is one free; more than a
@@ -116,10 +121,15 @@ struct FoldersPassed {
 // the folder before it spells it. Separators are kept as they stand.
 // `complete` tells whether every component was found, `caseDiffers` whether
 // one was found in another letter case; `regularFile`, where given, whether
-// the last was seen as a regular file of its own.
+// the last was seen as a regular file of its own. `then`, where given, is a
+// name after `rest` that the caller looks for next: where `base` + `rest`
+// is looked at as a whole, it is looked at with `then` in one call, whose
+// answer `thenKind` gets (FileType::None when it is not asked, or nothing
+// is there): a name that exists there means its folders do too.
 std::string ResolveComponents(Lookup& at, std::string base, std::string_view rest, bool& complete,
                               bool& caseDiffers, bool* regularFile = nullptr,
-                              FoldersPassed* passed = nullptr) {
+                              FoldersPassed* passed = nullptr, std::string_view then = {},
+                              FileType* thenKind = nullptr) {
   complete = true;
   caseDiffers = false;
   if (regularFile != nullptr) *regularFile = false;
@@ -140,7 +150,12 @@ std::string ResolveComponents(Lookup& at, std::string base, std::string_view res
         fromBase && place.Keyed ? std::move(place) : PlaceOf(at, fromBase ? base : "/");
     if (KnownEntriesOf(at, first) == nullptr) {
       std::string path = base + std::string(rest);
-      const FileType kind = TypeOf(at, path);
+      FileType kind = FileType::None;
+      if (!then.empty() && thenKind != nullptr) {
+        *thenKind = TypeOf(at, path + std::string(then));
+        if (*thenKind != FileType::None) kind = FileType::Folder;
+      }
+      if (kind == FileType::None) kind = TypeOf(at, path);
       if (kind != FileType::None) {
         if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
         if (passed != nullptr && fromBase && lastName == 0) {
@@ -915,6 +930,8 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     return result;
   }
 
+  // What the name is, where it was looked at with its folder.
+  FileType nameKind = FileType::None;
   // A question of every case looks at every folder on the way again, and
   // is no lookup of the run's: it leaves the memos as they are.
   FolderMemo unshared;
@@ -922,6 +939,13 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const std::lock_guard<std::mutex> memoLock(memo.Lock);
   const bool sameStart = memo.Valid && memo.Route == result.Route && memo.DriveRoot == driveRoot;
   if (!(sameStart && memo.Folder == folder)) {
+    // The folder held open was the last one's.
+    if (memo.FolderFd >= 0) {
+      at.OnHost.Close(memo.FolderFd);
+      memo.FolderFd = -1;
+      memo.Place.FolderFd = -1;
+    }
+    memo.Lookups = 0;
     // The folders of a board's listings mostly share their parents: the part
     // that the last folder shares, up to a separator, is not looked up again.
     // Its host spelling is as long as it is (a match ignoring case is).
@@ -937,6 +961,9 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     std::string root = driveRoot;
     bool caseDiffers = false;
     FoldersPassed passed;
+    // On a board in matching case the folder and the listing are there as
+    // spelled: one look at the whole path finds both.
+    const std::string_view then = at.Several == nullptr ? name : std::string_view();
     if (shared > 0) {
       root = memo.Root;
       const std::string& known = memo.HostFolder;
@@ -944,17 +971,20 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
       // Mostly the folder beside the last one, in the same parent.
       if (start.size() == memo.ParentLength) passed.Base = std::move(memo.ParentPlace);
       hostFolder = ResolveComponents(at, start, std::string_view(folder).substr(shared), complete,
-                                     caseDiffers, nullptr, &passed);
+                                     caseDiffers, nullptr, &passed, then, &nameKind);
       caseDiffers =
           caseDiffers || start.compare(start.size() - shared, shared, folder, 0, shared) != 0;
     } else if (result.Route == PathRoute::AncestorRule) {
       const std::string_view first = std::string_view(folder).substr(0, folder.find('/'));
       root = AncestorDriveRoot(at, first);
-      hostFolder = ResolveComponents(at, root, folder, complete, caseDiffers, nullptr, &passed);
+      hostFolder = ResolveComponents(at, root, folder, complete, caseDiffers, nullptr, &passed,
+                                     then, &nameKind);
     } else {
-      hostFolder =
-          ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed);
+      hostFolder = ResolveComponents(at, driveRoot, folder, complete, caseDiffers, nullptr, &passed,
+                                     then, &nameKind);
     }
+    // A folder found in another case has its names read for the name.
+    if (caseDiffers) nameKind = FileType::None;
     // A folder that turns out to be a file holds no names; nothing is lost
     // by keeping it.
     if (result.Route == PathRoute::AncestorRule || result.Route == PathRoute::DriveMapping) {
@@ -980,15 +1010,36 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   }
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
   result.HostPath = memo.HostFolder;
+  // Where the thread may, a folder that a second name is looked up in is
+  // held open for the names after, and so is one whose names are read for
+  // this one: it is open already.
+  const bool mayHold = memo.MayKeepFolder && memo.FolderFd < 0 &&
+                       memo.Owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  if (++memo.Lookups >= 2 && mayHold) {
+    HostError error = HostError::None;
+    memo.FolderFd = at.OnHost.OpenFolder(memo.HostFolder, error);
+  }
+  memo.Place.FolderFd = memo.FolderFd;
+  memo.Place.HoldFolder = mayHold && memo.FolderFd < 0;
   std::string entry;
   if (name.empty()) {
     result.Found = true;
+  } else if (nameKind != FileType::None) {
+    result.HostPath += name;
+    result.Found = true;
+    result.RegularFile = nameKind == FileType::RegularFile;
   } else if (FindEntry(at, memo.HostFolder, memo.Place, name, entry, memo.CaseDiffers,
                        &result.RegularFile)) {
     result.HostPath += entry;
     result.Found = true;
   } else {
     result.HostPath += name;
+  }
+  memo.Place.HoldFolder = false;
+  if (memo.FolderFd < 0) memo.FolderFd = memo.Place.FolderFd;
+  if (result.Found && !name.empty() && memo.FolderFd >= 0) {
+    result.FolderFd = memo.FolderFd;
+    result.NameStart = memo.HostFolder.size();
   }
   return result;
 }
@@ -1016,7 +1067,31 @@ void KeepMadeName(FolderIndex& folders, const std::string& hostPath) {
 }  // namespace
 
 FolderIndex::FolderIndex(Host& host) : OnHost(host), State(std::make_unique<FolderIndexState>()) {}
-FolderIndex::~FolderIndex() = default;
+FolderIndex::~FolderIndex() {
+  // A folder still held is the destroying thread's (the others close theirs).
+  for (FolderMemo& memo : State->Memos) {
+    if (memo.FolderFd >= 0 && memo.Owner.load() == std::this_thread::get_id()) {
+      OnHost.Close(memo.FolderFd);
+    }
+  }
+}
+
+void KeepFolderOpen(FolderIndex& folders) {
+  FolderMemo& memo = MemoOfThread(*folders.State);
+  if (memo.Owner.load() != std::this_thread::get_id()) return;
+  const std::lock_guard<std::mutex> lock(memo.Lock);
+  memo.MayKeepFolder = true;
+}
+
+void CloseKeptFolder(FolderIndex& folders) {
+  FolderMemo& memo = MemoOfThread(*folders.State);
+  if (memo.Owner.load() != std::this_thread::get_id()) return;
+  const std::lock_guard<std::mutex> lock(memo.Lock);
+  memo.MayKeepFolder = false;
+  if (memo.FolderFd >= 0) folders.OnHost.Close(memo.FolderFd);
+  memo.FolderFd = -1;
+  memo.Place.FolderFd = -1;
+}
 
 char DriveLetterOfPath(const Text& dosPath) {
   DosPathParts parts;
@@ -1030,6 +1105,16 @@ ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {
   ResolvedPath resolved = ResolveWithIndex(at, dosPath);
   resolved.FolderNotRead = at.FolderNotRead;
   return resolved;
+}
+
+bool FoldersLeftToRead(FolderIndex& folders) {
+  return AnyFolderWanted(*folders.State->Cache);
+}
+
+void ReadFoldersLeft(FolderIndex& folders) {
+  FolderIndexState& index = *folders.State;
+  Lookup at{index, folders.OnHost, RunCurrentFolder(index, folders.OnHost)};
+  ReadWantedFolders(at);
 }
 
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath) {

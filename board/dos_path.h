@@ -89,6 +89,11 @@ struct ResolvedPath {
   // pass (FailureMayPass): a name not found may exist after all, so nothing
   // may be made for it. The index keeps nothing of that read.
   HostError FolderNotRead = HostError::None;
+  // Where the thread that looked it up holds HostPath's folder open
+  // (KeepFolderOpen): that folder (Host::OpenFolder), and where HostPath's
+  // last name begins; good until the thread's next lookup. -1 for none.
+  int FolderFd = -1;
+  size_t NameStart = 0;
 };
 
 // The host path that a DOS path names, as DOS works it out (DOSBox 0.74
@@ -182,6 +187,26 @@ struct FolderIndex {
 };
 
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath);
+
+// A lookup of a name without letters, in a folder that the rules would read
+// at once (one reached through a name in another case), looks at the name
+// itself rather than wait for the folder's names, and leaves the folder to
+// be read later, so that a scan's first rows need not wait for a folder of
+// 32,766 names: whoever can spare the time reads such folders (a scan's
+// worker once it has left a row's count), and the lookups after them ask
+// the host nothing. Nothing but what later lookups ask the host changes.
+bool FoldersLeftToRead(FolderIndex& folders);
+void ReadFoldersLeft(FolderIndex& folders);
+
+// From now on the calling thread holds open the folder of the names it
+// looks up, from its second name in the same folder on, so that its next
+// names there are looked at and opened without the folder's path walked
+// again (ResolvedPath::FolderFd): one file more, which the caller counts
+// against the open-files limit. The same thread closes it with
+// CloseKeptFolder before it stops looking up names or ends; a thread past
+// the index's own memos (16) keeps none.
+void KeepFolderOpen(FolderIndex& folders);
+void CloseKeptFolder(FolderIndex& folders);
 
 // The drive letter that `dosPath` names, as ResolveDosPath reads it, in
 // upper case; '\0' for none. A path that names no file (a wildcard) still

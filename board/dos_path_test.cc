@@ -517,6 +517,52 @@ TEST(FolderIndexTest, NamesAsSpelledReadNoFolder) {
   EXPECT_EQ(host.FolderReadCount(), 1);  // LIST3 is looked for in another case
 }
 
+// Names without letters in a folder reached through a name in another case
+// are looked at themselves: the first lookup leaves the folder to be read
+// later rather than wait for its names, and once it is read the lookups
+// after find theirs in it, with the same answers, also where a name is
+// missing, a folder or a link.
+TEST(FolderIndexTest, NamesWithoutLettersLeaveTheirFolderToBeReadLater) {
+  MemoryHost host;
+  for (int i = 1; i <= 30; ++i) host.AddFile("pcb/l/" + std::to_string(10000 + i), "x");
+  host.AddFolder("pcb/l/20000");
+  host.AddLink("pcb/l/30000", "10001");
+  FolderIndex folders(host);
+  const struct {
+    Text Name;
+    Text HostPath;
+    bool Found;
+    bool RegularFile;
+  } cases[] = {{"PCB\\L\\10001", "pcb/l/10001", true, true},
+               {"PCB\\L\\10030", "pcb/l/10030", true, true},
+               {"PCB\\L\\20000", "pcb/l/20000", true, false},
+               {"PCB\\L\\30000", "pcb/l/30000", true, false}};
+  int reads = 0;  // the folders on the way to pcb/l
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) {
+      const ResolvedPath resolved = ResolveDosPath(folders, c.Name);
+      EXPECT_EQ(resolved.HostPath, c.HostPath) << c.Name << ", pass " << pass;
+      EXPECT_EQ(resolved.Found, c.Found) << c.Name << ", pass " << pass;
+      EXPECT_EQ(resolved.RegularFile, c.RegularFile) << c.Name << ", pass " << pass;
+    }
+    if (pass == 0) {
+      ASSERT_TRUE(FoldersLeftToRead(folders));
+      reads = host.FolderReadCount();
+      ReadFoldersLeft(folders);
+      EXPECT_FALSE(FoldersLeftToRead(folders));
+      EXPECT_EQ(host.FolderReadCount(), reads + 1);  // pcb/l, not read before
+    }
+  }
+  EXPECT_EQ(host.FolderReadCount(), reads + 1);
+  EXPECT_FALSE(FoldersLeftToRead(folders));
+  // A name that is not there is looked for among the folder's names (a host
+  // name "19999." is served as "19999"), which are known by now.
+  const ResolvedPath missing = ResolveDosPath(folders, "PCB\\L\\19999");
+  EXPECT_EQ(missing.HostPath, "pcb/l/19999");
+  EXPECT_FALSE(missing.Found);
+  EXPECT_EQ(host.FolderReadCount(), reads + 1);
+}
+
 // The same names, found the same, in a folder of a few names (searched in
 // turn) and in one of many (sorted): the written spelling where it exists,
 // else the first in bytewise order; letters alone match in another case.

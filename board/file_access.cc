@@ -38,11 +38,15 @@ void NoteUnreadable(BoardFiles& files, const Text& name, HostError error) {
 }
 
 // Opens `path` as `how` asks when it is a regular file, and notes it as an
-// input of the run, by the name `name`.
+// input of the run, by the name `name`; in the folder the lookup's thread
+// holds open, where `resolved` has one.
 int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path, OpenFor how,
-                    HostError& error, int64_t& length) {
+                    HostError& error, int64_t& length, BoardFiles::FileIdentity* identity = nullptr,
+                    const ResolvedPath* resolved = nullptr) {
   Host& host = files.OnHost;
-  const int fd = host.Open(path, how, error);
+  const int fd = resolved != nullptr && resolved->FolderFd >= 0
+                     ? host.OpenIn(resolved->FolderFd, path.substr(resolved->NameStart), how, error)
+                     : host.Open(path, how, error);
   if (fd < 0) {
     NoteUnreadable(files, name, error);
     return -1;
@@ -54,6 +58,7 @@ int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path
     return -1;
   }
   length = facts.Length;
+  if (identity != nullptr) *identity = BoardFiles::FileIdentity(facts.Volume, facts.FileId);
   NoteInput(files, facts, name);
   return fd;
 }
@@ -66,11 +71,11 @@ bool FileExists(BoardFiles& files, const Text& name) {
   return !path.empty() && files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
 }
 
-int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, HostError& error) {
+int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error) {
   Host& host = files.OnHost;
-  length = 0;
+  opened = OpenedFile();
   error = HostError::None;
-  const ResolvedPath resolved = ResolveDosPath(files.Folders, name);
+  ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
   // Tested before the open: opening a device can have effects of its own.
@@ -80,7 +85,32 @@ int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, Hos
     error = resolved.FolderNotRead;
     return -1;
   }
-  return OpenRegularFile(files, name, path, OpenFor::Reading, error, length);
+  opened.Fd = OpenRegularFile(files, name, path, OpenFor::Reading, error, opened.Length,
+                              &opened.Identity, &resolved);
+  if (opened.Fd >= 0) opened.HostPath = std::move(resolved.HostPath);
+  return opened.Fd;
+}
+
+int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, HostError& error) {
+  OpenedFile opened;
+  const int fd = OpenFileForReading(files, name, opened, error);
+  length = opened.Length;
+  return fd;
+}
+
+int OpenSameFile(BoardFiles& files, const OpenedFile& opened) {
+  Host& host = files.OnHost;
+  if (opened.HostPath.empty() || opened.Identity == BoardFiles::FileIdentity(0, 0)) return -1;
+  HostError error = HostError::None;
+  const int fd = host.Open(opened.HostPath, OpenFor::Reading, error);
+  if (fd < 0) return -1;
+  const EntryFacts facts = host.Describe(fd);
+  if (facts.Kind != FileType::RegularFile ||
+      BoardFiles::FileIdentity(facts.Volume, facts.FileId) != opened.Identity) {
+    host.Close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
@@ -183,7 +213,8 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
   if (resolved.RegularFile) {
-    const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length);
+    const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length,
+                                   nullptr, &resolved);
     // Gone since the lookup saw it: made like any other missing name.
     if (fd >= 0 || error != HostError::NotFound) return fd;
   }

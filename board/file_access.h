@@ -80,6 +80,24 @@ int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, Hos
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
                                HostError& error);
 
+// A file opened for reading, with what a thread that may not use its
+// descriptor (one whose files are its own, Host::TakeOwnFiles) needs to
+// open the same file again: its host path and its identity.
+struct OpenedFile {
+  int Fd = -1;
+  int64_t Length = 0;
+  std::string HostPath;
+  BoardFiles::FileIdentity Identity{0, 0};
+};
+
+// As OpenFileForReading above, keeping the host path and identity too.
+int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error);
+
+// Opens the file of `opened` again for reading, by its host path: -1 unless
+// the regular file there is still the same (a file whose identity the host
+// does not tell is never the same). It was noted as an input already.
+int OpenSameFile(BoardFiles& files, const OpenedFile& opened);
+
 // The length of the open file in bytes; 0 when it cannot be told.
 int64_t FileLength(BoardFiles& files, int fd);
 

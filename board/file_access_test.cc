@@ -149,6 +149,48 @@ TEST_F(FileAccessTest, RegularFileReplacedSinceItsFolderWasRead) {
   }
 }
 
+// A file opened again (by a thread that may not use the first descriptor)
+// is the same file or none: one that has taken the name's place since, a
+// hard link's other name, and nothing at all read as none.
+TEST_F(FileAccessTest, FileOpenedAgainIsTheSameFileOrNone) {
+  const struct {
+    const char* Name;
+    int Change;  // 0 none, 1 another file renamed over it, 2 removed, 3 a folder there
+    bool Same;
+  } cases[] = {
+      {"unchanged", 0, true}, {"replaced", 1, false}, {"removed", 2, false}, {"folder", 3, false}};
+  for (const auto& c : cases) {
+    TempFolder board;
+    InFolder in(board.Path());
+    BoardFiles boardFiles(SystemHost());
+    WriteFile("list", "entries");
+    OpenedFile opened;
+    HostError error = HostError::None;
+    ASSERT_GE(OpenFileForReading(boardFiles, "LIST", opened, error), 0) << c.Name;
+    EXPECT_EQ(opened.Length, 7) << c.Name;
+    EXPECT_EQ(opened.HostPath, "list") << c.Name;
+    if (c.Change == 1) {
+      WriteFile("other", "entries");
+      ASSERT_EQ(rename("other", "list"), 0);
+    }
+    if (c.Change >= 2) {
+      ASSERT_EQ(unlink("list"), 0);
+    }
+    if (c.Change == 3) {
+      ASSERT_EQ(mkdir("list", 0777), 0);
+    }
+    const int again = OpenSameFile(boardFiles, opened);
+    EXPECT_EQ(again >= 0, c.Same) << c.Name;
+    if (again >= 0) {
+      char bytes[8] = {};
+      EXPECT_EQ(ReadFileAt(boardFiles, again, 0, bytes, 7), 7) << c.Name;
+      EXPECT_STREQ(bytes, "entries") << c.Name;
+    }
+    CloseFile(boardFiles, again);
+    CloseFile(boardFiles, opened.Fd);
+  }
+}
+
 TEST_F(FileAccessTest, MissingFileIsCreatedEmptyAsSpelled) {
   ASSERT_EQ(mkdir("dir", 0777), 0);
   const auto mask = umask(022);

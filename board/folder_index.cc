@@ -102,6 +102,10 @@ struct FolderCache {
   // (too many open files, say): no names, and kept for no spelling or
   // identity, so that the next lookup reads the folder again.
   FolderEntries NotReadNow;
+  // The folders that lookups left to be read later, as they spelled them.
+  alignas(64) std::atomic<bool> AnyWanted = false;
+  std::mutex WantedLock;
+  std::vector<std::string> Wanted;
 };
 
 void FolderCacheDeleter::operator()(FolderCache* cache) const {
@@ -429,14 +433,18 @@ struct FolderReading {
 // kept for its spelling or its identity, else read now. Each folder is read
 // by one thread while others wait. `place` gets the entries once they are
 // kept.
-FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::string& folder) {
+FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::string& folder,
+                             bool unlessBeingRead = false) {
   FolderCache& index = at.Cache;
   const std::string& key = place.Key;
   IndexShare& spellings = *place.Share;
   FolderReading reading;
   {
     std::unique_lock<std::mutex> lock(spellings.Lock);
-    while (BeingRead(spellings.SpellingsBeingRead, key)) spellings.FolderRead.wait(lock);
+    while (BeingRead(spellings.SpellingsBeingRead, key)) {
+      if (unlessBeingRead) return nullptr;
+      spellings.FolderRead.wait(lock);
+    }
     const auto known = spellings.Spellings.find(key);
     if (known != spellings.Spellings.end()) return place.Entries = known->second;
     spellings.SpellingsBeingRead.push_back(&key);
@@ -473,7 +481,12 @@ FolderEntries* ReadEntriesOf(FolderLookup& at, FolderPlace& place, const std::st
   auto entries = std::make_unique<FolderEntries>();
   EntryFacts facts;
   HostError error = HostError::None;
-  entries->Read = at.OnHost.ReadFolder(folder, entries->Names, facts, error, seen);
+  if (place.HoldFolder && place.FolderFd < 0) {
+    entries->Read =
+        at.OnHost.ReadFolderAndHold(folder, entries->Names, facts, error, seen, place.FolderFd);
+  } else {
+    entries->Read = at.OnHost.ReadFolder(folder, entries->Names, facts, error, seen);
+  }
   if (kept == nullptr) {
     if (!entries->Read && FailureMayPass(error)) {
       // Says nothing about the folder: nothing is kept.
@@ -533,6 +546,17 @@ void NoteSeveralCases(FolderLookup& at, const FolderEntries& entries, const std:
   at.Several->push_back(std::move(several));
 }
 
+// Notes the folder at `place` to be read later, once for the place.
+void WantFolder(FolderLookup& at, FolderPlace& place, const std::string& folder) {
+  if (place.Wanted) return;
+  place.Wanted = true;
+  FolderCache& index = at.Cache;
+  const std::lock_guard<std::mutex> lock(index.WantedLock);
+  if (std::find(index.Wanted.begin(), index.Wanted.end(), folder) != index.Wanted.end()) return;
+  index.Wanted.push_back(folder);
+  index.AnyWanted.store(true, std::memory_order_release);
+}
+
 }  // namespace
 
 namespace {
@@ -589,6 +613,40 @@ bool FindByDosName(FolderLookup& at, const FolderEntries& entries, const std::st
 
 }  // namespace
 
+bool AnyFolderWanted(FolderCache& cache) {
+  return cache.AnyWanted.load(std::memory_order_acquire);
+}
+
+void ReadWantedFolders(FolderLookup& at) {
+  FolderCache& index = at.Cache;
+  for (;;) {
+    std::string folder;
+    {
+      const std::lock_guard<std::mutex> lock(index.WantedLock);
+      if (index.Wanted.empty()) {
+        index.AnyWanted.store(false, std::memory_order_release);
+        return;
+      }
+      folder = std::move(index.Wanted.back());
+      index.Wanted.pop_back();
+    }
+    FolderPlace place = PlaceOf(at, folder);
+    ReadEntriesOf(at, place, folder, true);
+  }
+}
+
+// The entry of `folder` ("" for the current folder, else ending in "/"; its
+// index entry at `place`) that `name` stands for: `name` itself when it
+// exists as spelled, else the first entry in bytewise order that matches it
+// ignoring letter case. False when there is none. A folder not read yet is
+// read only when `name` does not exist as spelled, so that a board in
+// matching case reads no folder at all; one reached through a name in
+// another case (`readAtOnce`) is read without asking first, since the names
+// below it are most likely in that case too, but for a name without letters,
+// which has one spelling: that lookup looks at the name itself, and leaves
+// the folder to be read later (ReadWantedFolders). `regularFile`, where
+// given, tells whether the entry was seen as a regular file of its own (no
+// link) on the way.
 bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
                std::string_view name, std::string& entry, bool readAtOnce, bool* regularFile) {
   if (!place.Keyed) place = PlaceOf(at, folder);
@@ -599,12 +657,20 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
   // folder on the way.
   const bool tilde = name.find('~') != std::string_view::npos;
   readAtOnce = readAtOnce || tilde || at.Several != nullptr;
-  FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr
+  // A name without letters has one spelling: it is looked at rather than
+  // wait for its folder's names, which are read only when it is not there
+  // (a host name "1." is served as "1").
+  const bool oneSpelling =
+      at.Several == nullptr && !tilde && std::none_of(name.begin(), name.end(), IsAsciiLetter);
+  FolderEntries* entries = readAtOnce && !dots && place.Entries == nullptr && !oneSpelling
                                ? ReadEntriesOf(at, place, folder)
                                : KnownEntriesOf(at, place);
+  // The name is looked at itself; the lookups after it in the folder will
+  // most likely find their names in its index.
+  if (entries == nullptr && readAtOnce && oneSpelling && !dots) WantFolder(at, place, folder);
   if (regularFile != nullptr) *regularFile = false;
   if (entries == nullptr || !entries->Read || dots) {
-    const FileType kind = TypeOf(at, folder + std::string(name));
+    const FileType kind = TypeIn(at, place, folder, name);
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;
@@ -624,7 +690,7 @@ bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
   if (regularFile != nullptr) *regularFile = match.RegularFile;
   // Among several spellings the one written wins; it may not be the first.
   if (match.Several && match.First != name) {
-    const FileType kind = TypeOf(at, folder + std::string(name));
+    const FileType kind = TypeIn(at, place, folder, name);
     if (kind != FileType::None) {
       entry = name;
       if (regularFile != nullptr) *regularFile = kind == FileType::RegularFile;

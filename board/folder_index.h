@@ -47,7 +47,13 @@ struct FolderPlace {
   // spellings: until it keeps another, there is nothing to ask.
   bool Asked = false;
   uint64_t SpellingsSeen = 0;
-  size_t Next = 0;  // where the last search of Entries' sorted names ended
+  size_t Next = 0;      // where the last search of Entries' sorted names ended
+  bool Wanted = false;  // noted as a folder to read later (ReadWantedFolders)
+  // The folder held open by the thread that looks in it (Host::OpenFolder),
+  // where its names are looked at; -1 for none. With HoldFolder, a read of
+  // the folder's names keeps the folder it opened for them in FolderFd.
+  int FolderFd = -1;
+  bool HoldFolder = false;
 };
 
 // A name that matched several entries of its folder, in different cases.
@@ -93,6 +99,15 @@ inline FileType TypeOf(FolderLookup& at, const std::string& path, LookAt how = L
   return at.OnHost.Look(path, how).Kind;
 }
 
+// What `name` in `folder` (at `place`) stands for, links not followed.
+inline FileType TypeIn(FolderLookup& at, const FolderPlace& place, const std::string& folder,
+                       std::string_view name) {
+  if (place.FolderFd >= 0) {
+    return at.OnHost.LookIn(place.FolderFd, std::string(name), LookAt::Link).Kind;
+  }
+  return TypeOf(at, folder + std::string(name));
+}
+
 // A place for `folder` ("" or ending in "/") with its key.
 FolderPlace PlaceOf(FolderLookup& at, const std::string& folder);
 
@@ -111,14 +126,24 @@ FolderEntries* KnownEntriesOf(FolderLookup& at, FolderPlace& place);
 // `name` does not exist as spelled, or has a "~", so that a board in
 // matching case reads no folder at all; one reached through a name in
 // another case (`readAtOnce`) is read without asking first, since the names
-// below it are most likely in that case too. `regularFile`, where given,
-// tells whether the entry was seen as a regular file of its own (no link)
-// on the way.
+// below it are most likely in that case too, but for a name without letters,
+// which has one spelling: that lookup looks at the name itself, and leaves
+// the folder to be read later (ReadWantedFolders). `regularFile`, where
+// given, tells whether the entry was seen as a regular file of its own (no
+// link) on the way.
 bool FindEntry(FolderLookup& at, const std::string& folder, FolderPlace& place,
                std::string_view name, std::string& entry, bool readAtOnce = false,
                bool* regularFile = nullptr);
 bool FindEntry(FolderLookup& at, const std::string& folder, std::string_view name,
                std::string& entry);
+
+// Whether a lookup left a folder to be read later (see FindEntry).
+bool AnyFolderWanted(FolderCache& cache);
+
+// Reads the folders that lookups left to be read later, each once, and
+// keeps their names for the lookups after; one that another thread reads
+// just then is left to it.
+void ReadWantedFolders(FolderLookup& at);
 
 // Records that `hostPath` (as ResolveDosPath gave it) now exists, so that
 // later lookups of the name in another letter case find it. A folder not

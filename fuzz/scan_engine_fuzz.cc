@@ -4,17 +4,18 @@
 // memory: the listing scan target holds the line reader to the same
 // splitting), and a scan of up to three rows with one to four threads, cut
 // into ranges of a random length and counted a random number of rows ahead,
-// gives the same counts in order. The workers are pools kept from one input
-// to the next.
+// gives the same counts in order, with the workers' files their own or the
+// process's, and no worker reads or closes another's files. The workers are
+// pools kept from one input to the next.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "board/file_access.h"
 #include "fuzz/fuzz_input.h"
 #include "listing/listing_count.h"
 #include "listing/scan_engine.h"
-#include "board/file_access.h"
 #include "tests/listing_ranges.h"
 #include "tests/one_pass_scan.h"
 
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBoard board;
   FuzzInput in{data, size};
   const int threads = in.Small(1, 4);
+  board.Memory.OwnFilesForThreads = in.Small(0, 1) == 1;
   const int64_t readSize = in.Small(64, 9000);
   const CountKernel kernels[] = {CountKernel::Portable, CountKernel::Sse2, CountKernel::Avx2};
   const CountKernel kernel = kernels[in.Small(0, 2)];
@@ -92,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Same(TakeListingCount(scan, r), expected[static_cast<size_t>(r - 1)])) abort();
   }
   FinishListingScan(scan);
+  if (board.Memory.ForeignFileUses() != 0 || board.Memory.OpenFiles() != 0) abort();
   return 0;
 }

@@ -52,16 +52,32 @@ struct RowSlot {
   ListingCount Count;
 };
 
-// A long listing whose ranges the workers count at once.
+// A long listing whose ranges the workers count at once. Only the worker
+// that opened it reads it through File's descriptor, since a worker's files
+// may be its own (Host::TakeOwnFiles); the others open it again.
 struct SplitListing {
+  uint64_t Serial = 0;           // tells the splits apart for the files workers hold
+  const void* Opener = nullptr;  // the WorkerHold of the worker that opened it
   int Row = 0;
-  int Fd = -1;
-  int64_t Length = 0;
+  OpenedFile File;  // its Length is the listing's
   int64_t Ranges = 0;
   int64_t NextRange = 0;  // the next range a worker takes
   int64_t RangesDone = 0;
   int64_t DataEnd = 0;  // the end of the stretch of data the host last told of
+  // A worker could not open it again (another file is there now, say): the
+  // ranges left are dropped, and the run counts the listing in row order.
+  bool Broken = false;
   ListingCount Sum;
+};
+
+// What one worker holds while it helps with a scan, which it alone may read
+// and close: the long listings it opened, while it may still take ranges of
+// them, and another worker's that it opened again to help with.
+struct WorkerHold {
+  char* Buffer = nullptr;
+  std::vector<std::pair<uint64_t, int>> Opened;  // the split's serial, the descriptor
+  uint64_t HelpedSerial = 0;
+  int HelpedFd = -1;
 };
 
 }  // namespace
@@ -89,15 +105,18 @@ struct ScanWork {
 
   // The files the workers may hold open at once: as many as the process may
   // still open, less what the run keeps for itself. A worker takes one for
-  // each row it opens, which a long listing keeps until its last range.
+  // each row it opens, which a long listing keeps until its last range, and
+  // one for the folder it holds open (KeepFolders) for the whole scan.
   int WorkerFiles = 0;
+  bool KeepFolders = false;  // room enough for every worker to hold a folder open
   std::atomic<int> FreeFiles{0};
   std::atomic<int> FileWaiters{0};  // threads asleep on FileFreed
 
   std::mutex Lock;  // guards what follows
   std::condition_variable SplitReady;
-  std::condition_variable FileFreed;   // a worker put a file down, or the scan stops
-  std::list<SplitListing> Splits;      // oldest first
+  std::condition_variable FileFreed;  // a worker put a file down, or the scan stops
+  std::list<SplitListing> Splits;     // oldest first
+  uint64_t SplitsMade = 0;
   std::atomic<int64_t> OpenRanges{0};  // ranges not yet taken, read without the lock
 };
 
@@ -134,7 +153,8 @@ ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* 
 }
 
 // The files that the run keeps for itself beside the workers': a listing
-// and a folder being read.
+// and a folder being read, and where there is room, the folder it holds
+// open (KeepFolderOpen).
 constexpr int RunFiles = 2;
 
 // Gives a file back to the workers' share.
@@ -146,16 +166,26 @@ void PutFileDown(ScanWork& work) {
   }
 }
 
-bool CountOneRange(ScanWork& work, char* buffer);
+bool CountOneRange(ScanWork& work, WorkerHold& hold);
+void PutDownFinished(ScanWork& work, WorkerHold& hold);
+
+// Takes a file of the workers' share if one is free; false when none is.
+bool TryTakeFile(ScanWork& work) {
+  for (int free = work.FreeFiles.load(); free > 0;) {
+    if (work.FreeFiles.compare_exchange_weak(free, free - 1)) return true;
+  }
+  return false;
+}
 
 // Takes a file of the workers' share, waiting while they hold them all and
 // counting ranges of long listings meanwhile; false once the scan stops.
-bool TakeFile(ScanWork& work, char* buffer) {
+bool TakeFile(ScanWork& work, WorkerHold& hold) {
   for (;;) {
-    for (int free = work.FreeFiles.load(); free > 0;) {
-      if (work.FreeFiles.compare_exchange_weak(free, free - 1)) return true;
-    }
-    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
+    if (TryTakeFile(work)) return true;
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, hold)) continue;
+    // What this worker holds and no longer needs goes back before it waits.
+    PutDownFinished(work, hold);
+    if (TryTakeFile(work)) return true;
     std::unique_lock<std::mutex> lock(work.Lock);
     work.FileWaiters.fetch_add(1);
     while (!work.Stopping.load() && work.FreeFiles.load() <= 0 && work.OpenRanges.load() <= 0) {
@@ -196,13 +226,13 @@ void LeaveRowCount(ScanWork& work, int r, bool leftToRun, ListingCount count) {
 // there on it is no file entry (see PassHole in listing_count.cc). One
 // question to the host passes over a hole of terabytes, where counting its
 // ranges one by one would take a question each.
-int64_t RangesInHole(ScanWork& work, SplitListing& split) {
+int64_t RangesInHole(ScanWork& work, SplitListing& split, int fd) {
   const int64_t begin = split.NextRange * work.SplitLength;
   // Inside the stretch of data last told of, there is nothing to ask.
   if (begin < split.DataEnd) return 1;
   DataRange data;
-  if (!work.Files->OnHost.FindData(split.Fd, begin, data)) {
-    split.DataEnd = split.Length;
+  if (!work.Files->OnHost.FindData(fd, begin, data)) {
+    split.DataEnd = split.File.Length;
     return 1;
   }
   split.DataEnd = data.End;
@@ -214,23 +244,125 @@ int64_t RangesInHole(ScanWork& work, SplitListing& split) {
   return std::max<int64_t>(last - split.NextRange + 1, 1);
 }
 
+std::list<SplitListing>::iterator SplitOf(ScanWork& work, uint64_t serial) {
+  return std::find_if(work.Splits.begin(), work.Splits.end(),
+                      [serial](const SplitListing& s) { return s.Serial == serial; });
+}
+
+// Leaves the count of a split whose ranges are all done for the run, under
+// the lock; a broken one is left to the run to count.
+void FinishSplitIfDone(ScanWork& work, std::list<SplitListing>::iterator split) {
+  if (split->RangesDone != split->Ranges) return;
+  LeaveRowCount(work, split->Row, split->Broken, split->Broken ? ListingCount() : split->Sum);
+  work.Splits.erase(split);
+}
+
+// Drops the ranges of `split` that no worker has taken, under the lock: the
+// run counts the listing itself.
+void BreakSplit(ScanWork& work, std::list<SplitListing>::iterator split) {
+  split->Broken = true;
+  const int64_t dropped = split->Ranges - split->NextRange;
+  split->NextRange = split->Ranges;
+  work.OpenRanges.fetch_sub(dropped);
+  split->RangesDone += dropped;
+  FinishSplitIfDone(work, split);
+}
+
+// Closes the listing of another worker's that this one opened again.
+void PutDownHelped(ScanWork& work, WorkerHold& hold) {
+  if (hold.HelpedFd < 0) return;
+  CloseFile(*work.Files, hold.HelpedFd);
+  hold.HelpedFd = -1;
+  hold.HelpedSerial = 0;
+  PutFileDown(work);
+}
+
+// Closes the files this worker holds for splits that have no range left to
+// take: no one reads them any more.
+void PutDownFinished(ScanWork& work, WorkerHold& hold) {
+  if (hold.Opened.empty() && hold.HelpedFd < 0) return;
+  int closed = 0;
+  bool helpedFinished = false;
+  {
+    const std::lock_guard<std::mutex> lock(work.Lock);
+    const auto done = [&work](uint64_t serial) {
+      const auto split = SplitOf(work, serial);
+      return split == work.Splits.end() || split->NextRange >= split->Ranges;
+    };
+    std::erase_if(hold.Opened, [&](const std::pair<uint64_t, int>& opened) {
+      if (!done(opened.first)) return false;
+      CloseFile(*work.Files, opened.second);
+      ++closed;
+      return true;
+    });
+    helpedFinished = hold.HelpedFd >= 0 && done(hold.HelpedSerial);
+  }
+  for (; closed > 0; --closed) PutFileDown(work);
+  if (helpedFinished) PutDownHelped(work, hold);
+}
+
+// Closes every file this worker holds, as it leaves the scan.
+void PutDownAll(ScanWork& work, WorkerHold& hold) {
+  for (const auto& [serial, fd] : hold.Opened) {
+    CloseFile(*work.Files, fd);
+    PutFileDown(work);
+  }
+  hold.Opened.clear();
+  PutDownHelped(work, hold);
+}
+
 // Counts one range of the oldest long listing that has one left (or every
-// range of a hole at once); false when none has.
-bool CountOneRange(ScanWork& work, char* buffer) {
+// range of a hole at once); false when none has. Another worker's listing
+// is opened again for this one first, and kept for its next range.
+bool CountOneRange(ScanWork& work, WorkerHold& hold) {
   std::unique_lock<std::mutex> lock(work.Lock);
   auto split = std::find_if(work.Splits.begin(), work.Splits.end(),
                             [](const SplitListing& s) { return s.NextRange < s.Ranges; });
   if (split == work.Splits.end()) return false;
+  int fd = -1;
+  if (split->Opener == &hold) {
+    fd = split->File.Fd;
+  } else if (split->Serial == hold.HelpedSerial) {
+    fd = hold.HelpedFd;
+  } else {
+    const uint64_t serial = split->Serial;
+    OpenedFile file;
+    try {
+      file = split->File;
+    } catch (const std::bad_alloc&) {
+      BreakSplit(work, split);
+      return true;
+    }
+    lock.unlock();
+    PutDownHelped(work, hold);
+    int reopened = -1;
+    if (TryTakeFile(work)) {
+      reopened = OpenSameFile(*work.Files, file);
+      if (reopened < 0) PutFileDown(work);
+    }
+    lock.lock();
+    split = SplitOf(work, serial);
+    if (reopened < 0) {
+      // No file left to open it with, or another file is there now.
+      if (split != work.Splits.end() && split->NextRange < split->Ranges) BreakSplit(work, split);
+      return true;
+    }
+    hold.HelpedSerial = serial;
+    hold.HelpedFd = reopened;
+    if (split == work.Splits.end() || split->NextRange >= split->Ranges) return true;
+    fd = reopened;
+  }
   CountRequest request;
   request.Files = work.Files;
-  request.Fd = split->Fd;
+  request.Fd = fd;
   request.Begin = split->NextRange * work.SplitLength;
-  request.End = std::min(request.Begin + work.SplitLength, split->Length);
-  request.Length = split->Length;
-  request.Buffer = buffer;
-  const int64_t taken = RangesInHole(work, *split);
+  request.End = std::min(request.Begin + work.SplitLength, split->File.Length);
+  request.Length = split->File.Length;
+  request.Buffer = hold.Buffer;
+  const int64_t taken = RangesInHole(work, *split, fd);
   split->NextRange += taken;
   work.OpenRanges.fetch_sub(taken);
+  const bool lastTaken = split->NextRange >= split->Ranges;
   ListingCount part;
   if (taken == 1) {
     lock.unlock();
@@ -239,13 +371,10 @@ bool CountOneRange(ScanWork& work, char* buffer) {
   }
   split->Sum = AddListingCounts(split->Sum, part);
   split->RangesDone += taken;
-  if (split->RangesDone == split->Ranges) {
-    CloseFile(*work.Files, split->Fd);
-    LeaveRowCount(work, split->Row, false, split->Sum);
-    work.Splits.erase(split);
-    lock.unlock();
-    PutFileDown(work);
-  }
+  FinishSplitIfDone(work, split);
+  lock.unlock();
+  // No one reads it again through this worker's file.
+  if (lastTaken) PutDownFinished(work, hold);
   return true;
 }
 
@@ -262,71 +391,102 @@ void PutRowDown(ScanWork& work) {
 // file that the worker took for it (which a long listing keeps). A row that
 // the worker cannot count, for want of memory or of the file, is left to the
 // run, which counts it in order as with one thread.
-void CountRow(ScanWork& work, int r, char* buffer) {
-  int fd = -1;
+void CountRow(ScanWork& work, int r, WorkerHold& hold) {
+  OpenedFile opened;
   try {
     // Only a listing that exists is opened here; one that must be created is
     // created by the run, in row order.
     const Text path = work.Table->TrimmedListingPath(r);
-    int64_t length = 0;
-    fd = path.empty() ? -1 : OpenFileForReading(*work.Files, path, length);
-    if (fd < 0 || length <= work.SplitLength) {
+    HostError error = HostError::None;
+    if (!path.empty()) OpenFileForReading(*work.Files, path, opened, error);
+    const int fd = opened.Fd;
+    if (fd < 0 || opened.Length <= work.SplitLength) {
       const ListingCount count =
-          fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, length, buffer);
+          fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, opened.Length, hold.Buffer);
       CloseFile(*work.Files, fd);
       PutFileDown(work);
       LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
+      // A folder that the row's lookup left to be read is read now, while
+      // the run takes the row.
+      if (FoldersLeftToRead(work.Files->Folders)) ReadFoldersLeft(work.Files->Folders);
       return;
     }
+    hold.Opened.reserve(hold.Opened.size() + 1);
     const std::lock_guard<std::mutex> lock(work.Lock);
     SplitListing& added = work.Splits.emplace_back();
+    added.Serial = ++work.SplitsMade;
+    added.Opener = &hold;
     added.Row = r;
-    added.Fd = fd;
-    added.Length = length;
-    added.Ranges = (length + work.SplitLength - 1) / work.SplitLength;
+    added.Ranges = (opened.Length + work.SplitLength - 1) / work.SplitLength;
+    added.File = std::move(opened);
+    hold.Opened.emplace_back(added.Serial, fd);
     work.OpenRanges.fetch_add(added.Ranges);
     work.SplitReady.notify_all();
     work.FileFreed.notify_all();  // workers waiting for a file help with the ranges
   } catch (const std::bad_alloc&) {
-    CloseFile(*work.Files, fd);
+    CloseFile(*work.Files, opened.Fd);
     PutFileDown(work);
     LeaveRowCount(work, r, true, ListingCount());
   }
 }
 
 // Counts for one scan until it stops or nothing is left to count.
-void HelpWithScan(ScanWork& work, char* buffer) {
+void CountForScan(ScanWork& work, WorkerHold& hold) {
   while (!work.Stopping.load()) {
     // The ranges of a long listing come first: the run waits for its row
     // before any later one.
-    if (work.OpenRanges.load() > 0 && CountOneRange(work, buffer)) continue;
+    if (work.OpenRanges.load() > 0 && CountOneRange(work, hold)) continue;
     work.RowsInHand.fetch_add(1);
     const int r = work.NextRow.fetch_add(1);
     if (r > work.Table->RowCount) {
       PutRowDown(work);
       break;
     }
+    if (r > work.TakenRows.load() + work.RowsAhead) PutDownFinished(work, hold);
     for (int taken = work.TakenRows.load(); r > taken + work.RowsAhead;
          taken = work.TakenRows.load()) {
       if (work.Stopping.load()) return;
       work.TakenRows.wait(taken);
     }
-    if (work.Stopping.load() || !TakeFile(work, buffer)) return;
-    CountRow(work, r, buffer);
+    if (work.Stopping.load() || !TakeFile(work, hold)) return;
+    CountRow(work, r, hold);
     PutRowDown(work);
   }
   // Every row is taken: only ranges of long listings are left to help with,
   // and only while another worker may still cut its listing into ranges.
+  PutDownFinished(work, hold);
   std::unique_lock<std::mutex> lock(work.Lock);
   while (!work.Stopping.load()) {
     if (work.OpenRanges.load() > 0) {
       lock.unlock();
-      CountOneRange(work, buffer);
+      CountOneRange(work, hold);
       lock.lock();
       continue;
     }
     if (work.RowsInHand.load() == 0) return;
+    lock.unlock();
+    PutDownFinished(work, hold);
+    lock.lock();
+    if (work.Stopping.load() || work.OpenRanges.load() > 0 || work.RowsInHand.load() == 0) {
+      continue;
+    }
     work.SplitReady.wait(lock);
+  }
+}
+
+// Helps with one scan, with files of the worker's own where the host gives
+// them, and closes every file it opened before it leaves.
+void HelpWithScan(ScanWork& work, char* buffer) {
+  work.Files->OnHost.TakeOwnFiles();
+  const bool keepsFolder = work.KeepFolders && TryTakeFile(work);
+  if (keepsFolder) KeepFolderOpen(work.Files->Folders);
+  WorkerHold hold;
+  hold.Buffer = buffer;
+  CountForScan(work, hold);
+  PutDownAll(work, hold);
+  if (keepsFolder) {
+    CloseKeptFolder(work.Files->Folders);
+    PutFileDown(work);
   }
 }
 
@@ -367,6 +527,7 @@ ListingCount CountInRun(ListingScan& scan, int r) {
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
   const ListingCount count = CountWholeListing(*scan.Files, fd, length, scan.Buffer.get());
   CloseFile(*scan.Files, fd);
+  if (FoldersLeftToRead(scan.Files->Folders)) ReadFoldersLeft(scan.Files->Folders);
   return count;
 }
 
@@ -445,11 +606,17 @@ void StartScanOn(ListingScan& scan, BoardFiles& files, const DirectoryTable& tab
                  const ScanOptions& options) {
   scan.Files = &files;
   scan.Table = &table;
-  if (!pool.Threads || table.RowCount <= 0) return;
+  if (table.RowCount <= 0) return;
+  const int workers = pool.Threads ? ScanPoolThreads(pool) : 0;
+  // Each worker may hold a file for its rows, a long listing's and a folder
+  // it holds open; the run holds its folder open only beside what it keeps.
+  const int left = files.OnHost.FilesLeftToOpen(3 * workers + RunFiles + 1);
+  scan.RunKeepsFolder = left > RunFiles;
+  if (scan.RunKeepsFolder) KeepFolderOpen(files.Folders);
+  if (workers == 0) return;
   // Workers that could open no file would only wait; without the memory to
   // share the work out the run counts alone too.
-  const int workers = ScanPoolThreads(pool);
-  const int workerFiles = files.OnHost.FilesLeftToOpen(2 * workers + RunFiles) - RunFiles;
+  const int workerFiles = left - RunFiles - (scan.RunKeepsFolder ? 1 : 0);
   if (workerFiles <= 0) return;
   try {
     scan.Work = std::make_unique<ScanWork>();
@@ -468,6 +635,8 @@ void StartScanOn(ListingScan& scan, BoardFiles& files, const DirectoryTable& tab
   work.RowBatch = std::max(work.RowsAhead / 4, 1);
   work.WorkerFiles = workerFiles;
   work.FreeFiles.store(workerFiles);
+  // A folder held for the whole scan leaves every worker two files.
+  work.KeepFolders = workerFiles >= 3 * workers;
   ScanThreads& threads = *pool.Threads;
   {
     const std::lock_guard<std::mutex> lock(threads.Lock);
@@ -532,10 +701,12 @@ void FinishListingScan(ListingScan& scan) {
     std::unique_lock<std::mutex> poolLock(threads.Lock);
     threads.Left.wait(poolLock, [&] { return threads.Joined.load() == 0; });
     poolLock.unlock();
-    for (const SplitListing& split : work.Splits) CloseFile(*work.Files, split.Fd);
+    // Each worker has closed the files it opened as it left.
     scan.Work.reset();
   }
   StopScanPool(scan.OwnPool);
+  if (scan.RunKeepsFolder) CloseKeptFolder(scan.Files->Folders);
+  scan.RunKeepsFolder = false;
   scan.Pool = nullptr;
   scan.Table = nullptr;
 }

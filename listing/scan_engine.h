@@ -11,6 +11,14 @@
 // did. With one thread there are no workers: the run counts every listing
 // itself when it takes its row.
 //
+// Each worker's files are its own where the host gives them
+// (Host::TakeOwnFiles), so that its opens and closes wait for no other
+// thread's: it reads and closes only the files it opened. A long listing is
+// read through its opener's file by the opener alone; another worker that
+// helps with its ranges opens it again, and where the file there is no
+// longer the same (or no file is left to open it with) the run counts the
+// listing in row order.
+//
 // Memory stays bounded: one read buffer of CountReadSize per worker and one
 // for the run, and at most RowsAhead rows counted ahead of the run.
 #ifndef LISTPAGE_LISTING_SCAN_ENGINE_H_
@@ -73,6 +81,7 @@ struct ListingScan {
   ScanPool* Pool = nullptr;        // the pool whose workers count for this scan
   std::unique_ptr<ScanWork> Work;  // none without workers
   std::unique_ptr<char[]> Buffer;  // the run's own read buffer
+  bool RunKeepsFolder = false;     // the run holds its listings' folder open (KeepFolderOpen)
   ListingScan();
   ~ListingScan();
   ListingScan(const ListingScan&) = delete;

@@ -208,33 +208,46 @@ TEST(ScanEngine, FifoIsReadAsEmptyWithoutWaiting) {
 // However few files the host lets the process open, the workers take no
 // more than it allows beside what the run keeps for itself: no open and no
 // folder read is refused, and every count is the one thread's. The listings
-// are named in another case than on disk, each in a folder of its own, and
-// some are missing (made by the run).
+// are named in another case than on disk, half each in a folder of its own
+// and half in one folder (which the threads hold open where there is room),
+// and some are missing (made by the run). Where each worker's files are its
+// own (and the limit counts them apart), no worker reads or closes
+// another's, also when it helps with another's long listing.
 TEST(ScanEngine, WorkersKeepWithinTheFilesTheHostAllows) {
   std::vector<Row> rows;
   for (int i = 1; i <= 100; ++i) {
     const bool missing = i % 10 == 0;
-    rows.push_back({"D" + std::to_string(i) + (missing ? "\\NEW" : "\\LIST"), missing ? 0 : i % 7,
-                    missing ? 0 : (i % 7) * (i % 7 + 1) / 2});
+    const Text folder = i % 2 == 0 ? "ONE\\" : "D" + std::to_string(i) + "\\";
+    const Text name = missing ? "NEW" + std::to_string(i) : "LIST" + std::to_string(i);
+    rows.push_back({folder + name, missing ? 0 : i % 7, missing ? 0 : (i % 7) * (i % 7 + 1) / 2});
   }
-  for (const int allowed : {1, 2, 3, 4, 6, 20}) {
-    SCOPED_TRACE(std::to_string(allowed) + " open files");
-    MemoryHost host;
-    for (int i = 1; i <= 100; ++i) {
-      host.AddFile("d" + std::to_string(i) + "/list", Listing(i % 7));
+  for (const bool ownFiles : {false, true}) {
+    for (const int threads : {1, 8}) {
+      for (const int allowed : {1, 2, 3, 4, 6, 20, 40}) {
+        SCOPED_TRACE(std::to_string(allowed) + " open files, " + std::to_string(threads) +
+                     " threads" + (ownFiles ? ", each worker's own files" : ""));
+        MemoryHost host;
+        host.OwnFilesForThreads = ownFiles;
+        for (int i = 1; i <= 100; ++i) {
+          const std::string folder = i % 2 == 0 ? "one/" : "d" + std::to_string(i) + "/";
+          host.AddFile(folder + "list" + std::to_string(i), Listing(i % 7));
+        }
+        host.Faults.OpenFilesLimit = allowed;
+        BoardFiles files(host);
+        const DirectoryTable table = TableOf(rows);
+        // Short ranges keep the listings open while several workers count them.
+        ScanOptions options;
+        options.SplitLength = 64;
+        ListingScan scan;
+        StartListingScan(scan, files, table, threads, options);
+        ExpectRowCounts(scan, table, rows, std::to_string(threads) + " threads");
+        EXPECT_EQ(host.RefusedForOpenFiles(), 0);
+        EXPECT_EQ(host.NamesIn("/board/d11"), (std::set<std::string>{"list11"}));
+        EXPECT_EQ(host.NamesIn("/board/one").count("NEW10"), 1u);
+        EXPECT_EQ(host.OpenFiles(), 0);
+        EXPECT_EQ(host.ForeignFileUses(), 0);
+      }
     }
-    host.Faults.OpenFilesLimit = allowed;
-    BoardFiles files(host);
-    const DirectoryTable table = TableOf(rows);
-    // Short ranges keep the listings open while several workers count them.
-    ScanOptions options;
-    options.SplitLength = 64;
-    ListingScan scan;
-    StartListingScan(scan, files, table, 8, options);
-    ExpectRowCounts(scan, table, rows, "8 threads");
-    EXPECT_EQ(host.RefusedForOpenFiles(), 0);
-    EXPECT_EQ(host.NamesIn("/board/d10"), (std::set<std::string>{"NEW", "list"}));
-    EXPECT_EQ(host.OpenFiles(), 0);
   }
 }
 
@@ -261,6 +274,7 @@ TEST(ScanEngine, SparseListingInRangesCountsItsDataAlone) {
   for (const int64_t split : {int64_t{4096}, int64_t{1000}, ScanOptions().SplitLength}) {
     for (const int threads : {1, 2, 8}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, ranges of " + std::to_string(split));
+      host.OwnFilesForThreads = threads == 8;
       BoardFiles files(host);
       const DirectoryTable table = TableOf(rows);
       ScanOptions options;
@@ -269,6 +283,7 @@ TEST(ScanEngine, SparseListingInRangesCountsItsDataAlone) {
       StartListingScan(scan, files, table, threads, options);
       ExpectRowCounts(scan, table, rows, std::to_string(threads) + " threads");
       EXPECT_EQ(host.OpenFiles(), 0);
+      EXPECT_EQ(host.ForeignFileUses(), 0);
     }
   }
 }

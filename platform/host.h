@@ -162,6 +162,14 @@ class Host {
   // result is true. False, and why in `error`, when it cannot be read.
   virtual bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                           HostError& error, const FolderSeen& seen) = 0;
+  // As ReadFolder, and where it is read, the folder stays open in `kept`
+  // (as OpenFolder would give it) for the names in it to be reached from
+  // it; -1 in `kept` where the host cannot, or the folder was not read.
+  virtual bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                                 HostError& error, const FolderSeen& seen, int& kept) {
+    kept = -1;
+    return ReadFolder(folder, names, facts, error, seen);
+  }
   // The path that `path` leads to with every link followed; "" when none.
   virtual std::string LinkTarget(const std::string& path) = 0;
   // The last name of `path` as its folder holds it, on a host that finds
@@ -197,6 +205,15 @@ class Host {
   // at most `enough`, the most the asker could use.
   virtual int FilesLeftToOpen(int enough) = 0;
 
+  // From now on the calling thread's open files are its own: it holds none
+  // of the files open before (those stay open for the other threads), the
+  // files it opens are numbered for it alone (no other thread may read or
+  // close them, and it must close them itself), and its opens and closes
+  // wait for no other thread's. The limit on open files then counts its own
+  // files alone. False where the host has no such thing: the thread shares
+  // the process's files as before.
+  virtual bool TakeOwnFiles() { return false; }
+
   virtual int Open(const std::string& path, OpenFor what, HostError& error) = 0;
   // As Open, with no symbolic link anywhere on `path`, for a path judged
   // with every link on it followed already: a folder on the way that has
@@ -206,6 +223,30 @@ class Host {
   // points on the way by hand), as Open.
   virtual int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) {
     return Open(path, what, error);
+  }
+  // A folder held open so that names in it are reached from it (OpenIn,
+  // LookIn) without its path walked again; it reads nothing, and needs only
+  // the right to search the folder. -1 where the host has no such thing, or
+  // cannot (the error says why).
+  virtual int OpenFolder(const std::string& folder, HostError& error) {
+    static_cast<void>(folder);
+    error = HostError::Other;
+    return -1;
+  }
+  // As Open and Look for the name `name` (no separator in it) in the folder
+  // held open as `folder`.
+  virtual int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(what);
+    error = HostError::Other;
+    return -1;
+  }
+  virtual EntryFacts LookIn(int folder, const std::string& name, LookAt how) {
+    static_cast<void>(folder);
+    static_cast<void>(name);
+    static_cast<void>(how);
+    return EntryFacts();
   }
   virtual EntryFacts Describe(int file) = 0;
   // One read or write of up to `count` bytes at `offset` (where the file

@@ -1,6 +1,9 @@
 // The POSIX host: system calls and nothing more.
 #include <dirent.h>
 #include <fcntl.h>
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -26,6 +29,14 @@
 
 #include "platform/host.h"
 #include "platform/system_file.h"
+
+#if defined(__SANITIZE_THREAD__)
+#define LISTPAGE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LISTPAGE_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -137,6 +148,18 @@ class PosixHost : public Host {
   // they tell of the folder whose names are read.
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error, const FolderSeen& seen) override {
+    return ReadFolderKeeping(folder, names, facts, error, seen, nullptr);
+  }
+
+  // The folder opened to read its names is the one held.
+  bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int& kept) override {
+    return ReadFolderKeeping(folder, names, facts, error, seen, &kept);
+  }
+
+  bool ReadFolderKeeping(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int* kept) {
+    if (kept != nullptr) *kept = -1;
     const char* path = folder.empty() ? "." : folder.c_str();
     const int fd = OpenForReading(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     struct stat info;
@@ -149,7 +172,11 @@ class PosixHost : public Host {
     error = HostError::None;
     facts = fstat(fd, &info) == 0 ? FactsOf(info) : EntryFacts();
     if (seen && !seen(facts)) {
-      close(fd);
+      if (kept != nullptr) {
+        *kept = fd;
+      } else {
+        close(fd);
+      }
       return true;
     }
     bool read = true;
@@ -175,7 +202,11 @@ class PosixHost : public Host {
         at += d->d_reclen;
       }
     }
-    close(fd);
+    if (kept != nullptr && read) {
+      *kept = fd;
+    } else {
+      close(fd);
+    }
 #else
     DIR* dir = fdopendir(fd);
     if (dir == nullptr) {
@@ -285,6 +316,22 @@ class PosixHost : public Host {
     return left;
   }
 
+  // close_range(CLOSE_RANGE_UNSHARE) gives the thread a table of its own
+  // and closes the descriptors in it from 3 on: the copies of the process's
+  // files that the table starts with would keep them open (and a lock on
+  // one held) for as long as the thread lives. The standard files stay, so
+  // that a message of the C library or a sanitizer still reaches them.
+  // ThreadSanitizer keeps one table of descriptors for the whole process,
+  // and would take two threads' files of the same number for one.
+  bool TakeOwnFiles() override {
+#if defined(__linux__) && defined(SYS_close_range) && defined(CLOSE_RANGE_UNSHARE) && \
+    !defined(LISTPAGE_THREAD_SANITIZER)
+    return syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_UNSHARE) == 0;
+#else
+    return false;
+#endif
+  }
+
   int Open(const std::string& path, OpenFor what, HostError& error) override {
     const int flags = FlagsOf(what);
     const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
@@ -292,6 +339,33 @@ class PosixHost : public Host {
         reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
     error = fd < 0 ? ErrorOf(errno) : HostError::None;
     return fd;
+  }
+
+  // O_PATH: the folder is held, not read, as a path walk would need it.
+  int OpenFolder(const std::string& folder, HostError& error) override {
+#ifdef O_PATH
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    return fd;
+  }
+
+  int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) override {
+    const int flags = FlagsOf(what);
+    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const int fd = reads ? OpenForReading(folder, name.c_str(), flags, 0666)
+                         : openat(folder, name.c_str(), flags, 0666);
+    error = fd < 0 ? ErrorOf(errno) : HostError::None;
+    return fd;
+  }
+
+  EntryFacts LookIn(int folder, const std::string& name, LookAt how) override {
+    struct stat info;
+    const int got =
+        fstatat(folder, name.c_str(), &info, how == LookAt::Link ? AT_SYMLINK_NOFOLLOW : 0);
+    return got == 0 ? FactsOf(info) : EntryFacts();
   }
 
   int OpenWithoutLinks(const std::string& path, OpenFor what, HostError& error) override {
@@ -552,13 +626,16 @@ class PosixHost : public Host {
   // and again without it where the host refuses it (EPERM: not the file's
   // owner).
   int OpenForReading(const char* path, int flags, int mode = 0) {
+    return OpenForReading(AT_FDCWD, path, flags, mode);
+  }
+  int OpenForReading(int folder, const char* path, int flags, int mode) {
 #ifdef O_NOATIME
     if (leaveAccessTimes_) {
-      const int fd = open(path, flags | O_NOATIME, mode);
+      const int fd = openat(folder, path, flags | O_NOATIME, mode);
       if (fd >= 0 || errno != EPERM) return fd;
     }
 #endif
-    return open(path, flags, mode);
+    return openat(folder, path, flags, mode);
   }
 
   // Set once, before any file is read; the scan's threads only read it.

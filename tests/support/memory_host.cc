@@ -289,7 +289,7 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
   facts = Look(folder.empty() ? "." : folder, LookAt::Target);
   std::unique_lock<std::mutex> lock(Lock);
   error = HostError::Refused;
-  if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+  if (Faults.OpenFilesLimit >= 0 && FilesCounted() >= Faults.OpenFilesLimit) {
     ++OpenFilesRefusals;
     error = HostError::TooManyOpen;
     return false;
@@ -326,6 +326,15 @@ bool MemoryHost::ReadFolder(const std::string& folder, std::string& names, Entry
     names.push_back(Nodes[node].Type == FileType::RegularFile ? RegularFileMark : OtherEntryMark);
     names.append(name).push_back('\0');
   }
+  return true;
+}
+
+bool MemoryHost::ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                                   HostError& error, const FolderSeen& seen, int& kept) {
+  kept = -1;
+  if (!ReadFolder(folder, names, facts, error, seen)) return false;
+  HostError held = HostError::None;
+  kept = OpenFolder(folder, held);
   return true;
 }
 
@@ -411,14 +420,14 @@ bool MemoryHost::ProcessEnded(long processId) {
 int MemoryHost::FilesLeftToOpen(int enough) {
   const std::lock_guard<std::mutex> lock(Lock);
   if (Faults.OpenFilesLimit < 0) return enough;
-  return std::clamp(Faults.OpenFilesLimit - static_cast<int>(Files.size()), 0, enough);
+  return std::clamp(Faults.OpenFilesLimit - FilesCounted(), 0, enough);
 }
 
 int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
   const std::lock_guard<std::mutex> lock(Lock);
   error = HostError::Refused;
   if (Faults.Refused.count(path) != 0) return -1;
-  if (Faults.OpenFilesLimit >= 0 && static_cast<int>(Files.size()) >= Faults.OpenFilesLimit) {
+  if (Faults.OpenFilesLimit >= 0 && FilesCounted() >= Faults.OpenFilesLimit) {
     ++OpenFilesRefusals;
     error = HostError::TooManyOpen;
     return -1;
@@ -468,6 +477,7 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
   OpenFile file;
   file.Node = found->second;
   file.Writes = writes;
+  if (OwnFiles.count(std::this_thread::get_id()) != 0) file.Owner = std::this_thread::get_id();
   Files[NextFile] = file;
   error = HostError::None;
   return NextFile++;
@@ -475,7 +485,7 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
 
 EntryFacts MemoryHost::Describe(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end()) return EntryFacts();
   const uint64_t node = found->second.Node;
   EntryFacts facts;
@@ -493,7 +503,7 @@ EntryFacts MemoryHost::Describe(int file) {
 
 int64_t MemoryHost::ReadSome(int file, int64_t offset, void* buffer, int64_t count) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end()) return -1;
   const Node& node = Nodes[found->second.Node];
   if (node.Type != FileType::RegularFile) return node.Type == FileType::Folder ? -1 : 0;
@@ -519,7 +529,7 @@ int64_t MemoryHost::ReadSome(int file, int64_t offset, void* buffer, int64_t cou
 
 bool MemoryHost::FindData(int file, int64_t offset, DataRange& data) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto open = Files.find(file);
+  const auto open = FindFile(file);
   if (open == Files.end()) return false;
   const Node& node = Nodes[open->second.Node];
   const int64_t size = LengthOf(node);
@@ -550,7 +560,7 @@ bool MemoryHost::FindData(int file, int64_t offset, DataRange& data) {
 
 int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_t count) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end() || !found->second.Writes) return -1;
   if (Faults.WriteStopsAfter == 0) {
     Faults.WriteStopsAfter = -1;
@@ -580,7 +590,7 @@ int64_t MemoryHost::WriteSome(int file, int64_t offset, const char* data, int64_
 int64_t MemoryHost::WriteWithin(int file, const char* data, int64_t count, int milliseconds) {
   {
     const std::lock_guard<std::mutex> lock(Lock);
-    const auto found = Files.find(file);
+    const auto found = FindFile(file);
     if (found == Files.end() || !found->second.Writes) return -1;
     // The wait is not kept: the reader would never have read.
     if (Nodes[found->second.Node].Type == FileType::Fifo && Faults.FifoReaderStalls) {
@@ -593,7 +603,7 @@ int64_t MemoryHost::WriteWithin(int file, const char* data, int64_t count, int m
 
 bool MemoryHost::SetLength(int file, int64_t length) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end() || !found->second.Writes) return false;
   Node& node = Nodes[found->second.Node];
   if (node.Sparse) {
@@ -622,7 +632,7 @@ bool MemoryHost::SetLength(int file, int64_t length) {
 
 bool MemoryHost::GiveOwnerAndMode(int file, const EntryFacts& like) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end()) return false;
   if (User != 0 && (like.Owner != User || like.Group != UserGroup)) return false;
   if (Faults.OwnersFixed) return false;
@@ -648,7 +658,7 @@ bool MemoryHost::ReadAttributes(const std::string& path, std::vector<FileAttribu
 // its ACL, only root the rest.
 bool MemoryHost::SetAttribute(int file, const FileAttribute& attribute) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end() || Faults.AttributesRefused) return false;
   Node& node = Nodes[found->second.Node];
   const bool ownersOwn =
@@ -660,19 +670,19 @@ bool MemoryHost::SetAttribute(int file, const FileAttribute& attribute) {
 
 bool MemoryHost::RemoveAttribute(int file, const std::string& name) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end() || Faults.AttributesRefused) return false;
   return Nodes[found->second.Node].Attributes.erase(name) != 0;
 }
 
 bool MemoryHost::Sync(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
-  return Files.count(file) != 0 && !Faults.SyncFails;
+  return FindFile(file) != Files.end() && !Faults.SyncFails;
 }
 
 LockOutcome MemoryHost::LockFile(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end() || !found->second.Writes) return LockOutcome::NoLocks;
   if (Faults.NoLocks) return LockOutcome::NoLocks;
   for (const auto& [fd, open] : Files) {
@@ -684,7 +694,7 @@ LockOutcome MemoryHost::LockFile(int file) {
 
 bool MemoryHost::LockedElsewhere(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
-  const auto found = Files.find(file);
+  const auto found = FindFile(file);
   if (found == Files.end()) return false;
   for (const auto& [fd, open] : Files) {
     if (fd != file && open.Node == found->second.Node && open.Locked) return true;
@@ -709,7 +719,87 @@ int64_t MemoryHost::PausedFor() {
 
 bool MemoryHost::Close(int file) {
   const std::lock_guard<std::mutex> lock(Lock);
-  return Files.erase(file) != 0;
+  const auto found = FindFile(file);
+  if (found == Files.end()) return false;
+  Files.erase(found);
+  return true;
+}
+
+int MemoryHost::OpenFolder(const std::string& folder, HostError& error) {
+  const std::lock_guard<std::mutex> lock(Lock);
+  error = HostError::TooManyOpen;
+  if (Faults.OpenFilesLimit >= 0 && FilesCounted() >= Faults.OpenFilesLimit) {
+    ++OpenFilesRefusals;
+    return -1;
+  }
+  const std::string reached = Walk(Names, Nodes, Current, folder.empty() ? "." : folder, true);
+  const auto found = Names.find(reached);
+  error = HostError::NotFound;
+  if (reached.empty() || found == Names.end()) return -1;
+  const Node& node = Nodes[found->second];
+  error = HostError::Refused;
+  if (node.Type != FileType::Folder) return -1;
+  if (!Allowed(node, User, UserGroup, 1)) return -1;
+  OpenFile file;
+  file.Node = found->second;
+  file.Folder = reached;
+  if (OwnFiles.count(std::this_thread::get_id()) != 0) file.Owner = std::this_thread::get_id();
+  Files[NextFile] = file;
+  error = HostError::None;
+  return NextFile++;
+}
+
+int MemoryHost::OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) {
+  std::string path;
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    const auto found = FindFile(folder);
+    error = HostError::Other;
+    if (found == Files.end() || found->second.Folder.empty()) return -1;
+    path = Join(found->second.Folder, name);
+  }
+  return Open(path, what, error);
+}
+
+EntryFacts MemoryHost::LookIn(int folder, const std::string& name, LookAt how) {
+  std::string path;
+  {
+    const std::lock_guard<std::mutex> lock(Lock);
+    const auto found = FindFile(folder);
+    if (found == Files.end() || found->second.Folder.empty()) return EntryFacts();
+    path = Join(found->second.Folder, name);
+  }
+  return Look(path, how);
+}
+
+bool MemoryHost::TakeOwnFiles() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  if (!OwnFilesForThreads) return false;
+  OwnFiles.insert(std::this_thread::get_id());
+  return true;
+}
+
+std::map<int, MemoryHost::OpenFile>::iterator MemoryHost::FindFile(int file) {
+  const auto found = Files.find(file);
+  if (found == Files.end()) return found;
+  const std::thread::id thread = std::this_thread::get_id();
+  const std::thread::id table = OwnFiles.count(thread) != 0 ? thread : std::thread::id();
+  if (found->second.Owner == table) return found;
+  ++ForeignUses;
+  return Files.end();
+}
+
+int MemoryHost::FilesCounted() {
+  const std::thread::id thread = std::this_thread::get_id();
+  const std::thread::id table = OwnFiles.count(thread) != 0 ? thread : std::thread::id();
+  int counted = 0;
+  for (const auto& [fd, open] : Files) counted += open.Owner == table;
+  return counted;
+}
+
+int MemoryHost::ForeignFileUses() {
+  const std::lock_guard<std::mutex> lock(Lock);
+  return ForeignUses;
 }
 
 RenameResult MemoryHost::Rename(const std::string& from, const std::string& to) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/host.h"
 
@@ -79,6 +80,10 @@ class MemoryHost : public Host {
   int FolderReadCount();      // folders read through ReadFolder so far
   int RefusedForOpenFiles();  // opens and folder reads refused for OpenFilesLimit so far
   int64_t PausedFor();        // milliseconds of Pause so far; no real time passes
+  // Uses of an open file by a thread that may not use it: one whose files
+  // are its own (TakeOwnFiles) using another's, or any other thread using
+  // one of its files. Each such call fails, as it would on the host.
+  int ForeignFileUses();
 
   // What another run does while this one pauses (lets go of its lock,
   // renames its menu over the file), called at each Pause with the number
@@ -91,12 +96,18 @@ class MemoryHost : public Host {
   // file systems do (a DOS emulator numbers its aliases in that order),
   // rather than in bytewise order.
   bool ListsInOrderMade = false;
+  // Whether TakeOwnFiles gives a thread files of its own (as Linux does),
+  // rather than answering false. OpenFilesLimit then counts each thread's
+  // own files apart from the others'.
+  bool OwnFilesForThreads = false;
 
   HostConventions Conventions() override;
   void LeaveAccessTimes() override {}  // the tree keeps no access times
   EntryFacts Look(const std::string& path, LookAt how) override;
   bool ReadFolder(const std::string& folder, std::string& names, EntryFacts& facts,
                   HostError& error, const FolderSeen& seen) override;
+  bool ReadFolderAndHold(const std::string& folder, std::string& names, EntryFacts& facts,
+                         HostError& error, const FolderSeen& seen, int& kept) override;
   std::string LinkTarget(const std::string& path) override;
   std::string NameOnDisk(const std::string& path) override;
   NameRefusal RefusedName(const std::string& path) override;
@@ -110,6 +121,10 @@ class MemoryHost : public Host {
   long ProcessId() override;
   bool ProcessEnded(long processId) override;
   int FilesLeftToOpen(int enough) override;
+  bool TakeOwnFiles() override;
+  int OpenFolder(const std::string& folder, HostError& error) override;
+  int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) override;
+  EntryFacts LookIn(int folder, const std::string& name, LookAt how) override;
   int Open(const std::string& path, OpenFor what, HostError& error) override;
   EntryFacts Describe(int file) override;
   int64_t ReadSome(int file, int64_t offset, void* buffer, int64_t count) override;
@@ -146,6 +161,8 @@ class MemoryHost : public Host {
     int64_t Position = 0;
     bool Writes = false;
     bool Locked = false;
+    std::thread::id Owner;  // the thread whose own files it is among; none for the process's
+    std::string Folder;     // a folder held open (OpenFolder): its path; "" for any other file
   };
 
  private:
@@ -153,6 +170,8 @@ class MemoryHost : public Host {
   std::map<uint64_t, Node> Nodes;
   std::map<std::string, uint64_t> Names;  // absolute path without links -> node
   std::map<int, OpenFile> Files;
+  std::set<std::thread::id> OwnFiles;  // the threads whose files are their own
+  int ForeignUses = 0;
   std::map<std::string, std::string> Environment;
   std::map<char, DriveState> Drives;
   std::string Current = "/board";
@@ -160,6 +179,11 @@ class MemoryHost : public Host {
   std::set<std::string> UnmountedMountPoints;
   uint32_t User = 1000;
   uint32_t UserGroup = 1000;
+  // The open file `file` when the calling thread may use it; Files.end()
+  // when there is none, or it is another's (counted in ForeignUses).
+  std::map<int, OpenFile>::iterator FindFile(int file);
+  // The files the calling thread's limit counts: its own, or the process's.
+  int FilesCounted();
   uint64_t NextNode = 1;
   int NextFile = 3;
   int FolderReads = 0;
