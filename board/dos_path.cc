@@ -880,6 +880,16 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
   ResolvedPath result;
   PlannedPath plan;
+  // On Windows any other path of those namespaces (a volume, a pipe, a
+  // device) stays as written, and names no file there (WindowsPath refuses
+  // it); elsewhere it is read as any path ("?" a wildcard).
+  if (conventions.DriveLetters && dosPath.size() >= 4 && dosPath.compare(0, 2, "\\\\") == 0 &&
+      (dosPath[2] == '?' || dosPath[2] == '.') && dosPath[3] == '\\' &&
+      !SpellsNamespacePath(dosPath)) {
+    result.HostPath = dosPath.substr(0, dosPath.find('\0'));
+    result.Route = PathRoute::HostAbsolute;
+    return result;
+  }
   // A path in Windows's own namespace spelling is a host path of Windows,
   // whose names DOS never read: its names stand as written.
   const bool hostForm = IsTypedPath(at, dosPath) || SpellsNamespacePath(dosPath);

@@ -61,7 +61,8 @@ void RunDosbox(const std::string& session, const std::string& configuration) {
                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 5 " +
                               std::to_string(SessionSeconds) + " " + Dosbox + " -conf '" +
                               configuration + "' -noconsole >'" + session + "/dosbox.log' 2>&1";
-  static_cast<void>(std::system(command.c_str()));
+  // DOSBox's own exit status tells nothing: the files it leaves do.
+  if (std::system(command.c_str()) == -1) return;
 }
 
 // The board: every file holds its own path below `root`, so that what
