@@ -753,6 +753,38 @@ struct PlannedPath {
   bool Rooted = false;
 };
 
+// The route of a path from the root of the drive in `result.Drive`, with
+// `plan.HostPath` the path below that root: the drive's mapping, the host's
+// own drive (Windows: `hostDrivePath`, the path as the host names it), or
+// the ancestor rule. False when `result` is all there is to it.
+bool PlanFromDriveRoot(Lookup& at, ResolvedPath& result, PlannedPath& plan,
+                       std::string hostDrivePath) {
+  const HostConventions conventions = at.OnHost.Conventions();
+  const DriveFacts& facts = result.Drive;
+  if (facts.Reach == DriveReach::NoSuchDrive) {
+    result.Route = PathRoute::NoSuchDrive;
+    return false;
+  }
+  if (facts.Source != DriveSource::None) {
+    result.Route = PathRoute::DriveMapping;
+    result.DriveFolder = facts.Folder;
+    if (facts.Reach == DriveReach::NotReady) {
+      result.DriveMissing = true;
+      return false;
+    }
+    plan.DriveRoot = MappedDriveRoot(conventions, facts.Folder);
+    return true;
+  }
+  if (conventions.DriveLetters) {
+    result.Route = PathRoute::HostAbsolute;
+    result.DriveMissing = facts.Reach == DriveReach::NotReady;
+    plan.HostPath = std::move(hostDrivePath);
+    return !result.DriveMissing;
+  }
+  result.Route = PathRoute::AncestorRule;
+  return true;
+}
+
 // The path as typed on the host: its drive rules, its names as written.
 bool PlanTypedPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedPath& plan) {
   const HostConventions conventions = at.OnHost.Conventions();
@@ -775,31 +807,8 @@ bool PlanTypedPath(Lookup& at, const Text& dosPath, ResolvedPath& result, Planne
     return true;
   }
   if (drive != '\0') result.Drive = DriveOf(at, drive);
-  const DriveFacts& facts = result.Drive;
-  if (facts.Reach == DriveReach::NoSuchDrive) {
-    result.Route = PathRoute::NoSuchDrive;
-    return false;
-  }
-  if (facts.Source != DriveSource::None) {
-    hostPath = WithinDrive(conventions, hostPath);
-    result.Route = PathRoute::DriveMapping;
-    result.DriveFolder = facts.Folder;
-    if (facts.Reach == DriveReach::NotReady) {
-      result.DriveMissing = true;
-      return false;
-    }
-    plan.DriveRoot = MappedDriveRoot(conventions, facts.Folder);
-    return true;
-  }
-  if (conventions.DriveLetters) {
-    result.Route = PathRoute::HostAbsolute;
-    result.DriveMissing = facts.Reach == DriveReach::NotReady;
-    hostPath = given;
-    return !result.DriveMissing;
-  }
   hostPath = WithinDrive(conventions, hostPath);
-  result.Route = PathRoute::AncestorRule;
-  return true;
+  return PlanFromDriveRoot(at, result, plan, given);
 }
 
 // The path as DOS works it out (rules 0 to 2 of ResolveDosPath).
@@ -848,32 +857,10 @@ bool PlanDosPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedP
   }
   plan.Rooted = true;
   result.Drive = DriveOf(at, drive);
-  const DriveFacts& facts = result.Drive;
-  if (facts.Reach == DriveReach::NoSuchDrive) {
-    result.Route = PathRoute::NoSuchDrive;
-    return false;
-  }
   plan.HostPath = JoinedNames(names, separator);
-  if (facts.Source != DriveSource::None) {
-    result.Route = PathRoute::DriveMapping;
-    result.DriveFolder = facts.Folder;
-    if (facts.Reach == DriveReach::NotReady) {
-      result.DriveMissing = true;
-      return false;
-    }
-    plan.DriveRoot = MappedDriveRoot(conventions, facts.Folder);
-    return true;
-  }
-  if (conventions.DriveLetters) {
-    result.Route = PathRoute::HostAbsolute;
-    result.DriveMissing = facts.Reach == DriveReach::NotReady;
-    // An unmapped drive, or a leading separator, names the host's own path.
-    const std::string written = parts.Drive != '\0' ? std::string(1, parts.Drive) + ":" : "";
-    plan.HostPath = written + separator + plan.HostPath;
-    return !result.DriveMissing;
-  }
-  result.Route = PathRoute::AncestorRule;
-  return true;
+  // An unmapped drive, or a leading separator, names the host's own path.
+  const std::string written = parts.Drive != '\0' ? std::string(1, parts.Drive) + ":" : "";
+  return PlanFromDriveRoot(at, result, plan, written + separator + plan.HostPath);
 }
 
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
