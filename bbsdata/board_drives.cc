@@ -26,7 +26,7 @@ DriveStop PlanDriveStop(BoardFiles& files, const ConferenceRecord& conference,
   bool ready[256] = {};
   for (int r = 1; r <= table.RowCount && !stop.Stops; ++r) {
     const FixedText<30> path = table.ListingPath(r);
-    const auto letter = static_cast<unsigned char>(DriveLetterOfPath(Text(path)));
+    const auto letter = static_cast<unsigned char>(DriveLetterOfPath(path.View()));
     const bool named = letter != 0;
     if (named && ready[letter]) continue;
     NoteDrive(files, Text(path), stop);

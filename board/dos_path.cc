@@ -1090,10 +1090,16 @@ void CloseKeptFolder(FolderIndex& folders) {
   memo.Place.FolderFd = -1;
 }
 
-char DriveLetterOfPath(const Text& dosPath) {
-  DosPathParts parts;
-  SplitDosPath(dosPath, parts);
-  return parts.Drive == '\0' ? '\0' : FoldCase(parts.Drive);
+char DriveLetterOfPath(std::string_view dosPath) {
+  // As SplitDosPath reads the drive, without reading the names after it: a
+  // run asks this of every row.
+  dosPath = dosPath.substr(0, dosPath.find('\0'));
+  std::string unc;
+  dosPath = WithoutNamespacePrefix(dosPath, unc);
+  if (dosPath.size() >= 2 && IsAsciiLetter(dosPath[0]) && dosPath[1] == ':') {
+    return FoldCase(dosPath[0]);
+  }
+  return '\0';
 }
 
 ResolvedPath ResolveDosPath(FolderIndex& folders, const Text& dosPath) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/dosbox_setup.h"
@@ -211,7 +212,7 @@ void CloseKeptFolder(FolderIndex& folders);
 // The drive letter that `dosPath` names, as ResolveDosPath reads it, in
 // upper case; '\0' for none. A path that names no file (a wildcard) still
 // names its drive.
-char DriveLetterOfPath(const Text& dosPath);
+char DriveLetterOfPath(std::string_view dosPath);
 
 // ResolveDosPath(folders, dosPath).HostPath.
 Text ResolveHostPath(FolderIndex& folders, const Text& dosPath);

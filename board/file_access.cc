@@ -63,6 +63,37 @@ int OpenRegularFile(BoardFiles& files, const Text& name, const std::string& path
   return fd;
 }
 
+// Whether the regular file that the lookup of `resolved` has just seen (no
+// link) may be opened and read with no look after the open: on a host whose
+// descriptors say at their first read what they opened (a folder or FIFO
+// fails it; a device that gives a full read is asked about), once the menu
+// is known, where the file cannot be the menu's: there is no menu file, or
+// it has one name and this is another. A file that takes the place of the
+// one seen before the open is refused by the read, or is a regular file at
+// that name; a link there is not followed.
+bool OpensWithoutLook(BoardFiles& files, const ResolvedPath& resolved) {
+  if (!resolved.RegularFile || !files.MenuNoted.load(std::memory_order_acquire)) return false;
+  if (files.OnHost.Conventions().DriveLetters) return false;
+  if (files.MenuLinks == 0) return true;
+  if (files.MenuLinks != 1) return false;
+  const std::string_view path(resolved.HostPath);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return !name.empty() && name != files.MenuName;
+}
+
+// Opens the regular file of `resolved` with no look after the open (see
+// OpensWithoutLook); -1 when that open fails, and nothing is noted: the
+// caller opens it as any other then.
+int OpenSeenFile(BoardFiles& files, const ResolvedPath& resolved) {
+  Host& host = files.OnHost;
+  HostError error = HostError::None;
+  const std::string& path = resolved.HostPath;
+  return resolved.FolderFd >= 0 ? host.OpenIn(resolved.FolderFd, path.substr(resolved.NameStart),
+                                              OpenFor::ReadingNoLink, error)
+                                : host.Open(path, OpenFor::ReadingNoLink, error);
+}
+
 }  // namespace
 
 bool FileExists(BoardFiles& files, const Text& name) {
@@ -71,13 +102,24 @@ bool FileExists(BoardFiles& files, const Text& name) {
   return !path.empty() && files.OnHost.Look(path, LookAt::Target).Kind == FileType::RegularFile;
 }
 
-int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error) {
+namespace {
+
+int OpenForRead(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error,
+                bool lengthMayBeUnknown) {
   Host& host = files.OnHost;
   opened = OpenedFile();
   error = HostError::None;
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
+  if (lengthMayBeUnknown && OpensWithoutLook(files, resolved)) {
+    opened.Fd = OpenSeenFile(files, resolved);
+    if (opened.Fd >= 0) {
+      opened.Length = -1;
+      opened.HostPath = std::move(resolved.HostPath);
+      return opened.Fd;
+    }
+  }
   // Tested before the open: opening a device can have effects of its own.
   // A name that the lookup saw as a regular file needs no second look; the
   // look after the open still turns away whatever has taken its place.
@@ -89,6 +131,36 @@ int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, 
                               &opened.Identity, &resolved);
   if (opened.Fd >= 0) opened.HostPath = std::move(resolved.HostPath);
   return opened.Fd;
+}
+
+}  // namespace
+
+int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error) {
+  return OpenForRead(files, name, opened, error, false);
+}
+
+int OpenListingForReading(BoardFiles& files, const Text& name, OpenedFile& opened,
+                          HostError& error) {
+  return OpenForRead(files, name, opened, error, true);
+}
+
+int64_t ReadListingStart(BoardFiles& files, OpenedFile& opened, char* buffer, int64_t count,
+                         int64_t& got) {
+  Host& host = files.OnHost;
+  got = host.ReadSome(opened.Fd, 0, buffer, count);
+  if (got >= 0 && got < count) {
+    opened.Length = got;
+    return got;
+  }
+  const EntryFacts facts = host.Describe(opened.Fd);
+  if (facts.Kind != FileType::RegularFile) {
+    got = 0;
+    return -1;
+  }
+  if (got < 0) got = 0;
+  opened.Length = facts.Length;
+  opened.Identity = BoardFiles::FileIdentity(facts.Volume, facts.FileId);
+  return facts.Length;
 }
 
 int OpenFileForReading(BoardFiles& files, const Text& name, int64_t& length, HostError& error) {
@@ -205,13 +277,22 @@ ListingOpenPlan PlanListingOpen(BoardFiles& files, const Text& name) {
   return PlanOpen(files, ResolveDosPath(files.Folders, name), true);
 }
 
-int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
-                               HostError& error) {
+namespace {
+
+int OpenOrCreate(BoardFiles& files, const Text& name, int64_t& length, HostError& error,
+                 bool lengthMayBeUnknown) {
   Host& host = files.OnHost;
   length = 0;
   error = HostError::None;
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
+  if (lengthMayBeUnknown && OpensWithoutLook(files, resolved)) {
+    const int fd = OpenSeenFile(files, resolved);
+    if (fd >= 0) {
+      length = -1;
+      return fd;
+    }
+  }
   if (resolved.RegularFile) {
     const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length,
                                    nullptr, &resolved);
@@ -243,6 +324,18 @@ int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& len
   }
   if (error != HostError::Exists) return -1;
   return OpenRegularFile(files, name, path, OpenFor::Reading, error, length);
+}
+
+}  // namespace
+
+int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length,
+                               HostError& error) {
+  return OpenOrCreate(files, name, length, error, false);
+}
+
+int OpenOrCreateListingForReading(BoardFiles& files, const Text& name, int64_t& length,
+                                  HostError& error) {
+  return OpenOrCreate(files, name, length, error, true);
 }
 
 int OpenOrCreateFileForReading(BoardFiles& files, const Text& name, int64_t& length) {
@@ -374,6 +467,9 @@ void NoteMenuFile(BoardFiles& files, const Text& menuFilePath) {
   const std::lock_guard<std::mutex> lock(files.InputsLock);
   files.MenuPath = path;
   files.MenuIdentity = facts.Kind == FileType::None ? BoardFiles::FileIdentity(0, 0) : identity;
+  const size_t slash = path.rfind(host.Conventions().Separator);
+  files.MenuName = slash == std::string::npos ? path : path.substr(slash + 1);
+  files.MenuLinks = facts.Kind == FileType::None ? 0 : facts.Links;
   // What was read before is kept only where it is the menu's file.
   std::erase_if(files.InputsRead,
                 [&](const auto& input) { return input.first != files.MenuIdentity; });

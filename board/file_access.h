@@ -50,6 +50,10 @@ struct BoardFiles {
   Text FirstUnreadable;
   FileIdentity MenuIdentity{0, 0};  // {0, 0} while the menu's file is not there
   std::string MenuPath;             // the menu's file as it would be written
+  // The menu's file as its folder names it, and how many names it has: a
+  // file of one name can be opened by that name alone.
+  std::string MenuName;
+  uint32_t MenuLinks = 0;
 };
 
 // True when `name` names a regular file, links followed. Folders, devices
@@ -92,6 +96,28 @@ struct OpenedFile {
 
 // As OpenFileForReading above, keeping the host path and identity too.
 int OpenFileForReading(BoardFiles& files, const Text& name, OpenedFile& opened, HostError& error);
+
+// For a reader that reads a listing whole from its start (the scan): as
+// OpenFileForReading and OpenOrCreateFileForReading, except that where the
+// lookup has just seen a regular file of its own, and it cannot be the
+// menu's file (a name other than the menu's, while the menu's file has one
+// name), the open asks the host nothing more: the length is -1, a link in
+// the file's place is not followed, and the reader learns what it opened
+// from its first read (ReadListingStart).
+int OpenListingForReading(BoardFiles& files, const Text& name, OpenedFile& opened,
+                          HostError& error);
+int OpenOrCreateListingForReading(BoardFiles& files, const Text& name, int64_t& length,
+                                  HostError& error);
+
+// The first read of a listing opened with its length unknown: up to
+// `count` bytes from its start into `buffer`, in one read. A read that
+// stops short has met the listing's end, as a regular file's does: its
+// length is what it gave. Otherwise (a full read, or one that failed)
+// the host is asked what was opened: -1 unless it is a regular file, else
+// its length, and `opened` gets its identity; `got` says how much of the
+// buffer holds the listing's first bytes.
+int64_t ReadListingStart(BoardFiles& files, OpenedFile& opened, char* buffer, int64_t count,
+                         int64_t& got);
 
 // Opens the file of `opened` again for reading, by its host path: -1 unless
 // the regular file there is still the same (a file whose identity the host

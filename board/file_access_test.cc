@@ -8,6 +8,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/support/memory_host.h"
 #include "tests/temp_folder.h"
@@ -146,6 +147,105 @@ TEST_F(FileAccessTest, RegularFileReplacedSinceItsFolderWasRead) {
     struct stat info;
     ASSERT_EQ(lstat("pcb/list", &info), 0) << c.Name;
     EXPECT_EQ(S_ISREG(info.st_mode), c.Made) << c.Name;
+  }
+}
+
+// The scan opens a listing that the lookup saw as a regular file and asks
+// the host nothing more before its first read: whatever has taken the
+// file's place since its folder was read still reads as no file and never
+// blocks, a link there is followed only as by any other open, and a file
+// that may be the menu's is looked at after the open as before (it stays an
+// input of the run, which no menu is written over).
+TEST_F(FileAccessTest, ListingOpenedWithNoLookAfterTheOpen) {
+  const struct {
+    const char* Name;
+    int Replacement;   // 0 none, 1 folder, 2 FIFO, 3 link to a FIFO, 4 link to a file, 5 renamed
+                       // over
+    const char* Read;  // what the listing reads as, or null for no file
+  } cases[] = {
+      {"unchanged", 0, "entries"},
+      {"folder", 1, nullptr},
+      {"fifo", 2, nullptr},
+      {"link to a fifo", 3, nullptr},
+      {"link to a file", 4, "other file"},
+      {"renamed over", 5, "renamed"},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    InFolder in(board.Path());
+    BoardFiles boardFiles(SystemHost());
+    ASSERT_EQ(mkdir("pcb", 0777), 0);
+    WriteFile("pcb/list", "entries");
+    WriteFile("pcb/other", "other file");
+    ASSERT_EQ(mkfifo("pcb/fifo", 0666), 0);
+    NoteMenuFile(boardFiles, "PCB\\MENU");
+    ASSERT_TRUE(FileExists(boardFiles, "PCB\\LIST")) << c.Name;  // its folder read
+    if (c.Replacement >= 1 && c.Replacement <= 4) {
+      ASSERT_EQ(unlink("pcb/list"), 0);
+    }
+    if (c.Replacement == 1) {
+      ASSERT_EQ(mkdir("pcb/list", 0777), 0);
+    }
+    if (c.Replacement == 2) {
+      ASSERT_EQ(mkfifo("pcb/list", 0666), 0);
+    }
+    if (c.Replacement == 3) {
+      ASSERT_EQ(symlink("fifo", "pcb/list"), 0);
+    }
+    if (c.Replacement == 4) {
+      ASSERT_EQ(symlink("other", "pcb/list"), 0);
+    }
+    if (c.Replacement == 5) {
+      WriteFile("pcb/new", "renamed");
+      ASSERT_EQ(rename("pcb/new", "pcb/list"), 0);
+    }
+    OpenedFile opened;
+    HostError error = HostError::None;
+    const int fd = OpenListingForReading(boardFiles, "PCB\\LIST", opened, error);
+    bool file = fd >= 0;
+    std::string text;
+    if (fd >= 0) {
+      if (c.Replacement == 0) {
+        EXPECT_EQ(opened.Length, -1) << "asked nothing more";
+      }
+      std::vector<char> buffer(4096);
+      int64_t got = 0;
+      if (opened.Length >= 0) {
+        got = ReadFileAt(boardFiles, fd, 0, buffer.data(), opened.Length);
+      } else if (ReadListingStart(boardFiles, opened, buffer.data(), 4096, got) < 0) {
+        file = false;
+      }
+      if (file) {
+        EXPECT_EQ(got, opened.Length) << c.Name;
+      }
+      text.assign(buffer.data(), static_cast<size_t>(got));
+      CloseFile(boardFiles, fd);
+    }
+    EXPECT_EQ(file, c.Read != nullptr) << c.Name;
+    if (c.Read != nullptr) {
+      EXPECT_EQ(text, c.Read) << c.Name;
+    }
+  }
+
+  // The menu's own file, by its name or by another name of it, is looked at.
+  for (const bool hardLink : {false, true}) {
+    TempFolder board;
+    InFolder in(board.Path());
+    BoardFiles boardFiles(SystemHost());
+    ASSERT_EQ(mkdir("pcb", 0777), 0);
+    WriteFile("pcb/list", "entries");
+    if (hardLink) {
+      ASSERT_EQ(link("pcb/list", "pcb/menu"), 0);
+    }
+    const Text menu = hardLink ? "PCB\\MENU" : "PCB\\LIST";
+    NoteMenuFile(boardFiles, menu);
+    OpenedFile opened;
+    HostError error = HostError::None;
+    ASSERT_GE(OpenListingForReading(boardFiles, "PCB\\LIST", opened, error), 0) << hardLink;
+    EXPECT_EQ(opened.Length, 7) << hardLink;
+    CloseFile(boardFiles, opened.Fd);
+    EXPECT_EQ(PlanMenuReplacement(boardFiles, menu).Reason, ReplacementReason::NamesAnInput)
+        << hardLink;
   }
 }
 

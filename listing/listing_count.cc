@@ -46,7 +46,7 @@ struct Tally {
 
 // The buffer's first 64-byte boundary, where the kernel's reads go.
 inline char* AlignedArea(char* buffer) {
-  return buffer + (-reinterpret_cast<uintptr_t>(buffer) & 63);
+  return CountArea(buffer);
 }
 
 // The bytes the kernel reads at a time for a request's read size: whole

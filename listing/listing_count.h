@@ -38,7 +38,15 @@ struct CountRequest {
   // At least 64 (reads are whole 64-byte blocks, at least 256 bytes); Buffer
   // holds ReadSize + CountPadding bytes.
   int64_t ReadSize = CountReadSize;
+  // A whole listing (Begin 0, End its Length) whose bytes, all Length of
+  // them, were read into CountArea(Buffer) already; -1 for none.
+  int64_t Preread = -1;
 };
+
+// Where in a count buffer the kernel's reads go: its first 64-byte boundary.
+inline char* CountArea(char* buffer) {
+  return buffer + (-reinterpret_cast<uintptr_t>(buffer) & 63);
+}
 
 // Counts the file entries among the lines that start in the request's
 // range. A line that starts in the range is judged by its first 31 columns,

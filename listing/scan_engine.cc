@@ -142,14 +142,37 @@ std::unique_ptr<char[]> MakeCountBuffer() {
   return std::unique_ptr<char[]>(new char[CountReadSize + CountPadding]);
 }
 
-ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* buffer) {
+ListingCount CountWholeListing(BoardFiles& files, int fd, int64_t length, char* buffer,
+                               int64_t preread = -1) {
   CountRequest request;
   request.Files = &files;
   request.Fd = fd;
   request.Length = length;
   request.End = length;
   request.Buffer = buffer;
+  request.Preread = preread;
   return CountListingRange(request);
+}
+
+// A listing opened with its length unknown (OpenListingForReading) is read
+// from its start once: a short read is all of it, counted from the buffer
+// (`whole`), else its length is asked for and it is counted as any other.
+// False, the listing closed, where it turned out to be no regular file.
+bool ReadListingHead(BoardFiles& files, OpenedFile& opened, char* buffer, ListingCount& whole,
+                     bool& counted) {
+  counted = false;
+  if (opened.Fd < 0 || opened.Length >= 0) return true;
+  int64_t got = 0;
+  if (ReadListingStart(files, opened, CountArea(buffer), CountReadSize, got) < 0) {
+    CloseFile(files, opened.Fd);
+    opened.Fd = -1;
+    return false;
+  }
+  if (got == opened.Length) {
+    whole = CountWholeListing(files, opened.Fd, opened.Length, buffer, got);
+    counted = true;
+  }
+  return true;
 }
 
 // The files that the run keeps for itself beside the workers': a listing
@@ -398,11 +421,15 @@ void CountRow(ScanWork& work, int r, WorkerHold& hold) {
     // created by the run, in row order.
     const Text path = work.Table->TrimmedListingPath(r);
     HostError error = HostError::None;
-    if (!path.empty()) OpenFileForReading(*work.Files, path, opened, error);
+    if (!path.empty()) OpenListingForReading(*work.Files, path, opened, error);
+    ListingCount whole;
+    bool counted = false;
+    ReadListingHead(*work.Files, opened, hold.Buffer, whole, counted);
     const int fd = opened.Fd;
     if (fd < 0 || opened.Length <= work.SplitLength) {
       const ListingCount count =
-          fd < 0 ? ListingCount() : CountWholeListing(*work.Files, fd, opened.Length, hold.Buffer);
+          fd < 0 || counted ? whole
+                            : CountWholeListing(*work.Files, fd, opened.Length, hold.Buffer);
       CloseFile(*work.Files, fd);
       PutFileDown(work);
       LeaveRowCount(work, r, fd < 0 && !path.empty(), count);
@@ -519,13 +546,19 @@ ListingCount CountInRun(ListingScan& scan, int r) {
   if (path.empty()) return ListingCount();
   int64_t length = 0;
   HostError error = HostError::None;
-  int fd = OpenOrCreateFileForReading(*scan.Files, path, length, error);
+  int fd = OpenOrCreateListingForReading(*scan.Files, path, length, error);
   while (fd < 0 && FailureMayPass(error) && scan.Work && WaitForFewerFiles(*scan.Work)) {
-    fd = OpenOrCreateFileForReading(*scan.Files, path, length, error);
+    fd = OpenOrCreateListingForReading(*scan.Files, path, length, error);
   }
   if (fd < 0) return ListingCount();
   if (!scan.Buffer) scan.Buffer = MakeCountBuffer();
-  const ListingCount count = CountWholeListing(*scan.Files, fd, length, scan.Buffer.get());
+  OpenedFile opened;
+  opened.Fd = fd;
+  opened.Length = length;
+  ListingCount count;
+  bool counted = false;
+  if (!ReadListingHead(*scan.Files, opened, scan.Buffer.get(), count, counted)) return count;
+  if (!counted) count = CountWholeListing(*scan.Files, fd, opened.Length, scan.Buffer.get());
   CloseFile(*scan.Files, fd);
   if (FoldersLeftToRead(scan.Files->Folders)) ReadFoldersLeft(scan.Files->Folders);
   return count;

@@ -50,6 +50,7 @@ enum class LookAt {
 // every opener asks before it reads or writes.
 enum class OpenFor {
   Reading,           // an existing file, read only; never waits (a FIFO opens at once)
+  ReadingNoLink,     // as Reading, where a link in the file's place is refused
   CreateForReading,  // a new file only (mode 0666 less the umask), then read; a link is not
                      // followed
   Rewriting,         // an existing file, read and written over its own bytes; never waits

@@ -334,7 +334,8 @@ class PosixHost : public Host {
 
   int Open(const std::string& path, OpenFor what, HostError& error) override {
     const int flags = FlagsOf(what);
-    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const bool reads = what == OpenFor::Reading || what == OpenFor::ReadingNoLink ||
+                       what == OpenFor::CreateForReading;
     const int fd =
         reads ? OpenForReading(path.c_str(), flags, 0666) : open(path.c_str(), flags, 0666);
     error = fd < 0 ? ErrorOf(errno) : HostError::None;
@@ -354,7 +355,8 @@ class PosixHost : public Host {
 
   int OpenIn(int folder, const std::string& name, OpenFor what, HostError& error) override {
     const int flags = FlagsOf(what);
-    const bool reads = what == OpenFor::Reading || what == OpenFor::CreateForReading;
+    const bool reads = what == OpenFor::Reading || what == OpenFor::ReadingNoLink ||
+                       what == OpenFor::CreateForReading;
     const int fd = reads ? OpenForReading(folder, name.c_str(), flags, 0666)
                          : openat(folder, name.c_str(), flags, 0666);
     error = fd < 0 ? ErrorOf(errno) : HostError::None;
@@ -396,6 +398,9 @@ class PosixHost : public Host {
     switch (what) {
       case OpenFor::Reading:
         flags |= O_RDONLY;
+        break;
+      case OpenFor::ReadingNoLink:
+        flags |= O_RDONLY | O_NOFOLLOW;
         break;
       case OpenFor::CreateForReading:
         flags |= O_RDONLY | O_CREAT | O_EXCL;

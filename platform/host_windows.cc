@@ -338,6 +338,7 @@ class WindowsHost : public Host {
     int mode = _O_RDONLY;
     switch (what) {
       case OpenFor::Reading:
+      case OpenFor::ReadingNoLink:
         break;
       case OpenFor::CreateForReading:
         disposition = CREATE_NEW;

@@ -107,6 +107,10 @@ TEST(BoardFoldersRun, MenuOverAnInputIsLeft) {
       {"the conference file in another case", "c:\\pcb\\Cnames.Dat", nullptr, "pcb/cnames.dat"},
       {"a hard link of the directory list", "C:\\PCB\\GEN\\DIRMENU", "pcb/gen/dir.lst",
        "pcb/gen/dir.lst"},
+      // The scan reads a listing it found in another case without a look
+      // after the open only where the listing cannot be the menu's file.
+      {"a listing in another case", "C:\\PCB\\DIR\\DIR1", nullptr, "pcb/dir/dir1"},
+      {"a hard link of a listing", "C:\\PCB\\GEN\\DIRMENU", "pcb/dir/dir1", "pcb/dir/dir1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);

@@ -433,7 +433,8 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
     return -1;
   }
   const bool creates = what == OpenFor::CreateForReading || what == OpenFor::CreateBeside;
-  const std::string reached = Walk(Names, Nodes, Current, path, !creates);
+  const std::string reached =
+      Walk(Names, Nodes, Current, path, !creates && what != OpenFor::ReadingNoLink);
   if (reached.empty()) {
     error = HostError::NotFound;
     return -1;
@@ -462,8 +463,15 @@ int MemoryHost::Open(const std::string& path, OpenFor what, HostError& error) {
     return -1;
   }
   const Node& node = Nodes[found->second];
-  const bool reads = what == OpenFor::Reading || what == OpenFor::Rewriting;
-  const bool writes = what != OpenFor::Reading && what != OpenFor::CreateForReading;
+  // A link in the place of a file that may not be one (O_NOFOLLOW's ELOOP).
+  if (what == OpenFor::ReadingNoLink && node.Type == FileType::Link) {
+    error = HostError::Other;
+    return -1;
+  }
+  const bool reads =
+      what == OpenFor::Reading || what == OpenFor::ReadingNoLink || what == OpenFor::Rewriting;
+  const bool writes = what != OpenFor::Reading && what != OpenFor::ReadingNoLink &&
+                      what != OpenFor::CreateForReading;
   if (!creates && ((reads && !Allowed(node, User, UserGroup, 4)) ||
                    (writes && !Allowed(node, User, UserGroup, 2)))) {
     return -1;
