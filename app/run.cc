@@ -44,6 +44,10 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   // listing that is slow to read holds it at its row with its path shown.
   // What the rows show is drawn when the screen is seen: a terminal shows
   // a few frames a second, and without one only the last screen counts.
+  // The menu's rows after its first page are written as they are final;
+  // its files are open before the scan shares out what is left.
+  MenuStream menu;
+  BeginMenuStream(files, conference.MenuFilePath, state.Table, menu);
   {
     ListingScan scan;
     StartListingScan(scan, files, state.Table, ScanThreadCount());
@@ -55,15 +59,18 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
       state.Totals.DirBytes = count.Bytes;
       ShowDirectoryRow(screen, r, FinishDirectoryRow(r, state.Table, state.Totals));
       ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
+      StreamMenuRows(menu, state.Table, r);
     }
     FinishListingScan(scan);
   }
 
   ShowMenuHeading(screen, conference.ConferenceName);
   // A listing that could not be read would count as empty.
-  if (!files.AnyUnreadable) {
-    WriteMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
-                  state.Totals.TotalBytesField);
+  if (files.AnyUnreadable) {
+    AbandonMenuStream(menu);
+  } else {
+    WriteStreamedMenuFile(files, conference.MenuFilePath, state.Table, state.Totals.TotalFilesField,
+                          state.Totals.TotalBytesField, menu);
   }
   CloseScanScreen(screen);
 }

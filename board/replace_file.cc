@@ -559,6 +559,39 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   }
 }
 
+void WriteReplacementAt(FileReplacement& file, int64_t offset, const char* data, size_t size) {
+  if (file.Fd < 0 || file.Failed) return;
+  if (file.Way != ReplacementWay::Replace || offset < 0 ||
+      !WriteAll(*file.OnHost, file.Fd, offset, data, size)) {
+    file.Failed = true;
+  } else if ((file.NotStarted += size) >= WriteBackSize) {
+    file.OnHost->StartWriteBack(file.Fd);
+    file.NotStarted = 0;
+  }
+}
+
+void AbandonFileReplacement(FileReplacement& file) {
+  if (file.Fd >= 0) {
+    switch (file.Way) {
+      case ReplacementWay::Replace:
+        DropTemporary(file);
+        break;
+      case ReplacementWay::InPlace:
+        file.OnHost->Close(file.Fd);
+        file.Fd = -1;
+        std::string().swap(file.OldBytes);
+        RestoreInterrupts(file.SavedInterrupts);
+        break;
+      default:
+        file.OnHost->Close(file.Fd);
+        file.Fd = -1;
+        break;
+    }
+  }
+  ReleaseLock(file);
+  file.Way = ReplacementWay::Leave;
+}
+
 void FinishFileReplacement(FileReplacement& file) {
   if (file.Fd < 0) return;
   Host& host = *file.OnHost;

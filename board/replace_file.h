@@ -188,6 +188,16 @@ bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan);
 // Writes all bytes; a failure marks the replacement failed.
 void WriteReplacement(FileReplacement& file, const char* data, size_t size);
 
+// Writes all bytes at `offset` of a Replace's new file, whose bytes may so
+// be written in any order; a failure, or another way, marks the
+// replacement failed.
+void WriteReplacementAt(FileReplacement& file, int64_t offset, const char* data, size_t size);
+
+// Gives up a replacement before its first write counts: the new file is
+// removed, an in-place write leaves the old bytes untouched (none was
+// written yet), and the lock is let go. The old file is as it was.
+void AbandonFileReplacement(FileReplacement& file);
+
 // Puts the new content in place, on disk, when nothing failed. Otherwise the
 // temporary file is removed, or the old bytes are put back, and the old file
 // is as it was.

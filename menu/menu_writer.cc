@@ -46,12 +46,17 @@ const MenuBytes& Bytes() {
 constexpr char LineEnd[] = "\r\n";
 constexpr char CtrlZ = '\x1a';
 constexpr size_t FlushSize = 64 * 1024;
+constexpr int FirstPageRows = 10;
+// The files a run may open beside its own for a menu to be written while it
+// scans (MenuStream).
+constexpr int StreamFilesLeft = 64;
 
 // Collects the file's lines; with a replacement attached, hands them on in
 // large writes so that memory stays small however many rows there are.
 struct MenuOutput {
   Text Buffer;
   FileReplacement* File = nullptr;
+  int64_t Offset = -1;  // where the next write goes, for writes at an offset
 
   void Line(const Text& text) {
     Buffer += text;
@@ -62,7 +67,12 @@ struct MenuOutput {
     if (File != nullptr && Buffer.size() >= FlushSize) Flush();
   }
   void Flush() {
-    if (File != nullptr) WriteReplacement(*File, Buffer.data(), Buffer.size());
+    if (File != nullptr && Offset >= 0) {
+      WriteReplacementAt(*File, Offset, Buffer.data(), Buffer.size());
+      Offset += static_cast<int64_t>(Buffer.size());
+    } else if (File != nullptr) {
+      WriteReplacement(*File, Buffer.data(), Buffer.size());
+    }
     Buffer.clear();
   }
 };
@@ -138,8 +148,7 @@ void WriteMultiPageEnd(MenuOutput& out) {
   out.Line(Bytes().MenuEnd + CtrlZ);
 }
 
-void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
-               const Text& totalBytesField) {
+void WriteMenuHead(MenuOutput& out) {
   const MenuBytes& b = Bytes();
   out.Line(b.TitleBarLine);
   out.Line(b.ColourResetLine);
@@ -148,8 +157,17 @@ void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFi
   out.Line(b.ColumnHeadings);
   out.Line(b.ColumnBoxBottom);
   out.Line(b.ColumnBoxTop);  // opens the boxes around the table rows
+}
+
+// Rows `first` to `last` of the table, each with what follows it: the
+// totals box after the first page's last row, a page break after a page's,
+// the end of the menu after the last row. Only a range with the first
+// page's last row shows the totals.
+void WriteMenuRows(MenuOutput& out, const DirectoryTable& table, int first, int last,
+                   const Text& totalFilesField, const Text& totalBytesField) {
+  const MenuBytes& b = Bytes();
   const int rowCount = table.RowCount;
-  for (int r = 1; r <= rowCount; ++r) {
+  for (int r = first; r <= last; ++r) {
     WriteRowLine(out, table.Row(r));
     if (r == 10 || (rowCount <= 10 && r == rowCount)) {
       // The end of the first page: the totals box, drawn once.
@@ -173,6 +191,27 @@ void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFi
       WriteMultiPageEnd(out);
     }
   }
+}
+
+void WriteMenu(MenuOutput& out, const DirectoryTable& table, const Text& totalFilesField,
+               const Text& totalBytesField) {
+  WriteMenuHead(out);
+  WriteMenuRows(out, table, 1, table.RowCount, totalFilesField, totalBytesField);
+}
+
+// The menu's first page: its head, its rows and the totals box, and the
+// page break after it; the totals as given.
+Text FirstPageText(const DirectoryTable& table, const Text& totalFilesField,
+                   const Text& totalBytesField) {
+  MenuOutput out;
+  WriteMenuHead(out);
+  WriteMenuRows(out, table, 1, FirstPageRows, totalFilesField, totalBytesField);
+  return out.Buffer;
+}
+
+bool SamePlace(const ReplacementPlan& a, const ReplacementPlan& b) {
+  return a.Way == b.Way && a.HostPath == b.HostPath && a.TargetPath == b.TargetPath &&
+         a.NoLinks == b.NoLinks;
 }
 
 }  // namespace
@@ -216,6 +255,95 @@ void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryT
     file.Failed = true;
   }
   FinishMenuReplacement(files, file);
+}
+
+MenuStream::~MenuStream() {
+  AbandonMenuStream(*this);
+}
+
+void BeginMenuStream(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
+                     MenuStream& stream) {
+  AbandonMenuStream(stream);
+  if (table.RowCount <= FirstPageRows) return;
+  // The new file and the old one's lock stay open for the whole scan: only
+  // where that leaves the scan files enough.
+  if (files.OnHost.FilesLeftToOpen(StreamFilesLeft) < StreamFilesLeft) return;
+  stream.Plan = PlanMenuReplacement(files, menuFilePath);
+  if (stream.Plan.Way != ReplacementWay::Replace) return;
+  // Another run's lock is not waited for here: that wait comes at the end.
+  if (!BeginFileReplacement(files.OnHost, stream.Plan, stream.File, 0)) return;
+  if (stream.File.Way != ReplacementWay::Replace) {
+    AbandonFileReplacement(stream.File);
+    return;
+  }
+  stream.Streaming = true;
+  stream.RowsWritten = 0;
+  stream.Offset = -1;
+}
+
+void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished) {
+  if (!stream.Streaming || stream.File.Failed || finished < FirstPageRows) return;
+  MenuOutput out;
+  out.File = &stream.File;
+  out.Buffer.swap(stream.Buffer);
+  try {
+    if (stream.Offset < 0) {
+      // The rows after the first page go after it; the totals it shows
+      // have their widths already.
+      stream.FirstPageLength =
+          static_cast<int64_t>(FirstPageText(table, Text(9, ' '), Text(15, ' ')).size());
+      stream.Offset = stream.FirstPageLength;
+      stream.RowsWritten = FirstPageRows;
+      out.Buffer.reserve(FlushSize + 4096);
+    }
+    out.Offset = stream.Offset;
+    const int last = std::min<int>(finished, table.RowCount);
+    if (last > stream.RowsWritten) {
+      WriteMenuRows(out, table, stream.RowsWritten + 1, last, Text(), Text());
+      stream.RowsWritten = last;
+    }
+  } catch (const std::bad_alloc&) {
+    stream.File.Failed = true;
+  }
+  stream.Offset = out.Offset;
+  out.Buffer.swap(stream.Buffer);
+}
+
+void AbandonMenuStream(MenuStream& stream) {
+  if (stream.Streaming) AbandonFileReplacement(stream.File);
+  stream.Streaming = false;
+  Text().swap(stream.Buffer);
+}
+
+void WriteStreamedMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
+                           const Text& totalFilesField, const Text& totalBytesField,
+                           MenuStream& stream) {
+  if (stream.Streaming && !stream.File.Failed && stream.RowsWritten == table.RowCount &&
+      SamePlace(PlanMenuReplacement(files, menuFilePath), stream.Plan)) {
+    try {
+      MenuOutput out;
+      out.File = &stream.File;
+      out.Offset = stream.Offset;
+      out.Buffer.swap(stream.Buffer);
+      out.Flush();
+      const Text first = FirstPageText(table, totalFilesField, totalBytesField);
+      // The totals have fixed widths: the first page fills the room left
+      // before the rows after it.
+      if (static_cast<int64_t>(first.size()) == stream.FirstPageLength) {
+        WriteReplacementAt(stream.File, 0, first.data(), first.size());
+        stream.Streaming = false;
+        FinishMenuReplacement(files, stream.File);
+        return;
+      }
+    } catch (const std::bad_alloc&) {
+      // Written as ever below, which an out-of-memory run gives up too.
+    }
+  }
+  // The plan has changed since (the menu names a file the scan read or
+  // made), or the new file could not be made whole: the menu is written, or
+  // left, as a run writes it at its end.
+  AbandonMenuStream(stream);
+  WriteMenuFile(files, menuFilePath, table, totalFilesField, totalBytesField);
 }
 
 int CountMenuRows(const Text& menu) {

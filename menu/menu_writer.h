@@ -22,6 +22,44 @@ Text MakeMenuText(const DirectoryTable& table, const Text& totalFilesField,
 void WriteMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
                    const Text& totalFilesField, const Text& totalBytesField);
 
+// A menu written while the scan runs. The rows after the first page go to
+// the new file as soon as they are final, the first page, which shows the
+// totals, last: so a large menu is on its way to the disk while the scan
+// still reads, and the run's end waits for little more than the first
+// page. Only a menu that a new file replaces is written so, where no other
+// run holds the old file's lock at the start; the new file is put in place
+// only where the plan at the end is the plan at the start (the menu names
+// no file that the scan read or made), and is removed otherwise, or when
+// the run stops without a menu, as WriteMenuFile would not have made it.
+struct MenuStream {
+  ~MenuStream();
+  bool Streaming = false;
+  ReplacementPlan Plan;
+  FileReplacement File;
+  int RowsWritten = 0;  // the rows whose lines are in the file or in Buffer
+  int64_t FirstPageLength = 0;
+  int64_t Offset = -1;  // where Buffer goes in the file
+  Text Buffer;
+};
+
+// Begins `stream` for a table whose rows are about to be scanned (nothing
+// to do for one page).
+void BeginMenuStream(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
+                     MenuStream& stream);
+
+// Rows 1 to `finished` of the table are final: their lines after the
+// first page go to the file.
+void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished);
+
+// Writes the menu at the run's end: the streamed one finished where it may
+// be, else as WriteMenuFile writes it.
+void WriteStreamedMenuFile(BoardFiles& files, const Text& menuFilePath, const DirectoryTable& table,
+                           const Text& totalFilesField, const Text& totalBytesField,
+                           MenuStream& stream);
+
+// Gives the stream up: its new file goes, the old menu stays as it was.
+void AbandonMenuStream(MenuStream& stream);
+
 // The directory rows of a menu as WriteMenuFile writes them (`menu`, its
 // bytes): the New Uploads row among them, the blank rows that fill a last
 // page not. 0 for anything else.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "menu/menu_templates.h"
+#include "tests/support/memory_host.h"
 
 namespace {
 
@@ -17,10 +20,13 @@ Text N(int count, const Text& piece) {
   for (int i = 0; i < count; ++i) t += piece;
   return t;
 }
-const Text SP(int count) { return N(count, " "); }
+const Text SP(int count) {
+  return N(count, " ");
+}
 
 struct Templates {
-  Text TitleBarLine = "@CLS@@X71" + Block + "@X7B@BOARDNAME:76C@@POS:79@@X71" + Block + "@X07@POFF@";
+  Text TitleBarLine =
+      "@CLS@@X71" + Block + "@X7B@BOARDNAME:76C@@POS:79@@X71" + Block + "@X07@POFF@";
   Text ColourResetLine = "@X07";
   Text OuterBoxTop = "@X7F" + TL + N(77, H) + "@X70" + TR + "@X07";
   Text ColumnBoxTop = "@X7F" + V + " @X70" + TL + N(3, H) + "@X7F" + TR + "@X70" + TL + N(36, H) +
@@ -37,8 +43,8 @@ struct Templates {
   Text CellJoin = "@X70" + V + "@X7F";
   Text RowEnd = V + " @POS:79@@X70" + V + "@X07";
   Text TotalsBoxTop = "@X7F" + V + " @X70" + TL + N(73, H) + "@X7F" + TR + " @X70" + V + "@X07";
-  Text TotalsStart = "@X7F" + V + " @X70" + V + " @X7ECurrent Conference Directory Totals" + SP(7) +
-                     "@X71[@X7E";
+  Text TotalsStart =
+      "@X7F" + V + " @X70" + V + " @X7ECurrent Conference Directory Totals" + SP(7) + "@X71[@X7E";
   Text TotalsMiddle = "@X71]  [@X7E";
   Text TotalsEnd = "@X71]@X7F" + V + " @X70" + V + "@X07";
   Text TotalsBoxBottom = "@X7F" + V + " @X70" + BL + "@X7F" + N(73, H) + BR + " @X70" + V + "@X07";
@@ -63,16 +69,26 @@ TEST(MenuTemplates, BytesAndLengthsAreExact) {
     const Text& Expected;
     size_t Length;
   } cases[] = {
-      {m::TitleBarLine, T.TitleBarLine, 52},       {m::ColourResetLine, T.ColourResetLine, 4},
-      {m::OuterBoxTop, T.OuterBoxTop, 91},         {m::ColumnBoxTop, T.ColumnBoxTop, 123},
-      {m::ColumnHeadings, T.ColumnHeadings, 139},  {m::ColumnBoxBottom, T.ColumnBoxBottom, 123},
-      {m::RowStart, T.RowStart, 22},               {m::CellJoin, T.CellJoin, 9},
-      {m::RowEnd, T.RowEnd, 19},                   {m::TotalsBoxTop, T.TotalsBoxTop, 99},
-      {m::TotalsStart, T.TotalsStart, 67},         {m::TotalsMiddle, T.TotalsMiddle, 12},
-      {m::TotalsEnd, T.TotalsEnd, 20},             {m::TotalsBoxBottom, T.TotalsBoxBottom, 99},
-      {m::OuterBoxBottom, T.OuterBoxBottom, 91},   {m::MorePageBreak, T.MorePageBreak, 19},
-      {m::BlankRow, T.BlankRow, 138},              {m::PageRestart, T.PageRestart, 6},
-      {m::MenuEnd, T.MenuEnd, 12},                 {m::FillerRow, T.FillerRow, 154},
+      {m::TitleBarLine, T.TitleBarLine, 52},
+      {m::ColourResetLine, T.ColourResetLine, 4},
+      {m::OuterBoxTop, T.OuterBoxTop, 91},
+      {m::ColumnBoxTop, T.ColumnBoxTop, 123},
+      {m::ColumnHeadings, T.ColumnHeadings, 139},
+      {m::ColumnBoxBottom, T.ColumnBoxBottom, 123},
+      {m::RowStart, T.RowStart, 22},
+      {m::CellJoin, T.CellJoin, 9},
+      {m::RowEnd, T.RowEnd, 19},
+      {m::TotalsBoxTop, T.TotalsBoxTop, 99},
+      {m::TotalsStart, T.TotalsStart, 67},
+      {m::TotalsMiddle, T.TotalsMiddle, 12},
+      {m::TotalsEnd, T.TotalsEnd, 20},
+      {m::TotalsBoxBottom, T.TotalsBoxBottom, 99},
+      {m::OuterBoxBottom, T.OuterBoxBottom, 91},
+      {m::MorePageBreak, T.MorePageBreak, 19},
+      {m::BlankRow, T.BlankRow, 138},
+      {m::PageRestart, T.PageRestart, 6},
+      {m::MenuEnd, T.MenuEnd, 12},
+      {m::FillerRow, T.FillerRow, 154},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.Expected.size(), c.Length) << c.Shown;
@@ -172,17 +188,16 @@ TEST(MenuWriter, WholeFileForEveryPageShape) {
     EXPECT_EQ(Count(menu, T.FillerRow), c.FillerRows);
     // The totals box and its line are written exactly once on any menu with rows.
     EXPECT_EQ(Count(menu, T.TotalsStart), c.RowCount > 0 ? 1u : 0u);
-    EXPECT_EQ(Count(menu, "@MORE@"), c.RowCount > 10 ? static_cast<size_t>((c.RowCount - 1) / 10)
-                                                     : 0u);
+    EXPECT_EQ(Count(menu, "@MORE@"),
+              c.RowCount > 10 ? static_cast<size_t>((c.RowCount - 1) / 10) : 0u);
     EXPECT_EQ(Count(menu, "@PON@"), c.RowCount > 10 ? 1u : 0u);
     EXPECT_EQ(Count(menu, "\x1a"), c.RowCount > 0 ? 1u : 0u);
   }
 }
 
 TEST(MenuWriter, OnePageEndsBelowTheTotalsBox) {
-  for (const auto& [rows, end] :
-       std::vector<std::pair<int, Text>>{{1, "\x1b[14;1H\x1a\r\n"}, {9, "\x1b[22;1H\x1a\r\n"},
-                                         {10, "\x1b[23;1H\x1a\r\n"}}) {
+  for (const auto& [rows, end] : std::vector<std::pair<int, Text>>{
+           {1, "\x1b[14;1H\x1a\r\n"}, {9, "\x1b[22;1H\x1a\r\n"}, {10, "\x1b[23;1H\x1a\r\n"}}) {
     const Text menu = MakeMenuText(MakeTable(rows), TotalFilesField, TotalBytesField);
     EXPECT_EQ(menu.substr(menu.size() - end.size()), end) << rows;
   }
@@ -198,8 +213,9 @@ TEST(MenuWriter, ExampleRowLine) {
   row.BytesText = "[        345,678]";
   SetDirectoryRow(table, 1, row);
   const Text menu = MakeMenuText(table, TotalFilesField, TotalBytesField);
-  const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V + T.CellJoin +
-                    "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd + "\r\n";
+  const Text line = T.RowStart + "001" + V + T.CellJoin + "Utilities" + N(27, Dot) + V +
+                    T.CellJoin + "[       12]" + V + T.CellJoin + "[        345,678]" + T.RowEnd +
+                    "\r\n";
   EXPECT_EQ(line.size(), 140u);
   EXPECT_EQ(menu.substr(669, 140), line);
   EXPECT_NE(menu.find(T.TotalsStart + "      123" + T.TotalsMiddle), Text::npos);
@@ -223,6 +239,78 @@ TEST(MenuWriter, CtrlZInADescriptionBecomesASpace) {
   EXPECT_EQ(menu, expected);
   EXPECT_EQ(Count(menu, "\x1a"), 1u);
   EXPECT_EQ(menu.find('\x1a'), menu.size() - 3);
+}
+
+// A menu written while its rows are scanned (MenuStream) is the menu
+// MakeMenuText makes, byte for byte, for every page shape, the rows handed
+// on in steps of any size. Where the run gives it up, or the plan at the end
+// is not the plan at the start (the menu now names a file the run read), or
+// another run held the old menu's lock at the start, the old menu stays as
+// it was and no new file is left beside it; the last two are written as a
+// run writes them at its end.
+TEST(MenuStream, StreamedMenuIsTheWholeMenu) {
+  for (const int rows : {11, 20, 21, 37}) {
+    for (const int step : {1, 7, 100}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, in steps of " + std::to_string(step));
+      MemoryHost host;
+      host.AddFile("/board/MENU", "old menu");
+      BoardFiles files(host);
+      NoteMenuFile(files, "MENU");
+      const DirectoryTable table = MakeTable(rows);
+      MenuStream stream;
+      BeginMenuStream(files, "MENU", table, stream);
+      EXPECT_TRUE(stream.Streaming);
+      for (int r = step; r < rows + step; r += step) StreamMenuRows(stream, table, r);
+      WriteStreamedMenuFile(files, "MENU", table, TotalFilesField, TotalBytesField, stream);
+      EXPECT_EQ(host.FileBytes("/board/MENU"),
+                MakeMenuText(table, TotalFilesField, TotalBytesField));
+      EXPECT_EQ(host.OpenFiles(), 0);
+    }
+  }
+  // One page: nothing to stream, and written as ever.
+  MemoryHost host;
+  BoardFiles files(host);
+  NoteMenuFile(files, "MENU");
+  const DirectoryTable page = MakeTable(10);
+  MenuStream stream;
+  BeginMenuStream(files, "MENU", page, stream);
+  EXPECT_FALSE(stream.Streaming);
+  WriteStreamedMenuFile(files, "MENU", page, TotalFilesField, TotalBytesField, stream);
+  EXPECT_EQ(host.FileBytes("/board/MENU"), MakeMenuText(page, TotalFilesField, TotalBytesField));
+}
+
+TEST(MenuStream, OldMenuStaysWhereTheStreamIsGivenUp) {
+  enum class End { GivenUp, MenuReadMeanwhile, LockHeldAtTheStart };
+  for (const End end : {End::GivenUp, End::MenuReadMeanwhile, End::LockHeldAtTheStart}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    MemoryHost host;
+    host.AddFile("/board/MENU", "old menu");
+    BoardFiles files(host);
+    NoteMenuFile(files, "MENU");
+    const DirectoryTable table = MakeTable(25);
+    HostError error = HostError::None;
+    const int other =
+        end == End::LockHeldAtTheStart ? host.Open("/board/MENU", OpenFor::Rewriting, error) : -1;
+    if (other >= 0) {
+      ASSERT_EQ(host.LockFile(other), LockOutcome::Locked);
+    }
+    MenuStream stream;
+    BeginMenuStream(files, "MENU", table, stream);
+    EXPECT_EQ(stream.Streaming, end != End::LockHeldAtTheStart);
+    StreamMenuRows(stream, table, 25);
+    if (end == End::MenuReadMeanwhile) CloseFile(files, OpenFileForReading(files, "MENU"));
+    if (other >= 0) host.Close(other);
+    if (end == End::GivenUp) {
+      AbandonMenuStream(stream);
+    } else {
+      WriteStreamedMenuFile(files, "MENU", table, TotalFilesField, TotalBytesField, stream);
+    }
+    EXPECT_EQ(host.FileBytes("/board/MENU"),
+              end == End::LockHeldAtTheStart ? MakeMenuText(table, TotalFilesField, TotalBytesField)
+                                             : Text("old menu"));
+    EXPECT_EQ(host.NamesIn("/board"), std::set<std::string>{"MENU"});
+    EXPECT_EQ(host.OpenFiles(), 0);
+  }
 }
 
 }  // namespace

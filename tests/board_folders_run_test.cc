@@ -134,6 +134,40 @@ TEST(BoardFoldersRun, MenuOverAnInputIsLeft) {
   }
 }
 
+// A conference of more pages, whose menu is written while its rows are
+// scanned: a menu that names one of its listings, one there and one the
+// run makes, is left all the same, and no new file is left beside it.
+TEST(BoardFoldersRun, MenuOverAListingOfALongConferenceIsLeft) {
+  for (const std::string menu : {"C:\\PCB\\DIR\\DIR5", "C:\\PCB\\DIR\\MADE"}) {
+    SCOPED_TRACE(menu);
+    std::string text =
+        "board-title Board Folders\nconference-file pcb/cnames.dat\nconference 0\n"
+        "  name Folders\n  upload-listing C:\\PCB\\DIR\\UP\n  menu-file " +
+        menu + "\n  directory-list C:\\PCB\\GEN\\DIR.LST\nlisting pcb/dir/up\n";
+    std::string list = "directory-list pcb/gen/dir.lst\n";
+    for (int i = 1; i <= 14; ++i) {
+      const std::string n = std::to_string(i);
+      text += "listing pcb/dir/dir" + n + "\n  + F" + n + ".ZIP 100 06-01-95 File\n";
+      list += "  C:\\PCB\\DIR\\DIR" + n + " | Directory " + n + "\n";
+    }
+    list += "  C:\\PCB\\DIR\\MADE | Made\n";
+    TempFolder board;
+    std::string error;
+    ASSERT_TRUE(BuildBoard(text + list, board.Path(), error)) << error;
+    const std::string before = ReadWholeFile(board.Path() + "/pcb/dir/dir5");
+    const ProgramResult result = RunProgram(ListpageBinary, Conference0, board.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Errors, "");
+    EXPECT_EQ(ReadWholeFile(board.Path() + "/pcb/dir/dir5"), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(board.Path() + "/pcb/dir")) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names.size(), 16u) << "the listings, the upload listing and the one made";
+    EXPECT_EQ(ReadWholeFile(board.Path() + "/pcb/dir/MADE"), "");
+  }
+}
+
 #ifdef _WIN32
 // A board kept in a folder of drive C's own root, run from there with C:
 // unmapped: the menu is written and the missing listing made, while a path

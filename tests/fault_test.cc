@@ -676,8 +676,9 @@ void WriteLongestDirectoryList(const Board& board) {
 
 TEST(InterruptedRun, DuringTheMenuWrite) {
   // The signal comes as the run is about to write its first bytes into the
-  // temporary menu, or into the menu itself. Replaced through a temporary
-  // file, the old menu stays and the temporary file goes. Written in place
+  // temporary menu (while it scans, for a menu of many pages), or into the
+  // menu itself. Replaced through a temporary file, the old menu stays and
+  // the temporary file goes. Written in place
   // (a menu with a second name), the interrupt waits for the write to end:
   // the whole new menu stays, never a mix.
   const struct {
@@ -706,7 +707,10 @@ TEST(InterruptedRun, DuringTheMenuWrite) {
       WaitForEnd(run);
       ASSERT_TRUE(caught) << "the menu write was not seen";
       ExpectEndedBy(run, signalNumber);
-      ExpectTerminalUsable(run);
+      // A replaced menu's rows go to the temporary file from early in the
+      // scan on, maybe before the first frame: a terminal that was shown
+      // nothing is as it was.
+      if (way.InPlace || !run.Shown.empty()) ExpectTerminalUsable(run);
       if (way.InPlace) {
         // A run to the end writes the same menu: the interrupted one was whole.
         const std::string interrupted = board.Menu();
