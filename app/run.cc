@@ -57,9 +57,10 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
       const ListingCount count = TakeListingCount(scan, r);
       state.Totals.DirFiles = count.Files;
       state.Totals.DirBytes = count.Bytes;
-      ShowDirectoryRow(screen, r, FinishDirectoryRow(r, state.Table, state.Totals));
+      const DirectoryRow row = FinishDirectoryRow(r, state.Table, state.Totals);
+      ShowDirectoryRow(screen, r, row);
       ShowRunningTotals(screen, state.Totals.TotalFilesField, state.Totals.TotalBytesField);
-      StreamMenuRows(menu, state.Table, r);
+      StreamMenuRows(menu, state.Table, r, &row);
     }
     FinishListingScan(scan);
   }

@@ -159,37 +159,41 @@ void WriteMenuHead(MenuOutput& out) {
   out.Line(b.ColumnBoxTop);  // opens the boxes around the table rows
 }
 
-// Rows `first` to `last` of the table, each with what follows it: the
-// totals box after the first page's last row, a page break after a page's,
-// the end of the menu after the last row. Only a range with the first
+// Row r of a table of `rowCount` rows (its texts in `row`), with what
+// follows it: the totals box after the first page's last row, a page break
+// after a page's, the end of the menu after the last row. Only the first
 // page's last row shows the totals.
+void WriteMenuRow(MenuOutput& out, int rowCount, int r, const DirectoryRow& row,
+                  const Text& totalFilesField, const Text& totalBytesField) {
+  const MenuBytes& b = Bytes();
+  WriteRowLine(out, row);
+  if (r == 10 || (rowCount <= 10 && r == rowCount)) {
+    // The end of the first page: the totals box, drawn once.
+    WriteTotalsBox(out, totalFilesField, totalBytesField);
+    if (r == rowCount) {
+      char end[16];
+      std::snprintf(end, sizeof end, "\x1b[%d;1H", rowCount + 13);
+      out.Line(end + Text(1, CtrlZ));
+    } else {
+      WritePageBreak(out);
+    }
+  } else if (r % 10 == 0) {
+    if (r == rowCount) {
+      WriteMultiPageEnd(out);
+    } else {
+      WritePageBreak(out);
+    }
+  } else if (r == rowCount) {
+    // The last page is padded to ten rows.
+    for (int i = 0; i < 10 - rowCount % 10; ++i) out.Line(b.FillerRow);
+    WriteMultiPageEnd(out);
+  }
+}
+
 void WriteMenuRows(MenuOutput& out, const DirectoryTable& table, int first, int last,
                    const Text& totalFilesField, const Text& totalBytesField) {
-  const MenuBytes& b = Bytes();
-  const int rowCount = table.RowCount;
   for (int r = first; r <= last; ++r) {
-    WriteRowLine(out, table.Row(r));
-    if (r == 10 || (rowCount <= 10 && r == rowCount)) {
-      // The end of the first page: the totals box, drawn once.
-      WriteTotalsBox(out, totalFilesField, totalBytesField);
-      if (r == rowCount) {
-        char end[16];
-        std::snprintf(end, sizeof end, "\x1b[%d;1H", rowCount + 13);
-        out.Line(end + Text(1, CtrlZ));
-      } else {
-        WritePageBreak(out);
-      }
-    } else if (r % 10 == 0) {
-      if (r == rowCount) {
-        WriteMultiPageEnd(out);
-      } else {
-        WritePageBreak(out);
-      }
-    } else if (r == rowCount) {
-      // The last page is padded to ten rows.
-      for (int i = 0; i < 10 - rowCount % 10; ++i) out.Line(b.FillerRow);
-      WriteMultiPageEnd(out);
-    }
+    WriteMenuRow(out, table.RowCount, r, table.Row(r), totalFilesField, totalBytesField);
   }
 }
 
@@ -281,7 +285,8 @@ void BeginMenuStream(BoardFiles& files, const Text& menuFilePath, const Director
   stream.Offset = -1;
 }
 
-void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished) {
+void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished,
+                    const DirectoryRow* finishedRow) {
   if (!stream.Streaming || stream.File.Failed || finished < FirstPageRows) return;
   MenuOutput out;
   out.File = &stream.File;
@@ -299,7 +304,9 @@ void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finishe
     out.Offset = stream.Offset;
     const int last = std::min<int>(finished, table.RowCount);
     if (last > stream.RowsWritten) {
-      WriteMenuRows(out, table, stream.RowsWritten + 1, last, Text(), Text());
+      const bool given = finishedRow != nullptr && last == finished;
+      WriteMenuRows(out, table, stream.RowsWritten + 1, given ? last - 1 : last, Text(), Text());
+      if (given) WriteMenuRow(out, table.RowCount, last, *finishedRow, Text(), Text());
       stream.RowsWritten = last;
     }
   } catch (const std::bad_alloc&) {

@@ -48,8 +48,10 @@ void BeginMenuStream(BoardFiles& files, const Text& menuFilePath, const Director
                      MenuStream& stream);
 
 // Rows 1 to `finished` of the table are final: their lines after the
-// first page go to the file.
-void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished);
+// first page go to the file; row `finished` as `finishedRow` has it where
+// given (the texts the table makes of it, made once).
+void StreamMenuRows(MenuStream& stream, const DirectoryTable& table, int finished,
+                    const DirectoryRow* finishedRow = nullptr);
 
 // Writes the menu at the run's end: the streamed one finished where it may
 // be, else as WriteMenuFile writes it.

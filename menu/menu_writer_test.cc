@@ -260,7 +260,11 @@ TEST(MenuStream, StreamedMenuIsTheWholeMenu) {
       MenuStream stream;
       BeginMenuStream(files, "MENU", table, stream);
       EXPECT_TRUE(stream.Streaming);
-      for (int r = step; r < rows + step; r += step) StreamMenuRows(stream, table, r);
+      for (int r = step; r < rows + step; r += step) {
+        // Row by row, the run hands on each row's texts as it made them.
+        const DirectoryRow row = table.Row(std::min(r, rows));
+        StreamMenuRows(stream, table, r, step == 1 ? &row : nullptr);
+      }
       WriteStreamedMenuFile(files, "MENU", table, TotalFilesField, TotalBytesField, stream);
       EXPECT_EQ(host.FileBytes("/board/MENU"),
                 MakeMenuText(table, TotalFilesField, TotalBytesField));
