@@ -46,6 +46,13 @@ struct alignas(64) FolderMemo {
   bool MayKeepFolder = false;
   int FolderFd = -1;
   int Lookups = 0;  // names looked up in HostFolder since it became the memo's
+  // The text of the last path that ended in HostFolder, up to its last
+  // separator ("" for none), and what it resolved to but its name: a path
+  // with the same text before a plain name (PlainDosName) resolves to the
+  // same folder, the drives, the current folder and the folders on the way
+  // staying as they are for the run, so only its name is looked up.
+  std::string WrittenFolder;
+  ResolvedPath Resolved;
 };
 
 // A thread takes a memo of its own, while there is one free; more than a
@@ -863,8 +870,55 @@ bool PlanDosPath(Lookup& at, const Text& dosPath, ResolvedPath& result, PlannedP
   return PlanFromDriveRoot(at, result, plan, written + separator + plan.HostPath);
 }
 
+// A last name that DOS reads as it is written: one to eight letters,
+// digits, "_" or "-", and at most one dot with one to three of them after
+// it (ReadDosName leaves it as it is).
+bool PlainDosName(std::string_view name) {
+  const auto plain = [](char c) {
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  };
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > 8 || !std::all_of(base.begin(), base.end(), plain)) {
+    return false;
+  }
+  if (dot == std::string_view::npos) return true;
+  const std::string_view extension = name.substr(dot + 1);
+  return !extension.empty() && extension.size() <= 3 &&
+         std::all_of(extension.begin(), extension.end(), plain);
+}
+
+// Where `dosPath` ends in a plain name after a separator, the text before
+// the name; "" otherwise (and for a path that a NUL ends early).
+std::string_view WrittenFolderOf(const Text& dosPath) {
+  const size_t cut = dosPath.find_last_of("\\/");
+  if (cut == Text::npos || dosPath.find('\0') != Text::npos) return std::string_view();
+  if (!PlainDosName(std::string_view(dosPath).substr(cut + 1))) return std::string_view();
+  return std::string_view(dosPath).substr(0, cut + 1);
+}
+
+// The name's part of a lookup whose folder is the memo's: the result as
+// far as the folder (`result`), and the name to look up in it, unless its
+// kind was seen on the way to the folder (`nameKind`).
+void FinishInMemo(Lookup& at, FolderMemo& memo, ResolvedPath& result, std::string_view name,
+                  FileType nameKind = FileType::None);
+
 ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const HostConventions conventions = at.OnHost.Conventions();
+  // The folder of the thread's last path, written the same way.
+  const std::string_view writtenFolder = conventions.NamesIgnoreCase || conventions.DriveLetters ||
+                                                 at.Several != nullptr || IsTypedPath(at, dosPath)
+                                             ? std::string_view()
+                                             : WrittenFolderOf(dosPath);
+  if (!writtenFolder.empty()) {
+    FolderMemo& memo = MemoOfThread(at.Index);
+    const std::lock_guard<std::mutex> memoLock(memo.Lock);
+    if (memo.Valid && memo.WrittenFolder == writtenFolder) {
+      ResolvedPath result = memo.Resolved;
+      FinishInMemo(at, memo, result, std::string_view(dosPath).substr(writtenFolder.size()));
+      return result;
+    }
+  }
   ResolvedPath result;
   PlannedPath plan;
   // On Windows any other path of those namespaces (a volume, a pipe, a
@@ -936,6 +990,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   const std::lock_guard<std::mutex> memoLock(memo.Lock);
   const bool sameStart = memo.Valid && memo.Route == result.Route && memo.DriveRoot == driveRoot;
   if (!(sameStart && memo.Folder == folder)) {
+    memo.WrittenFolder.clear();
     // The folder held open was the last one's.
     if (memo.FolderFd >= 0) {
       at.OnHost.Close(memo.FolderFd);
@@ -1005,6 +1060,17 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
   if (result.Route == PathRoute::AncestorRule || result.Route == PathRoute::DriveMapping) {
     result.DriveRoot = memo.Root;
   }
+  if (!writtenFolder.empty() && &memo != &unshared &&
+      name == dosPath.substr(writtenFolder.size())) {
+    memo.WrittenFolder = writtenFolder;
+    memo.Resolved = result;
+  }
+  FinishInMemo(at, memo, result, name, nameKind);
+  return result;
+}
+
+void FinishInMemo(Lookup& at, FolderMemo& memo, ResolvedPath& result, std::string_view name,
+                  FileType nameKind) {
   result.HostPath.reserve(memo.HostFolder.size() + name.size());
   result.HostPath = memo.HostFolder;
   // Where the thread may, a folder that a second name is looked up in is
@@ -1038,7 +1104,6 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     result.FolderFd = memo.FolderFd;
     result.NameStart = memo.HostFolder.size();
   }
-  return result;
 }
 
 // The run's current folder, asked for once; it stays as it is from then on.

@@ -410,6 +410,48 @@ TEST_F(DosPathTest, NamesAsDosReadsThem) {
   for (const auto& c : cases) EXPECT_EQ(ResolveHostPath(c.Dos), c.Host) << c.Dos;
 }
 
+// A thread's path written as its last one was up to a plain name takes
+// the last one's folder as it was resolved, and looks up the name alone:
+// every such path resolves as it does in a fresh index.
+TEST_F(DosPathTest, APathAfterOneWrittenAlikeResolvesAsAlone) {
+  Folder("pcb");
+  Folder("pcb/dir");
+  for (const char* name : {"list", "list.txt", "Mixed", "multi", "MULTI", "19999.", "longlisti"}) {
+    File(std::string("pcb/dir/") + name);
+  }
+  ASSERT_EQ(symlink("list", (board + "/pcb/dir/link").c_str()), 0);
+  const struct {
+    Text First;
+    Text Then;
+  } cases[] = {
+      {"PCB\\DIR\\LIST", "PCB\\DIR\\MIXED"},      {"PCB\\DIR\\LIST", "PCB\\DIR\\MULTI"},
+      {"PCB\\DIR\\LIST", "PCB\\DIR\\multi"},      {"PCB\\DIR\\LIST", "PCB\\DIR\\NEW"},
+      {"PCB\\DIR\\LIST", "PCB\\DIR\\19999"},      {"C:\\PCB\\DIR\\LIST", "C:\\PCB\\DIR\\LINK"},
+      {"PCB\\DIR\\LIST", "PCB\\DIR\\LIST.TXT"},   {"PCB\\DIR\\LIST", "PCB\\DIR\\LONGLISTING"},
+      {"PCB\\DIR\\LIST", "PCB\\DIR\\DIR1."},      {"PCB\\DIR\\NOPE\\X", "PCB\\DIR\\NOPE\\Y"},
+      {"\\PCB\\DIR\\LIST", "C:\\PCB\\DIR\\LIST"}, {"PCB/DIR/LIST", "PCB/DIR/MIXED"},
+  };
+  for (const auto& c : cases) {
+    for (const bool reversed : {false, true}) {
+      const Text& first = reversed ? c.Then : c.First;
+      const Text& then = reversed ? c.First : c.Then;
+      SCOPED_TRACE(first + " then " + then);
+      FreshIndex();
+      const ResolvedPath alone = ResolveDosPath(then);
+      FreshIndex();
+      ResolveDosPath(first);
+      const ResolvedPath after = ResolveDosPath(then);
+      EXPECT_EQ(after.HostPath, alone.HostPath);
+      EXPECT_EQ(after.Found, alone.Found);
+      EXPECT_EQ(after.RegularFile, alone.RegularFile);
+      EXPECT_EQ(after.Route, alone.Route);
+      EXPECT_EQ(after.DriveRoot, alone.DriveRoot);
+      // Twice in a row, as the rows of one folder come.
+      EXPECT_EQ(ResolveDosPath(then).HostPath, alone.HostPath);
+    }
+  }
+}
+
 // Windows's namespace spellings of a path name that path; of those
 // namespaces nothing else names a file.
 TEST_F(DosPathTest, NamespacePrefixesReadAsThePathTheySpell) {
