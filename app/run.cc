@@ -44,13 +44,16 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   // listing that is slow to read holds it at its row with its path shown.
   // What the rows show is drawn when the screen is seen: a terminal shows
   // a few frames a second, and without one only the last screen counts.
-  // The menu's rows after its first page are written as they are final;
-  // its files are open before the scan shares out what is left.
+  // Where workers count the rows, the run, which mostly waits for their
+  // counts, writes the menu's rows after its first page as they are final
+  // (its files open before the scan shares out what is left); a run that
+  // counts alone writes the menu at its end, in one go.
+  const int threads = ScanThreadCount();
   MenuStream menu;
-  BeginMenuStream(files, conference.MenuFilePath, state.Table, menu);
+  if (threads > 1) BeginMenuStream(files, conference.MenuFilePath, state.Table, menu);
   {
     ListingScan scan;
-    StartListingScan(scan, files, state.Table, ScanThreadCount());
+    StartListingScan(scan, files, state.Table, threads);
     const ScanBacklogScope backlog(screen);
     for (int r = 1; r <= state.Table.RowCount; ++r) {
       ShowListingPath(screen, state.Table.ListingPath(r));
