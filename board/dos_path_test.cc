@@ -633,7 +633,7 @@ TEST(FolderIndexTest, NamesInAnyCaseWhateverTheFolderSize) {
       {2, "listing.for.the.board.2", "LISTING.FOR.THE.BOARD.2"},
       {2, "LISTING.FOR.THE.BOARD.3", ""},
   };
-  for (const int others : {0, 300}) {
+  for (const int others : {0, 300, 2000}) {  // 2000: sorted a byte at a time
     MemoryHost host;
     for (size_t g = 0; g < groups.size(); ++g) {
       const std::string folder = "dir" + std::to_string(g) + "/";
