@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
+#include "board/file_access.h"
 #include "listing/listing_count.h"
 #include "listing/listing_scan.h"
-#include "board/file_access.h"
 #include "tools/board_builder.h"
 
 namespace {
@@ -53,6 +53,13 @@ struct SampleFile {
   }
 };
 
+// The sample opened by its host path (which the board's path rules would
+// read as a DOS path).
+int OpenSample(const SampleFile& sample) {
+  HostError error = HostError::None;
+  return SystemHost().Open(sample.Path, OpenFor::Reading, error);
+}
+
 void BM_CountListing(benchmark::State& state, CountKernel kernel) {
   if (!CountKernelRuns(kernel)) {
     state.SkipWithError("not on this processor");
@@ -60,7 +67,11 @@ void BM_CountListing(benchmark::State& state, CountKernel kernel) {
   }
   const SampleFile sample;
   BoardFiles files(SystemHost());
-  const int fd = OpenFileForReading(files, sample.Path);
+  const int fd = OpenSample(sample);
+  if (fd < 0) {
+    state.SkipWithError("the sample listing cannot be opened");
+    return;
+  }
   std::vector<char> buffer(static_cast<size_t>(CountReadSize + CountPadding));
   for (auto _ : state) {
     CountRequest request;
@@ -82,7 +93,7 @@ BENCHMARK_CAPTURE(BM_CountListing, avx2, CountKernel::Avx2)->Unit(benchmark::kMi
 void BM_ReadListing(benchmark::State& state) {
   const SampleFile sample;
   BoardFiles files(SystemHost());
-  const int fd = OpenFileForReading(files, sample.Path);
+  const int fd = OpenSample(sample);
   std::vector<char> buffer(static_cast<size_t>(CountReadSize));
   for (auto _ : state) {
     for (int64_t at = 0; at < sample.Length; at += CountReadSize) {

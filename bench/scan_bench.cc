@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "listing/listing_scan.h"
 #include "bbsdata/line_reader.h"
+#include "listing/listing_scan.h"
 #include "menu/menu_writer.h"
 #include "tools/board_builder.h"
 
@@ -40,17 +40,22 @@ void BM_ReadLine(benchmark::State& state) {
   const Text listing = SampleListing(8 << 20, state.range(0) == 0 ? "\r\n" : "\n");
   std::ofstream(path, std::ios::binary) << listing;
   static LineReader reader;
+  // Read from its own folder, by the name the board's path rules read as it
+  // is (they would cut the folder's long name to 8.3).
+  char here[4096];
+  if (getcwd(here, sizeof here) == nullptr || chdir(folder) != 0) return;
   BoardFiles files(SystemHost());
   for (auto _ : state) {
     int16_t endFlag = 0;
     size_t lines = 0;
     do {
-      benchmark::DoNotOptimize(ReadLine(files, reader, path, endFlag));
+      benchmark::DoNotOptimize(ReadLine(files, reader, "LISTING", endFlag));
       ++lines;
     } while (endFlag == 0);
     benchmark::DoNotOptimize(lines);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * listing.size()));
+  if (chdir(here) != 0) state.SkipWithError("the first folder is gone");
   unlink(path.c_str());
   rmdir(folder);
 }
