@@ -32,6 +32,11 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
 
   const bool listed = LoadDirectoryList(files, conference.DirectoryListPath,
                                         conference.UploadListingPath, state.Table);
+  // With workers to come, the first listing's folder is read while the run
+  // makes ready for the scan.
+  const int threads = ScanThreadCount();
+  EarlyFolderRead early;
+  if (listed && threads > 1) StartEarlyFolderRead(early, files, state.Table);
   // A drive that is not ready would count as empty and make a menu of
   // zeros: the run stops, as DOS does, before it shows, creates or writes
   // anything.
@@ -48,7 +53,6 @@ void RunListpage(BoardFiles& files, const Text& commandTail, RunState& state, Sc
   // counts, writes the menu's rows after its first page as they are final
   // (its files open before the scan shares out what is left); a run that
   // counts alone writes the menu at its end, in one go.
-  const int threads = ScanThreadCount();
   MenuStream menu;
   if (threads > 1) BeginMenuStream(files, conference.MenuFilePath, state.Table, menu);
   {

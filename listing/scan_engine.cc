@@ -584,6 +584,31 @@ int ScanThreadCount() {
   return std::clamp(cores, 1, MaxScanThreads);
 }
 
+EarlyFolderRead::EarlyFolderRead() = default;
+
+EarlyFolderRead::~EarlyFolderRead() {
+  if (Thread && Thread->joinable()) Thread->join();
+}
+
+void StartEarlyFolderRead(EarlyFolderRead& read, BoardFiles& files, const DirectoryTable& table) {
+  if (read.Thread || table.RowCount < 1) return;
+  try {
+    const Text path = table.TrimmedListingPath(1);
+    if (path.empty()) return;
+    // The thread never takes an interrupt; the program's thread does.
+    const InterruptBlock block;
+    read.Thread = std::make_unique<std::thread>([&files, path] {
+      try {
+        ResolveDosPath(files.Folders, path);
+      } catch (const std::bad_alloc&) {
+        // Nothing read: the scan reads it as it would have.
+      }
+    });
+  } catch (const std::bad_alloc&) {
+  } catch (const std::system_error&) {
+  }
+}
+
 ScanPool::ScanPool() = default;
 ScanPool::~ScanPool() {
   StopScanPool(*this);

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "board/file_access.h"
 #include "listing/listing_count.h"
@@ -48,6 +49,23 @@ struct ScanOptions {
 // from 1 on (at most MaxScanThreads), else the processor's cores, at most
 // MaxScanThreads and at least one.
 int ScanThreadCount();
+
+// The table's first listing looked up on a thread of its own while the run
+// makes ready for its scan, so that a folder the lookup reads at once (one
+// reached through a name in another case, whose names have letters: a
+// folder of 32,766 names takes milliseconds) is read, or being read, when
+// the scan's lookups come; a folder that the lookup leaves to be read later
+// is left to the scan's workers, as ever. It reads names only; it opens,
+// makes and changes no file. The thread is joined when the read goes; none
+// is started where none can be.
+struct EarlyFolderRead {
+  EarlyFolderRead();
+  ~EarlyFolderRead();
+  EarlyFolderRead(const EarlyFolderRead&) = delete;
+  EarlyFolderRead& operator=(const EarlyFolderRead&) = delete;
+  std::unique_ptr<std::thread> Thread;
+};
+void StartEarlyFolderRead(EarlyFolderRead& read, BoardFiles& files, const DirectoryTable& table);
 
 struct ScanThreads;  // the worker threads and how a scan hands them its work
 struct ScanWork;     // what the workers of one scan share with the run
