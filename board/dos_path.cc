@@ -1061,7 +1061,7 @@ ResolvedPath ResolveWithIndex(Lookup& at, const Text& dosPath) {
     result.DriveRoot = memo.Root;
   }
   if (!writtenFolder.empty() && &memo != &unshared &&
-      name == dosPath.substr(writtenFolder.size())) {
+      name == std::string_view(dosPath).substr(writtenFolder.size())) {
     memo.WrittenFolder = writtenFolder;
     memo.Resolved = result;
   }

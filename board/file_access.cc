@@ -82,10 +82,11 @@ bool OpensWithoutLook(BoardFiles& files, const ResolvedPath& resolved) {
   return !name.empty() && name != files.MenuName;
 }
 
-// Opens the regular file of `resolved` with no look after the open (see
-// OpensWithoutLook); -1 when that open fails, and nothing is noted: the
-// caller opens it as any other then.
+// Opens the regular file of `resolved` with no look after the open, where
+// it may be (see OpensWithoutLook); -1 where it may not, or that open
+// fails, and nothing is noted: the caller opens it as any other then.
 int OpenSeenFile(BoardFiles& files, const ResolvedPath& resolved) {
+  if (!OpensWithoutLook(files, resolved)) return -1;
   Host& host = files.OnHost;
   HostError error = HostError::None;
   const std::string& path = resolved.HostPath;
@@ -112,13 +113,10 @@ int OpenForRead(BoardFiles& files, const Text& name, OpenedFile& opened, HostErr
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   const std::string& path = resolved.HostPath;
   if (path.empty()) return -1;
-  if (lengthMayBeUnknown && OpensWithoutLook(files, resolved)) {
-    opened.Fd = OpenSeenFile(files, resolved);
-    if (opened.Fd >= 0) {
-      opened.Length = -1;
-      opened.HostPath = std::move(resolved.HostPath);
-      return opened.Fd;
-    }
+  if (lengthMayBeUnknown && (opened.Fd = OpenSeenFile(files, resolved)) >= 0) {
+    opened.Length = -1;
+    opened.HostPath = std::move(resolved.HostPath);
+    return opened.Fd;
   }
   // Tested before the open: opening a device can have effects of its own.
   // A name that the lookup saw as a regular file needs no second look; the
@@ -286,12 +284,9 @@ int OpenOrCreate(BoardFiles& files, const Text& name, int64_t& length, HostError
   error = HostError::None;
   ResolvedPath resolved = ResolveDosPath(files.Folders, name);
   if (resolved.HostPath.empty()) return -1;
-  if (lengthMayBeUnknown && OpensWithoutLook(files, resolved)) {
-    const int fd = OpenSeenFile(files, resolved);
-    if (fd >= 0) {
-      length = -1;
-      return fd;
-    }
+  if (const int fd = lengthMayBeUnknown ? OpenSeenFile(files, resolved) : -1; fd >= 0) {
+    length = -1;
+    return fd;
   }
   if (resolved.RegularFile) {
     const int fd = OpenRegularFile(files, name, resolved.HostPath, OpenFor::Reading, error, length,

@@ -542,13 +542,12 @@ bool HeldByAnotherRun(Host& host, const ReplacementPlan& plan) {
   return held;
 }
 
-void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
-  if (file.Fd < 0 || file.Failed) return;
-  if (file.Way == ReplacementWay::InPlace) {
-    WriteInPlace(file, data, size);
-  } else if (file.Way == ReplacementWay::Direct) {
-    if (!WriteDirect(*file.OnHost, file.Fd, data, size)) file.Failed = true;
-  } else if (!WriteAll(*file.OnHost, file.Fd, -1, data, size)) {
+namespace {
+
+// Writes to a Replace's new file, at `offset` (-1: where the last write
+// ended).
+void WriteNewFile(FileReplacement& file, int64_t offset, const char* data, size_t size) {
+  if (!WriteAll(*file.OnHost, file.Fd, offset, data, size)) {
     file.Failed = true;
   } else if ((file.NotStarted += size) >= WriteBackSize) {
     // The disk takes a large file's first megabytes while the rest is
@@ -559,14 +558,25 @@ void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
   }
 }
 
+}  // namespace
+
+void WriteReplacement(FileReplacement& file, const char* data, size_t size) {
+  if (file.Fd < 0 || file.Failed) return;
+  if (file.Way == ReplacementWay::InPlace) {
+    WriteInPlace(file, data, size);
+  } else if (file.Way == ReplacementWay::Direct) {
+    if (!WriteDirect(*file.OnHost, file.Fd, data, size)) file.Failed = true;
+  } else {
+    WriteNewFile(file, -1, data, size);
+  }
+}
+
 void WriteReplacementAt(FileReplacement& file, int64_t offset, const char* data, size_t size) {
   if (file.Fd < 0 || file.Failed) return;
-  if (file.Way != ReplacementWay::Replace || offset < 0 ||
-      !WriteAll(*file.OnHost, file.Fd, offset, data, size)) {
+  if (file.Way != ReplacementWay::Replace || offset < 0) {
     file.Failed = true;
-  } else if ((file.NotStarted += size) >= WriteBackSize) {
-    file.OnHost->StartWriteBack(file.Fd);
-    file.NotStarted = 0;
+  } else {
+    WriteNewFile(file, offset, data, size);
   }
 }
 

@@ -44,11 +44,6 @@ struct Tally {
   ListingCount Count() const { return {static_cast<int32_t>(Files), Bytes}; }
 };
 
-// The buffer's first 64-byte boundary, where the kernel's reads go.
-inline char* AlignedArea(char* buffer) {
-  return CountArea(buffer);
-}
-
 // The bytes the kernel reads at a time for a request's read size: whole
 // 64-byte blocks, and enough of them that a read always gets past the 128
 // bytes that it leaves to the next. The buffer's padding holds the rest.
